@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# MORBILANTESCA: set up, build, and play or test.
+#   ./build.sh play   installs what the build needs when missing, builds, starts the game
+#   ./build.sh test   the same set-up and build, then the whole test suite
+set -euo pipefail
+cd "$(dirname "$0")"
+
+build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev)
+# The window test runs the real game under a virtual X server.
+test_packages=(xvfb xdotool x11-apps)
+
+missing_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  echo "${missing[@]:-}"
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "MORBILANTESCA needs these packages: $missing (install them with your system's package manager)" >&2
+    exit 1
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "MORBILANTESCA needs some packages. Install them with:" >&2
+    echo "  sudo apt-get install -y $missing" >&2
+    echo "then run $0 again." >&2
+    exit 1
+  fi
+  echo "Installing: $missing"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+}
+
+build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$(nproc)"
+}
+
+case "${1:-play}" in
+  play)
+    install_packages "${build_packages[@]}"
+    build
+    exec ./build/bin/morbilantesca
+    ;;
+  test)
+    install_packages "${build_packages[@]}" "${test_packages[@]}"
+    build
+    cd build && ctest --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 [play|test]" >&2
+    exit 2
+    ;;
+esac

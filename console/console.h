@@ -1,0 +1,165 @@
+// The console: the display adapter, tone generator, keyboard, item files, data lists, clock and
+// random numbers that the program was written for. Screen strings are code page 437 bytes
+// (see console/cp437.h for writing them as UTF-8 literals). Rows and columns count from 1.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/adapter.h"
+#include "console/data_lists.h"
+#include "console/host.h"
+#include "console/images.h"
+#include "console/random.h"
+
+namespace morbi {
+
+/// A fault in the program's own strings or files (an unknown turtle command, a picture file with
+/// a bad header): the message names the string or the file and what is wrong.
+class ConsoleError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class LineEnd : std::uint8_t { No, Yes };
+enum class Placement : std::uint8_t { Xor, Overwrite };
+
+/// Where the console looks for the program's files. Pictures and sprites are looked for in each
+/// folder of `picture_dirs` in turn; the leaderboard lives in `data_dir`.
+struct FilePlaces {
+  std::vector<std::filesystem::path> picture_dirs{"."};
+  std::filesystem::path data_dir{"."};
+};
+
+class Console {
+ public:
+  Console(Host& host, FilePlaces places);
+
+  Host& host() { return host_; }
+  const Adapter& adapter() const { return screen_; }
+  const FilePlaces& places() const { return places_; }
+
+  // ---- Screen -------------------------------------------------------------------------------
+  /// Text or graphics screen; clears it. Text mode after graphics has 40 columns.
+  void screen_mode(ScreenMode mode);
+  /// 40 or 80 columns; clears the screen.
+  void set_width(int columns);
+  /// Text colours: foreground 0–15, background 0–7; an omitted border stays as it was.
+  void text_colour(int foreground, int background, std::optional<int> border = std::nullopt);
+  /// Graphics colours: background 0–15 for colour 0, palette 0 or 1 for colours 1–3.
+  void graphics_colour(int background, int palette);
+  /// Clears the current screen (text: blanks in the current colours; graphics: colour 0) and
+  /// puts the cursor at row 1, column 1.
+  void clear();
+  /// Cursor to row, column; an omitted visibility stays as it was.
+  void locate(int row, int col, std::optional<bool> cursor_visible = std::nullopt);
+  /// Prints CP437 bytes at the cursor. A string that does not fit the rest of the row starts on
+  /// the next; filling the last column moves down; a line end erases nothing.
+  void print(std::string_view cp437, LineEnd end = LineEnd::No);
+  /// Prints a number in the screen's number form: a blank or "-", at most 7 significant digits,
+  /// no zero before the point, no trailing zeros, one blank after (0.59999996 prints " .6 ").
+  void print_number(float value, LineEnd end = LineEnd::No);
+  /// Formatted print: each run of "#" in the format is a right-aligned field of the value
+  /// rounded to that many places; the rest is printed as it stands.
+  void print_formatted(std::string_view format, float value, LineEnd end = LineEnd::No);
+
+  // ---- Graphics (coordinates off the screen are clipped) ---------------------------------
+  void line(int x1, int y1, int x2, int y2, int colour = 3);
+  /// A line from the last point referenced.
+  void line_to(int x2, int y2, int colour = 3);
+  void box(int x1, int y1, int x2, int y2, int colour = 3);
+  void filled_box(int x1, int y1, int x2, int y2, int colour = 3);
+  void circle(int x, int y, int radius, int colour = 3);
+  /// Floods from (x, y) with paint up to pixels of the border colour.
+  void fill(int x, int y, int paint, int border);
+  /// Turtle string from the last point: C colour; U D L R E F G H moves (with a count,
+  /// 1 if omitted); B moves without drawing, N returns after the move; M x,y. Blanks and ";"
+  /// separate commands. Throws ConsoleError naming the string and position on a bad command.
+  void turtle(std::string_view commands);
+  /// The rectangle (inclusive corners) as a SpriteImage.
+  SpriteImage capture(int x1, int y1, int x2, int y2) const;
+  /// Puts a SpriteImage with its top-left corner at (x, y); clipped at the screen's edges.
+  void place(int x, int y, const SpriteImage& image, Placement action);
+  /// Copies a ScreenImage into the current screen's memory at the given offset, or at the
+  /// offset of its own header when omitted. Bytes past the screen memory are an error.
+  void load_screen(const ScreenImage& image, std::optional<std::uint16_t> offset = std::nullopt);
+
+  // ---- Sound ------------------------------------------------------------------------------
+  /// A tone of hz for ticks of 1/18.2 s (fractions allowed); 32767 Hz is silent. In the
+  /// foreground mode it returns once sounded; in the background mode it is queued.
+  void tone(float hz, float ticks);
+  /// A short beep.
+  void beep();
+  /// A music string: MF MB MS MN ML, T O L P N < >, notes A–G with # + - and dots and lengths.
+  /// Throws ConsoleError naming the string and position on a bad command.
+  void music(std::string_view commands);
+  bool background_music() const { return background_music_; }
+
+  // ---- Keyboard -----------------------------------------------------------------------------
+  /// The waiting key or "" at once (an extended key is "\0" followed by its scan code).
+  std::string poll_key();
+  /// A key pause: waits until a key arrives and returns it.
+  std::string wait_key();
+  /// Switches the function-key label line off (row 25 belongs to the program).
+  void key_labels_off();
+  /// Prints the prompt, reads an edited line (at most 255 characters) ended by Enter.
+  std::string input_line(std::string_view prompt);
+  /// As input_line, into a number: text that is not a finite number is refused and asked again.
+  float input_number(std::string_view prompt);
+
+  // ---- Time ---------------------------------------------------------------------------------
+  double now_s() { return host_.now_s(); }
+  /// Waits until the clock reaches the time; typed keys gather in the buffer meanwhile.
+  void wait_until(double time_s);
+  void pause(double seconds) { wait_until(now_s() + seconds); }
+  std::string time_of_day() { return host_.time_of_day(); }
+  std::string timestamp() { return host_.timestamp(); }
+
+  // ---- Random numbers -----------------------------------------------------------------------
+  void seed(int value) { random_.seed(value); }
+  float random() { return random_.next(); }
+
+  // ---- Data lists ---------------------------------------------------------------------------
+  DataLists& data() { return data_; }
+
+  // ---- Files --------------------------------------------------------------------------------
+  /// The path of a picture or sprite file, from the first folder that holds it; throws
+  /// ConsoleError naming the file and the folders looked in.
+  std::filesystem::path find_picture(std::string_view name) const;
+  /// A ScreenImage file (7-byte header 0xFD, segment, offset, length, then the bytes).
+  ScreenImage read_screen_image(std::string_view name) const;
+  /// The first `count` integer items of a sprite file (each −32768 to 32767) as words.
+  SpriteImage read_sprite(std::string_view name, std::size_t count, std::size_t buffer_words) const;
+
+  /// Ends the program (throws ProgramEnd).
+  [[noreturn]] void end_program(int status = 0);
+
+ private:
+  void changed() { ++screen_.generation; }
+
+  Host& host_;
+  FilePlaces places_;
+  Adapter screen_;
+  KeyBuffer keys_;
+  DataLists data_;
+  Random random_;
+
+  std::uint8_t text_attribute_ = 0x07;
+  int last_x_ = 0;  // last point referenced, for line_to and turtle strings
+  int last_y_ = 0;
+  bool pending_wrap_ = false;  // the last print filled the last column
+
+  bool background_music_ = false;
+  double sound_end_s_ = 0;  // end of the last scheduled tone
+  int tempo_ = 120;
+  int octave_ = 4;
+  int note_length_ = 4;
+  int articulation_eighths_ = 7;  // MN 7/8, MS 6/8, ML 8/8
+};
+
+}  // namespace morbi

@@ -1,0 +1,32 @@
+// Adapter memory to RGB pixels: one renderer for the window and the script host, so a screenshot
+// from a script is what the window shows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/adapter.h"
+
+namespace morbi {
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // width × height × 3
+};
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+/// The 16 standard colours of such an adapter (6 is brown).
+const Rgb& standard_colour(int index);
+
+/// Graphics 320×200; 40-column text 320×200; 80-column text 640×200 (8×8 cells).
+/// `cursor_on` is the blink phase of a visible cursor.
+void render(const Adapter& screen, bool cursor_on, RgbImage& out);
+
+/// Writes an RGB image as a PNG with libpng; throws std::runtime_error naming the file.
+void write_png(const RgbImage& image, const char* path);
+
+}  // namespace morbi

@@ -1,0 +1,69 @@
+// A machine for tests and tools: a virtual clock that tones and pauses advance, keys from a
+// script delivered one per wait for input, frames and tones recorded.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host.h"
+
+namespace morbi {
+
+struct ScriptOptions {
+  std::vector<std::string> keys;   // delivered one at each wait for input with an empty buffer
+  std::vector<std::string> ahead;  // already in the buffer when the program starts
+  std::string clock = "12:00:00";  // what time_of_day reads
+  std::string date = "20261222";   // the date part of timestamp()
+  std::optional<std::filesystem::path> out_dir;  // NNNN.png, NNNN.txt and tones.txt go here
+};
+
+/// Thrown at a wait for input when the script has no key left (after the frame is written).
+struct ScriptExhausted {};
+
+/// Key-script tokens ("<Enter>", "<F1>", "Mario", …) to keys; throws std::invalid_argument for
+/// a token in angle brackets that names no key.
+std::vector<std::string> parse_key_script(std::string_view utf8);
+
+/// The 25 text rows as UTF-8, each as wide as the screen (graphics: the characters printed into
+/// each cell since the last clear), each followed by "\n".
+std::string text_dump(const Adapter& screen);
+
+class ScriptHost : public Host {
+ public:
+  explicit ScriptHost(ScriptOptions options);
+  ~ScriptHost() override;
+
+  double now_s() override { return now_s_; }
+  void collect_keys(KeyBuffer& keys) override;
+  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
+  void present(const Adapter&) override {}
+  void schedule_tone(const ToneEvent& tone) override;
+  std::string time_of_day() override { return options_.clock; }
+  std::string timestamp() override;
+
+  const std::vector<ToneEvent>& tones() const { return tones_; }
+  /// Waits for input so far (the number of the last frame written).
+  int input_waits() const { return input_waits_; }
+  std::size_t keys_left() const { return options_.keys.size() - next_key_; }
+
+  /// Called at every wait for input before a key is delivered, with the wait's number from 1:
+  /// tests look at the screen here.
+  std::function<void(const Adapter&, int)> on_input_wait;
+
+ private:
+  void write_frame(const Adapter& screen);
+
+  ScriptOptions options_;
+  std::size_t next_key_ = 0;
+  bool ahead_delivered_ = false;
+  double now_s_ = 0;
+  int input_waits_ = 0;
+  std::vector<ToneEvent> tones_;
+  std::FILE* tone_log_ = nullptr;
+};
+
+}  // namespace morbi

@@ -1,0 +1,49 @@
+#include "tests/support/rig.h"
+
+#include <atomic>
+#include <string_view>
+#include <unistd.h>
+
+namespace morbi::test {
+namespace {
+
+std::filesystem::path make_temp_dir() {
+  static std::atomic<int> counter{0};
+  auto dir = std::filesystem::temp_directory_path() /
+             ("morbi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+ScriptOptions script_options(const RigOptions& o) {
+  ScriptOptions s;
+  s.keys = parse_key_script(o.keys);
+  s.ahead = parse_key_script(o.ahead);
+  s.clock = o.clock;
+  return s;
+}
+
+}  // namespace
+
+std::filesystem::path asset_dir() { return MORBI_ASSET_DIR; }
+
+Rig::Rig(const RigOptions& options)
+    : dir_(make_temp_dir()),
+      host(script_options(options)),
+      con(host, FilePlaces{{dir_, asset_dir()}, dir_}),
+      p(con) {}
+
+Rig::~Rig() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string Rig::row(int r) const {
+  const std::string dump = text_dump(con.adapter());
+  std::size_t start = 0;
+  for (int i = 1; i < r; ++i) start = dump.find('\n', start) + 1;
+  return dump.substr(start, dump.find('\n', start) - start);
+}
+
+}  // namespace morbi::test

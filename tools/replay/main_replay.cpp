@@ -1,0 +1,2 @@
+// Placeholder until the replay runner is written.
+int main() { return 1; }
