@@ -1,7 +1,34 @@
+// The closing menu: play again, another player, the lesson, and resetting the leaderboard file
+// before the program ends.
 #include "app/program.h"
+#include "lesson/lesson.h"
+#include "ranking/leaderboard.h"
 
 namespace morbi {
+namespace {
 
-NextGame show_closing_menu(Program& p) { p.con.end_program(0); }
+// Only a line of exactly "S" or "s" is a yes; anything else, the empty line included, is a no.
+bool is_yes(const std::string& answer) { return answer == "S" || answer == "s"; }
+
+bool ask(Console& con, int row, int col, std::string_view prompt) {
+  con.locate(row, col);
+  return is_yes(con.input_line(prompt));
+}
+
+}  // namespace
+
+NextGame show_closing_menu(Program& p) {
+  Console& con = p.con;
+  con.screen_mode(ScreenMode::Text);
+  con.text_colour(2, 0, 0);
+  con.set_width(40);
+  con.clear();
+  if (ask(con, 10, 8, "Giochi ancora     ?(S/N)")) return NextGame::SamePlayer;
+  if (ask(con, 12, 8, "Un altro giocatore?(S/N)")) return NextGame::NewPlayer;
+  if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(p);
+  con.text_colour(2, 0, 0);
+  if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)")) reset_leaderboard_file(p);
+  return NextGame::None;
+}
 
 }  // namespace morbi

@@ -1,8 +1,156 @@
+// One game of one player: the opening screen, the example, the four tests and the result.
+#include <cmath>
+#include <string>
+
 #include "app/program.h"
+#include "console/rounding.h"
+#include "game/tests.h"
+#include "ranking/leaderboard.h"
+#include "ranking/podium.h"
+#include "sim/model.h"
+#include "sim/scene.h"
 
 namespace morbi {
+namespace {
 
-void show_opening_screen(Program&) {}
-void run_game(Program&) {}
+// The example's explanation fills rows 2 to 10 of the graphics screen's text grid: the first
+// eight lines are 40 characters and run on into the next row without a line end.
+constexpr std::string_view kExampleText[] = {
+    "Ora ti verra'mostrato un test di esempio", "fuori quota. Osservando il solo moto del",
+    "carrello per 1 secondo a partire da con-", "dizioni iniziali stabilite a caso dovrai",
+    "dire se la sfera 1 si trova a sinistra o", "a destra rispetto alla verticale passan-",
+    "te per il carrello,  e se la sfera  2 si", "trova a sinistra o a destra rispetto al-",
+    "la verticale passante per la sfera 1."};
+
+void show_example_screen(Program& p) {
+  p.con.screen_mode(ScreenMode::Graphics);
+  p.con.graphics_colour(4, 0);
+  p.con.clear();
+  p.con.locate(2, 1);
+  const std::size_t last = std::size(kExampleText) - 1;
+  for (std::size_t i = 0; i <= last; ++i)
+    p.con.print(kExampleText[i], i == last ? LineEnd::Yes : LineEnd::No);
+}
+
+void show_betting_begins(Program& p) {
+  p.con.clear();
+  p.con.locate(5, 1, false);
+  // Each piece too long for the rest of its row starts the next one, so they stand on rows 5–7.
+  p.con.print("Questo  era un  semplice esempio, ma da");
+  p.con.print("ora incomincerai a scommettere veramen-");
+  p.con.print("te.", LineEnd::Yes);
+}
+
+// The questions of the coming test, as sentences, from row 10.
+void show_question_listing(Program& p, int test_number) {
+  p.con.clear();
+  p.con.locate(6, 18);
+  p.con.print_formatted("TEST #", p.game.test_number, LineEnd::Yes);
+  p.con.print("", LineEnd::Yes);
+  p.con.print("Le domande cui sarai sottoposto sono:", LineEnd::Yes);
+  p.con.print("", LineEnd::Yes);
+  for (QuestionKind kind : test_variant(test_number).questions) {
+    const Question& q = question(kind);
+    for (std::string_view line : q.text_lines) p.con.print(line);
+    p.con.print(q.listing_end, LineEnd::Yes);
+  }
+}
+
+// The hidden run of a test and the test routine that asks about it.
+void play_test(Program& p, int test_number) {
+  p.run.pendulum_visible = 0;
+  randomize_initial_conditions(p);
+  simulate_pendulum(p);
+  clear_text_rows(p);
+  run_test(p, test_number);
+}
+
+void show_winnings(Program& p) {
+  p.con.clear();
+  p.con.locate(11, 1);
+  p.con.print_formatted("       Hai guadagnato ##### lire.", p.game.winnings, LineEnd::Yes);
+  p.con.wait_key();
+  p.con.clear();
+  const std::optional<int> found = place_score(p, p.game.winnings);
+  if (!found) return;
+  const int place = *found;
+  if (place <= 3) show_podium(p, place);
+  show_leaderboard(p, place);
+  save_leaderboard(p);
+}
+
+void show_loss(Program& p) {
+  p.con.screen_mode(ScreenMode::Text);
+  p.con.text_colour(14, 0, 0);
+  p.con.set_width(80);
+  p.con.clear();
+
+  const std::string bar(30, static_cast<char>(205));
+  const std::string blanks(30, ' ');
+  const char vertical = static_cast<char>(186);
+  p.con.locate(9, 25, false);
+  p.con.print(static_cast<char>(201) + bar + static_cast<char>(187), LineEnd::Yes);
+  for (int row = 10; row <= 16; ++row) {
+    p.con.locate(row, 25);
+    p.con.print(vertical + blanks + vertical, LineEnd::Yes);
+  }
+  p.con.locate(17, 25);
+  p.con.print(static_cast<char>(200) + bar + static_cast<char>(188), LineEnd::Yes);
+
+  p.con.locate(11, 27);
+  p.con.print_formatted("    Hai perso ##### lire", std::fabs(p.game.winnings), LineEnd::Yes);
+  p.con.locate(15, 27);
+  p.con.print("    SEI FUORI CLASSIFICA", LineEnd::Yes);
+  p.con.wait_key();
+}
+
+}  // namespace
+
+void show_opening_screen(Program& p) {
+  p.con.screen_mode(ScreenMode::Text);
+  p.con.set_width(40);
+  p.con.text_colour(12, 0, 0);
+  p.con.clear();
+  p.con.print("        E' IL MOMENTO DI GIOCARE     ", LineEnd::Yes);
+  p.con.locate(10, 1);
+  p.con.text_colour(3, 0, 0);
+  p.con.print(" Ora sarai sottoposto  a quattro test.", LineEnd::Yes);
+  p.con.print("", LineEnd::Yes);
+  p.con.print("Hai un capitale iniziale di 40000 lire,", LineEnd::Yes);
+  p.con.print("e su ciascun quesito potrai scommettere", LineEnd::Yes);
+  p.con.print("al massimo 10000 lire.", LineEnd::Yes);
+  // No pause: the name entry follows on row 23 of this screen.
+}
+
+void run_game(Program& p) {
+  show_example_screen(p);
+  p.con.wait_key();
+
+  // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
+  p.run.pendulum_visible = 0;
+  p.run.end_time_s = 0.95f;
+  p.run.betting = 0;
+  play_test(p, 1);
+
+  show_betting_begins(p);
+  p.con.wait_key();
+
+  p.game.winnings = 0;
+  p.run.betting = 1;
+  p.game.test_number = 1;
+  while (p.game.test_number <= 4) {
+    const int test_number = round_to_int(p.game.test_number);
+    show_question_listing(p, test_number);
+    p.con.wait_key();
+    play_test(p, test_number);
+    p.game.test_number = p.game.test_number + 1;
+  }
+
+  if (p.game.winnings >= 0) {
+    show_winnings(p);
+  } else {
+    show_loss(p);
+  }
+}
 
 }  // namespace morbi

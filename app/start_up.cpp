@@ -1,8 +1,114 @@
+// Start-up: the seed from the clock, the title box while the sprites load, the title page with
+// the credits line while the leaderboard loads and the march plays, and the model's parameters.
+#include <cmath>
+#include <string>
+#include <string_view>
+
 #include "app/program.h"
+#include "console/rounding.h"
+#include "music/march.h"
+#include "ranking/leaderboard.h"
+#include "ranking/podium.h"
 
 namespace morbi {
+namespace {
 
-int seed_from_clock(float, float, float) { return 0; }
-void start_up(Program&) {}
+// Code page 437 box drawing: double horizontal bars with single verticals.
+constexpr std::string_view kBoxTopLeft = "\xD5";
+constexpr std::string_view kBoxTopRight = "\xB8";
+constexpr std::string_view kBoxBottomLeft = "\xD4";
+constexpr std::string_view kBoxBottomRight = "\xBE";
+constexpr std::string_view kBoxVertical = "\xB3";
+constexpr char kBoxHorizontal = '\xCD';
+
+// The credits line fills columns 53–78 of row 24 on the title page.
+constexpr std::string_view kCreditsLine = " Realizzato dal corso TdS ";
+static_assert(kCreditsLine.size() == 26);
+
+// A two-digit field of the clock string as a real; anything but digits counts as 0, so an odd
+// clock can only change the seed, never stop the program.
+float clock_field(const std::string& clock, std::size_t first) {
+  float value = 0;
+  for (std::size_t i = first; i < first + 2 && i < clock.size(); ++i) {
+    const char c = clock[i];
+    value = value * 10 + static_cast<float>(c >= '0' && c <= '9' ? c - '0' : 0);
+  }
+  return value;
+}
+
+void seed_random_generator(Program& p) {
+  const std::string clock = p.con.time_of_day();
+  p.clock_H = clock_field(clock, 0);
+  p.clock_M = clock_field(clock, 3);
+  p.clock_S = clock_field(clock, 6);
+  p.con.seed(seed_from_clock(p.clock_H, p.clock_M, p.clock_S));
+}
+
+void show_title_box(Program& p) {
+  Console& con = p.con;
+  con.screen_mode(ScreenMode::Text);
+  con.text_colour(15, 0, 0);
+  con.set_width(40);
+  con.clear();
+
+  const std::string bar(21, kBoxHorizontal);
+  const std::string blank(21, ' ');
+  const std::string rows[] = {
+      std::string(kBoxTopLeft) + bar + std::string(kBoxTopRight),
+      std::string(kBoxVertical) + blank + std::string(kBoxVertical),
+      std::string(kBoxVertical) + "    MORBILANTESCA    " + std::string(kBoxVertical),
+      std::string(kBoxVertical) + blank + std::string(kBoxVertical),
+      std::string(kBoxBottomLeft) + bar + std::string(kBoxBottomRight)};
+  con.text_colour(10, 0);
+  int row = 7;
+  for (const std::string& text : rows) {
+    con.locate(row++, 9);
+    con.print(text, LineEnd::Yes);
+  }
+
+  con.text_colour(15, 0);
+  con.locate(17, 5, false);
+  con.print("       TEORIA DEI SISTEMI      ", LineEnd::Yes);
+}
+
+void show_title_page(Program& p) {
+  Console& con = p.con;
+  con.set_width(80);
+  con.clear();
+  // The file's own header offset is ignored: the page always starts at the top of the screen.
+  con.load_screen(con.read_screen_image(p.title_file), 0);
+  con.text_colour(12, 1, 0);
+  con.locate(24, 53, false);
+  con.print(kCreditsLine);
+}
+
+void set_introduction_run(Program& p) {
+  p.physical = PhysicalParams{};
+  p.initial = InitialConditions{};
+  p.initial.theta1_deg = -30;
+  p.run.end_time_s = 2;
+  p.run.pendulum_visible = 1;
+}
+
+}  // namespace
+
+int seed_from_clock(float H, float M, float S) {
+  return round_to_int((10 * H + M + S) * std::floor(S / 10 + M));
+}
+
+void start_up(Program& p) {
+  seed_random_generator(p);
+  p.con.key_labels_off();
+  show_title_box(p);
+  p.title_file = "tavorin";
+  p.board_file = "graduor";
+  load_podium_sprites(p);
+  show_title_page(p);
+  load_leaderboard(p);
+  // One look at the keyboard: a key pressed while the files loaded skips the march and is used
+  // up here, so the introduction still waits for a fresh key.
+  if (p.con.poll_key().empty()) play_march(p);
+  set_introduction_run(p);
+}
 
 }  // namespace morbi

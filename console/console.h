@@ -160,6 +160,34 @@ class Console {
   int octave_ = 4;
   int note_length_ = 4;
   int articulation_eighths_ = 7;  // MN 7/8, MS 6/8, ML 8/8
+
+  // Sound and line input (console_sound.cpp, console_keyboard.cpp).
+  struct Cell {
+    int row = 1;
+    int col = 1;
+  };
+  /// The cells a line input wrote: from the prompt's first to the last echoed character.
+  struct LineSpan {
+    Cell first;
+    Cell last;
+    bool any = false;
+  };
+  void schedule_sound(double hz, double ticks);
+  std::string read_line(std::string_view prompt, LineSpan& span);
+  int text_columns() const;
+  Cell next_print_cell() const;
+  Cell last_printed_cell() const;
+  Cell cell_offset(Cell from, long cells) const;
+  void blank_cells(Cell first, Cell last);
+
+  bool key_labels_on_ = true;
+
+  // Printing and drawing (console_screen.cpp, console_graphics.cpp).
+  void put_char(std::uint8_t c);
+  void new_line();
+  void scroll_up();
+  void paint_graphics_cell(int row, int col, std::uint8_t c);
+  void plot(int x, int y, int colour);
 };
 
 }  // namespace morbi

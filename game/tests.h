@@ -1,6 +1,11 @@
 // One test: questions, stake, replay, verdict; and the band of rows the questions use.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "app/program_state.h"
 
 namespace morbi {
@@ -13,5 +18,46 @@ void run_test(Program& p, int test_number);
 void enter_bet(Program& p);
 /// Takes the player's name key by key in the 10-place field on row 23.
 void enter_player_name(Program& p);
+
+// ---- The questions ------------------------------------------------------------------------
+
+/// What a question asks about the spheres at the end of the hidden run.
+enum class QuestionKind : std::uint8_t {
+  Sphere1Position,
+  Sphere2Position,
+  Sphere1Velocity,
+  Sphere2Velocity
+};
+
+/// A question as the screens show it: the 40-character text lines above its prompt, the prompt
+/// that ends the sentence, and the sentence's end as the listing before the test shows it.
+struct Question {
+  std::vector<std::string_view> text_lines;
+  std::string_view prompt;
+  std::string_view listing_end;
+  std::vector<std::string_view> accepted_replies;
+};
+
+const Question& question(QuestionKind kind);
+
+/// Whether the reply is exactly one of the kind's accepted replies.
+bool reply_accepted(QuestionKind kind, std::string_view reply);
+/// 0 for left or minus ("S", "s", "-"), 1 for right or plus.
+int answer_code(QuestionKind kind, std::string_view reply);
+/// 1 when the kind's decisive value of the state is 0 or more (right or plus), else 0.
+int truth_code(QuestionKind kind, const PendulumState& state);
+
+/// The two questions a test routine asks and whether its stake depends on the betting flag.
+struct TestVariant {
+  std::array<QuestionKind, 2> questions;
+  bool stake_only_when_betting = false;
+};
+
+/// The variant of test number 1 to 4.
+const TestVariant& test_variant(int test_number);
+
+/// Both replies right for the final state of the replay.
+bool verdict_right(const TestVariant& variant, std::string_view reply1, std::string_view reply2,
+                   const PendulumState& state);
 
 }  // namespace morbi

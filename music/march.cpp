@@ -1,9 +1,56 @@
+// The title march: equal-tempered note frequencies and the (note, duration) pairs of
+// `march_notes`, played in the foreground mode so the introduction waits for the last note.
 #include "music/march.h"
 
-namespace morbi {
+#include <cmath>
+#include <string>
 
-void build_note_frequencies(Program&) {}
-void play_march(Program&) {}
-void play_note_list(Program&) {}
+#include "console/rounding.h"
+
+namespace morbi {
+namespace {
+
+constexpr float kSilent = 32767;  // the tone generator plays this frequency as silence
+constexpr float kEndMarker = -1;
+
+}  // namespace
+
+void build_note_frequencies(Program& p) {
+  auto& table = p.note_frequencies;
+  for (int n = 8; n <= 89; ++n) {
+    // The semitone ratio comes from the float value of 1/12 for each entry; its rounding decides
+    // the whole hertz of the high notes, so it is not replaced by an exact twelfth root.
+    const float r = std::pow(2.0f, 0.0833333f);
+    table[static_cast<std::size_t>(n)] = 36.8f * std::pow(r, static_cast<float>(n - 6));
+  }
+  for (int n = 1; n <= 7; ++n) table[static_cast<std::size_t>(n)] = kSilent;
+}
+
+void play_march(Program& p) {
+  build_note_frequencies(p);
+  p.con.music("MF");
+  DataLists& data = p.con.data();
+  data.rewind("march_notes");
+  data.read_number();  // the header's number and title are not used
+  data.read_string();
+  play_note_list(p);
+}
+
+void play_note_list(Program& p) {
+  DataLists& data = p.con.data();
+  for (;;) {
+    const float note = data.read_number();
+    const float duration = data.read_number();
+    if (note == kEndMarker) return;
+    // Notes 0 to 6 select the silent entries at the bottom of the table.
+    const int entry = round_to_int(note) + 1;
+    if (entry < 1 || entry > 89)
+      throw ConsoleError("the march's note list holds note " + std::to_string(note) + ", outside 0 to 88");
+    const float hz = p.note_frequencies[static_cast<std::size_t>(entry)];
+    p.con.tone(static_cast<float>(round_to_int(hz)), duration);
+    // A silent tick after every note keeps repeated notes apart; a one-tick rest is its own gap.
+    if (!(note == 0 && duration == 1)) p.con.tone(kSilent, 1);
+  }
+}
 
 }  // namespace morbi

@@ -1,12 +1,175 @@
+// The scene of a run on the graphics screen: rail and panel, the cart sprite, the pendulum or
+// the question mark in its place, a tick and the time readout at every display.
 #include "sim/scene.h"
 
-namespace morbi {
+#include <cmath>
+#include <string_view>
 
-void simulate_pendulum(Program&) {}
-void show_step(Program&) {}
-void draw_and_capture_cart(Program&) {}
-void draw_rail_and_panel(Program&) {}
-void draw_pendulum(Program&, const PendulumPose&) {}
-void erase_pendulum(Program&, const PendulumPose&) {}
+#include "console/rounding.h"
+#include "sim/model.h"
+
+namespace morbi {
+namespace {
+
+constexpr float kPixelsPerMetre = 80;
+constexpr int kCartTop = 43;
+constexpr int kPivotY = 64;
+constexpr float kRodPixels = 50;  // each rod is drawn 50 pixels long whatever the scale
+constexpr double kDisplaySeconds = 0.05;
+
+// Erasing paints colour 2: with palette 0 it shows the same red as the background.
+constexpr int kErase = 2;
+
+// The question mark that stands where the pendulum would hang in a hidden run; row 19 stays
+// empty, the gap above the dot.
+struct ArtLine {
+  int row;
+  std::string_view text;
+};
+constexpr ArtLine kQuestionMark[] = {
+    {10, "   ****"}, {11, " **    **"}, {12, "*        *"}, {13, "         *"},
+    {14, "         *"}, {15, "        *"}, {16, "      **"}, {17, "    **"},
+    {18, "    *"},     {20, "    *"},     {21, "    *"}};
+
+int cart_left(float x1) { return round_to_int(x1 * kPixelsPerMetre + 152); }
+
+PendulumPose pose_of(const PendulumState& s) {
+  PendulumPose pose;
+  pose.P = s.x[0] * kPixelsPerMetre + 160;
+  pose.a1 = std::sin(s.x[2]) * -kRodPixels;
+  pose.b1 = std::cos(s.x[2]) * kRodPixels;
+  pose.a2 = std::sin(s.x[4]) * -kRodPixels;
+  pose.b2 = std::cos(s.x[4]) * kRodPixels;
+  return pose;
+}
+
+void draw_rods(Program& p, const PendulumPose& q, int colour) {
+  p.con.line(round_to_int(q.P), kPivotY, round_to_int(q.P - q.a1), round_to_int(q.b1 + 64), colour);
+  p.con.line_to(round_to_int(q.P - q.a1 - q.a2), round_to_int(q.b1 + q.b2 + 64), colour);
+}
+
+void draw_question_mark(Program& p) {
+  for (const ArtLine& line : kQuestionMark) {
+    p.con.locate(line.row, 15);
+    p.con.print(line.text, LineEnd::Yes);
+  }
+}
+
+// The elapsed time in the box at the bottom. The run time lies a hair below the exact multiple
+// of 0.05 from the 12th step to the 47th, so those readings are lifted by a hundredth; .85 would
+// come out as .86 that way and is written out instead.
+void show_time_readout(Program& p) {
+  const float t = p.run_data.t;
+  p.con.locate(23, 34);
+  p.con.print("     ");
+  p.con.locate(23, 34);
+  if (t > 0.8f && t < 0.85f) {
+    p.con.print(".85");
+  } else if (t > 0.56f && t < 2.37f) {
+    p.con.print_number(std::floor(t * 100) / 100 + 0.01f);
+  } else {
+    p.con.print_number(std::floor(t * 100) / 100);
+  }
+}
+
+}  // namespace
+
+void draw_and_capture_cart(Program& p) {
+  Console& con = p.con;
+  // A body wide at the top, three wheels on it and the pivot below.
+  con.line(10, 12, 24, 12, 1);
+  con.line_to(19, 20, 1);
+  con.line_to(15, 20, 1);
+  con.line_to(10, 12, 1);
+  con.fill(17, 15, 3, 1);
+  for (int x : {12, 17, 22}) {
+    con.circle(x, 9, 2, 1);
+    con.fill(x, 9, 3, 1);
+  }
+  con.circle(17, 23, 2, 1);
+  con.fill(17, 23, 3, 1);
+  p.scene.cart_sprite = con.capture(9, 7, 25, 26);
+  con.filled_box(9, 6, 25, 26, kErase);
+}
+
+void draw_rail_and_panel(Program& p) {
+  Console& con = p.con;
+  con.line(1, 20, 319, 20, 1);
+  con.line_to(319, 23, 1);
+  con.line_to(1, 23, 1);
+  con.line_to(1, 20, 1);
+  con.line(319, 23, 279, 63, 1);
+  con.line_to(41, 63, 1);
+  con.line_to(1, 23, 1);
+  con.fill(50, 50, kErase, 1);
+  con.fill(3, 22, kErase, 1);
+  con.line(160, 35, 160, 18, 1);
+}
+
+void draw_pendulum(Program& p, const PendulumPose& pose) {
+  Console& con = p.con;
+  draw_rods(p, pose, 1);
+  const int s1x = round_to_int(pose.P - pose.a1);
+  const int s1y = round_to_int(pose.b1 + 64);
+  const int s2x = round_to_int(pose.P - pose.a1 - pose.a2);
+  const int s2y = round_to_int(pose.b1 + pose.b2 + 64);
+  con.circle(s1x, s1y, 2, 3);
+  con.fill(s1x, s1y, 1, 3);
+  con.circle(s2x, s2y, 2, 3);
+  con.fill(s2x, s2y, 1, 3);
+}
+
+void erase_pendulum(Program& p, const PendulumPose& pose) {
+  Console& con = p.con;
+  draw_rods(p, pose, kErase);
+  // An 11 × 11 square on each sphere.
+  con.filled_box(round_to_int(pose.P - pose.a1 - 5), round_to_int(pose.b1 + 59),
+                 round_to_int(pose.P - pose.a1 + 5), round_to_int(pose.b1 + 69), kErase);
+  con.filled_box(round_to_int(pose.P - pose.a1 - pose.a2 - 5), round_to_int(pose.b1 + pose.b2 + 59),
+                 round_to_int(pose.P - pose.a1 - pose.a2 + 5), round_to_int(pose.b1 + pose.b2 + 69),
+                 kErase);
+}
+
+void simulate_pendulum(Program& p) {
+  Console& con = p.con;
+  con.screen_mode(ScreenMode::Graphics);
+  con.graphics_colour(4, 0);
+  con.clear();
+  con.beep();
+  draw_and_capture_cart(p);
+  draw_rail_and_panel(p);
+  con.box(164, 171, 319, 189, 3);
+  con.locate(23, 22);
+  con.print("Tempo sec. : 0");
+
+  begin_run(p);
+  con.place(cart_left(p.state.x[0]), kCartTop, p.scene.cart_sprite, Placement::Xor);
+  p.scene.previous_cart_x = p.state.x[0];
+  if (p.run.pendulum_visible != 0) {
+    p.scene.pose = pose_of(p.state);
+    draw_pendulum(p, p.scene.pose);
+  } else {
+    draw_question_mark(p);
+  }
+  run_to_end_time(p, show_step);
+}
+
+// Every display lasts the same wall time, tick included, so the motion runs at one pace on
+// every machine and in both music modes.
+void show_step(Program& p) {
+  Console& con = p.con;
+  p.scene.step_start_s = con.now_s();
+  con.place(cart_left(p.scene.previous_cart_x), kCartTop, p.scene.cart_sprite, Placement::Xor);
+  con.place(cart_left(p.state.x[0]), kCartTop, p.scene.cart_sprite, Placement::Xor);
+  if (p.run.pendulum_visible != 0) {
+    erase_pendulum(p, p.scene.pose);
+    p.scene.pose = pose_of(p.state);
+    draw_pendulum(p, p.scene.pose);
+  }
+  con.tone(300, 0.3f);
+  show_time_readout(p);
+  p.scene.previous_cart_x = p.state.x[0];
+  con.wait_until(p.scene.step_start_s + kDisplaySeconds);
+}
 
 }  // namespace morbi

@@ -11,6 +11,8 @@ void build_title_page(const std::filesystem::path& sources, const std::filesyste
 void build_podium(const std::filesystem::path& sources, const std::filesystem::path& out);
 /// `COPLEZ` and `BOCCA`.
 void build_lesson_pictures(const std::filesystem::path& sources, const std::filesystem::path& out);
+/// The desktop icon at 32, 64, 128 and 256 pixels, into out/icons.
+void build_icon(const std::filesystem::path& sources, const std::filesystem::path& out);
 /// The initial leaderboard `graduor`: 20 reset records.
 void build_initial_leaderboard(const std::filesystem::path& out);
 

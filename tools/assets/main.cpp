@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     morbi::assets::build_podium(sources, out);
     morbi::assets::build_lesson_pictures(sources, out);
     morbi::assets::build_initial_leaderboard(out);
+    morbi::assets::build_icon(sources, out);
   } catch (const std::exception& e) {
     std::cerr << "morbilantesca-assets: " << e.what() << "\n";
     return 1;

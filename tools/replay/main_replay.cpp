@@ -1,2 +1,154 @@
-// Placeholder until the replay runner is written.
-int main() { return 1; }
+// morbilantesca-replay: plays the game on the script host from a key script, writing a picture
+// and a text dump at every wait for input and a log of the tones.
+//
+//   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR --out OUT [--ahead KEYS]
+//
+// Exit status: 0 when the program ends, 3 when the key script runs out (every output written),
+// 2 for bad arguments, 1 for any other failure.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "app/program.h"
+#include "app/program_state.h"
+#include "console/console.h"
+#include "console/script/script_host.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kEnded = 0;
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+constexpr int kScriptExhausted = 3;
+
+const char* const kUsage =
+    "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR --out OUT [--ahead KEYS]\n"
+    "  --keys FILE   key script: words typed as they stand, <Enter> <Backspace> <Esc> <Tab> <Space>\n"
+    "                <F1>..<F10> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>\n"
+    "  --clock       the time of day the game reads\n"
+    "  --dir DIR     the game's current folder (leaderboard; pictures looked for here first)\n"
+    "  --out OUT     where NNNN.png, NNNN.txt and tones.txt are written (created if missing)\n"
+    "  --ahead KEYS  keys already typed when the game starts, in the key-script form\n";
+
+struct Arguments {
+  std::string keys_file;
+  std::string clock;
+  std::string dir;
+  std::string out;
+  std::string ahead;
+};
+
+struct BadArguments {
+  std::string message;
+};
+
+bool valid_clock(const std::string& c) {
+  if (c.size() != 8 || c[2] != ':' || c[5] != ':') return false;
+  for (int i : {0, 1, 3, 4, 6, 7})
+    if (c[static_cast<std::size_t>(i)] < '0' || c[static_cast<std::size_t>(i)] > '9') return false;
+  const int hours = (c[0] - '0') * 10 + (c[1] - '0');
+  const int minutes = (c[3] - '0') * 10 + (c[4] - '0');
+  const int seconds = (c[6] - '0') * 10 + (c[7] - '0');
+  return hours < 24 && minutes < 60 && seconds < 60;
+}
+
+Arguments parse_arguments(int argc, char** argv) {
+  Arguments a;
+  bool have_clock = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    std::string* target = nullptr;
+    if (option == "--keys") target = &a.keys_file;
+    else if (option == "--clock") target = &a.clock, have_clock = true;
+    else if (option == "--dir") target = &a.dir;
+    else if (option == "--out") target = &a.out;
+    else if (option == "--ahead") target = &a.ahead;
+    else throw BadArguments{"unknown argument '" + option + "'"};
+    if (i + 1 >= argc) throw BadArguments{option + " needs a value"};
+    *target = argv[++i];
+  }
+  if (a.keys_file.empty()) throw BadArguments{"--keys is missing"};
+  if (a.dir.empty()) throw BadArguments{"--dir is missing"};
+  if (a.out.empty()) throw BadArguments{"--out is missing"};
+  if (!have_clock) throw BadArguments{"--clock is missing"};
+  if (!valid_clock(a.clock)) throw BadArguments{"--clock '" + a.clock + "' is not a time HH:MM:SS"};
+  return a;
+}
+
+fs::path executable_dir(const char* argv0) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) return self.parent_path();
+  return fs::absolute(argv0, ec).parent_path();
+}
+
+int run(int argc, char** argv) {
+  Arguments args;
+  morbi::ScriptOptions options;
+  try {
+    args = parse_arguments(argc, argv);
+    std::ifstream in(args.keys_file, std::ios::binary);
+    if (!in) throw BadArguments{"cannot read the key script '" + args.keys_file + "'"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw BadArguments{"cannot read the key script '" + args.keys_file + "'"};
+    options.keys = morbi::parse_key_script(text.str());
+    options.ahead = morbi::parse_key_script(args.ahead);
+  } catch (const BadArguments& e) {
+    std::cerr << "morbilantesca-replay: " << e.message << "\n" << kUsage;
+    return kBadArguments;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "morbilantesca-replay: " << e.what() << "\n" << kUsage;
+    return kBadArguments;
+  }
+
+  std::error_code ec;
+  const fs::path dir = fs::absolute(args.dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    std::cerr << "morbilantesca-replay: --dir '" << args.dir << "' is not a folder\n" << kUsage;
+    return kBadArguments;
+  }
+  options.clock = args.clock;
+  options.out_dir = fs::absolute(args.out);
+
+  // The pictures: the game's folder first, then the build's or installed ones.
+  const fs::path exe_dir = executable_dir(argv[0]);
+  morbi::FilePlaces places;
+  places.picture_dirs = {dir, exe_dir, exe_dir.parent_path() / "share" / "morbilantesca"};
+  places.data_dir = dir;
+
+  morbi::ScriptHost host(options);
+  morbi::Console con(host, places);
+  morbi::Program p(con);
+  try {
+    morbi::program_entry(p);
+  } catch (const morbi::ProgramEnd&) {
+    return kEnded;
+  } catch (const morbi::ScriptExhausted&) {
+    std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits()
+              << " waits for input\n";
+    return kScriptExhausted;
+  }
+  std::cerr << "morbilantesca-replay: the program returned without ending\n";
+  return kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "morbilantesca-replay: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "morbilantesca-replay: unexpected failure\n";
+  }
+  return kFailed;
+}

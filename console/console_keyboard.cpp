@@ -1,0 +1,149 @@
+#include <limits>
+
+#include "console/console.h"
+#include "console/item_file.h"
+
+namespace morbi {
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+constexpr char kEnter = '\r';
+constexpr char kBackspace = '\b';
+constexpr char kEscape = '\x1b';
+
+}  // namespace
+
+std::string Console::poll_key() {
+  host_.collect_keys(keys_);
+  return keys_.empty() ? std::string() : keys_.pop();
+}
+
+std::string Console::wait_key() {
+  while (keys_.empty()) host_.wait(screen_, keys_, std::numeric_limits<double>::infinity(), WaitReason::Input);
+  return keys_.pop();
+}
+
+// Row 25 always belongs to the program here; the flag only remembers the request.
+void Console::key_labels_off() { key_labels_on_ = false; }
+
+void Console::wait_until(double time_s) {
+  if (time_s > now_s()) host_.wait(screen_, keys_, time_s, WaitReason::Time);
+}
+
+int Console::text_columns() const { return screen_.mode == ScreenMode::Graphics ? 40 : screen_.columns; }
+
+// Where the next printed character lands: after a filled last column, the next row.
+Console::Cell Console::next_print_cell() const {
+  if (pending_wrap_ || screen_.cursor_col > text_columns()) return {screen_.cursor_row + 1, 1};
+  return {screen_.cursor_row, screen_.cursor_col};
+}
+
+// Where the character just printed stands: the cell before the cursor, or the filled last
+// column while a wrap is pending.
+Console::Cell Console::last_printed_cell() const {
+  const int columns = text_columns();
+  if (pending_wrap_ || screen_.cursor_col > columns) return {screen_.cursor_row, columns};
+  if (screen_.cursor_col > 1) return {screen_.cursor_row, screen_.cursor_col - 1};
+  return {screen_.cursor_row - 1, columns};
+}
+
+Console::Cell Console::cell_offset(Cell from, long cells) const {
+  const long columns = text_columns();
+  const long index = (from.row - 1L) * columns + (from.col - 1L) + cells;
+  const long row = index >= 0 ? index / columns : -((-index + columns - 1) / columns);
+  return {static_cast<int>(row + 1), static_cast<int>(index - row * columns + 1)};
+}
+
+// Blanks the cells from first to last in reading order, one row at a time so no blank run is
+// moved to the next row.
+void Console::blank_cells(Cell first, Cell last) {
+  const int columns = text_columns();
+  for (int row = std::max(first.row, 1); row <= std::min(last.row, kTextRows); ++row) {
+    const int from = row == first.row ? first.col : 1;
+    const int to = row == last.row ? last.col : columns;
+    if (to < from) continue;
+    locate(row, from);
+    print(std::string(static_cast<std::size_t>(to - from + 1), ' '));
+  }
+}
+
+std::string Console::read_line(std::string_view prompt, LineSpan& span) {
+  print(prompt);
+  Cell first = cell_offset(next_print_cell(), -static_cast<long>(prompt.size()));
+  const bool cursor_was_visible = screen_.cursor_visible;
+  if (!cursor_was_visible) {
+    screen_.cursor_visible = true;
+    changed();
+  }
+
+  std::string text;
+  std::vector<Cell> cells;  // where each typed character stands, for Backspace and Esc
+  Cell next = next_print_cell();
+  while (true) {
+    const std::string key = wait_key();
+    if (key.size() != 1) continue;  // extended keys (arrows, function keys) do not edit
+    const char c = key[0];
+    if (c == kEnter) break;
+    if (c == kBackspace) {
+      if (text.empty()) continue;
+      const Cell at = cells.back();
+      cells.pop_back();
+      text.pop_back();
+      locate(at.row, at.col);
+      print(" ");
+      locate(at.row, at.col);
+      next = at;
+    } else if (c == kEscape) {
+      if (text.empty()) continue;
+      const Cell at = cells.front();
+      blank_cells(at, cells.back());
+      locate(at.row, at.col);
+      text.clear();
+      cells.clear();
+      next = at;
+    } else if (static_cast<unsigned char>(c) >= 32 && c != 127 && text.size() < kMaxLine) {
+      print(key);
+      const Cell at = last_printed_cell();
+      // A character that landed on a higher row than expected means the screen scrolled:
+      // everything written so far moved up with it.
+      const int scrolled = next.row - at.row;
+      if (scrolled > 0) {
+        for (Cell& cell : cells) cell.row -= scrolled;
+        first.row -= scrolled;
+      }
+      cells.push_back(at);
+      text += c;
+      next = next_print_cell();
+    }
+  }
+
+  span.first = first;
+  span.last = cells.empty() ? cell_offset(next, -1) : cells.back();
+  span.any = !prompt.empty() || !cells.empty();
+  print("", LineEnd::Yes);
+  if (!cursor_was_visible) {
+    screen_.cursor_visible = false;
+    changed();
+  }
+  return text;
+}
+
+std::string Console::input_line(std::string_view prompt) {
+  LineSpan span;
+  return read_line(prompt, span);
+}
+
+float Console::input_number(std::string_view prompt) {
+  const int row = screen_.cursor_row;
+  const int col = screen_.cursor_col;
+  while (true) {
+    LineSpan span;
+    const std::string reply = read_line(prompt, span);
+    if (const std::optional<float> value = parse_number(reply)) return *value;
+    // Not a number: the prompt and the reply vanish and the same question is asked again.
+    if (span.any) blank_cells(span.first, span.last);
+    locate(row, col);
+  }
+}
+
+}  // namespace morbi

@@ -1,0 +1,46 @@
+// Sequential text files of items: lines of items separated by commas, a string item optionally
+// in double quotes (a quoted string keeps its blanks and may hold commas), numbers in decimal
+// ("12", "-3", ".5", "-.044"), lines ended by CR LF (LF alone is read too).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morbi {
+
+struct Item {
+  bool quoted = false;
+  std::string text;  // without the quotes; unquoted items without surrounding blanks
+  int line = 0;      // 1-based line where the item starts
+};
+
+class ItemReader {
+ public:
+  explicit ItemReader(std::string bytes);
+  /// The next item, or nothing at the end of the file. An unterminated quote ends at the line end.
+  std::optional<Item> next();
+  bool at_end() const;
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+  int line_ = 1;
+};
+
+/// A decimal number as items and numeric line input write it: optional sign, digits with an
+/// optional point (".5", "5."), optional exponent ("1e3", "1E-3"); blanks around it are
+/// allowed. Nothing for any other text, or when the value is not a finite float.
+std::optional<float> parse_number(std::string_view text);
+
+/// Appends a record: the string in double quotes, a comma, the number as given, CR LF.
+void append_record(std::string& out, std::string_view text, std::string_view number);
+
+/// The whole file, or nothing with the reason in *error.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error);
+/// Writes the file atomically: a temporary file in the same folder, written, flushed and synced,
+/// then renamed over the target. The old file stays whole if anything fails (reason in *error).
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+
+}  // namespace morbi

@@ -1,0 +1,146 @@
+#include "console/render.h"
+
+#include <png.h>
+
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/font8x8.h"
+
+namespace morbi {
+namespace {
+
+constexpr std::array<Rgb, 16> kStandardColours{{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+// Colours 1–3 of the two graphics palettes, as the adapter shows them at low intensity.
+constexpr std::array<std::array<int, 3>, 2> kPaletteColours{{{2, 4, 6}, {3, 5, 7}}};
+
+constexpr int kCellPixels = 8;
+
+void ensure_size(RgbImage& out, int width, int height) {
+  out.width = width;
+  out.height = height;
+  const auto bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  if (out.rgb.size() != bytes) out.rgb.resize(bytes);
+}
+
+void put(std::uint8_t* p, const Rgb& c) {
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+}
+
+void render_graphics(const Adapter& screen, RgbImage& out) {
+  ensure_size(out, kGraphicsWidth, kGraphicsHeight);
+  const auto& slots = kPaletteColours[screen.palette & 1];
+  const std::array<Rgb, 4> colours{standard_colour(screen.background), standard_colour(slots[0]),
+                                   standard_colour(slots[1]), standard_colour(slots[2])};
+  std::uint8_t* p = out.rgb.data();
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    const std::uint8_t* row = screen.graphics.data() + (y & 1) * kOddRowsOffset + (y >> 1) * kGraphicsRowBytes;
+    for (int b = 0; b < kGraphicsRowBytes; ++b) {
+      const std::uint8_t byte = row[b];
+      for (int shift = 6; shift >= 0; shift -= 2, p += 3) put(p, colours[(byte >> shift) & 3]);
+    }
+  }
+}
+
+void render_text(const Adapter& screen, bool cursor_on, RgbImage& out) {
+  const int columns = screen.columns == 80 ? 80 : 40;
+  const int width = columns * kCellPixels;
+  ensure_size(out, width, kTextRows * kCellPixels);
+  const bool show_cursor = screen.cursor_visible && cursor_on;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      const std::size_t cell = static_cast<std::size_t>((row * columns + col) * 2);
+      const std::uint8_t ch = screen.text[cell];
+      const std::uint8_t attr = screen.text[cell + 1];
+      const Rgb& fg = standard_colour(attr & 15);
+      const Rgb& bg = standard_colour((attr >> 4) & 7);
+      // Blinking characters go dark in the off phase of the cursor's blink.
+      const bool hidden = (attr & 0x80) && !cursor_on;
+      const bool cursor_here = show_cursor && row + 1 == screen.cursor_row && col + 1 == screen.cursor_col;
+      const auto& glyph = kFont8x8[ch];
+      for (int gy = 0; gy < kCellPixels; ++gy) {
+        std::uint8_t bits = hidden ? 0 : glyph[static_cast<std::size_t>(gy)];
+        if (cursor_here && gy >= 6) bits = 0xFF;  // the underline cursor
+        std::uint8_t* p = out.rgb.data() +
+                          (static_cast<std::size_t>(row * kCellPixels + gy) * width + col * kCellPixels) * 3;
+        for (int gx = 0; gx < kCellPixels; ++gx, p += 3) put(p, (bits & (0x80 >> gx)) ? fg : bg);
+      }
+    }
+  }
+}
+
+struct PngFailure {
+  std::jmp_buf jump;
+  char message[256] = "";
+};
+
+void png_error_handler(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  std::longjmp(failure->jump, 1);
+}
+
+void png_warning_handler(png_structp, png_const_charp) {}
+
+}  // namespace
+
+const Rgb& standard_colour(int index) { return kStandardColours[static_cast<std::size_t>(index & 15)]; }
+
+void render(const Adapter& screen, bool cursor_on, RgbImage& out) {
+  if (screen.mode == ScreenMode::Graphics) {
+    render_graphics(screen, out);
+  } else {
+    render_text(screen, cursor_on, out);
+  }
+}
+
+void write_png(const RgbImage& image, const char* path) {
+  const std::string where = std::string("cannot write the picture '") + path + "': ";
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
+    throw std::runtime_error(where + "the image has no pixels or the wrong number of them");
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) throw std::runtime_error(where + std::strerror(errno));
+
+  std::vector<png_const_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    rows[static_cast<std::size_t>(y)] = image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3;
+
+  PngFailure failure;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_error_handler, png_warning_handler);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error(where + "libpng could not start");
+  }
+  if (setjmp(failure.jump)) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error(where + failure.message);
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(image.height));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) throw std::runtime_error(where + std::strerror(errno));
+}
+
+}  // namespace morbi

@@ -1,0 +1,81 @@
+#include "console/script/script_host.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "console/render.h"
+
+namespace morbi {
+
+ScriptHost::ScriptHost(ScriptOptions options) : options_(std::move(options)) {
+  if (options_.out_dir) {
+    std::filesystem::create_directories(*options_.out_dir);
+    const std::filesystem::path log = *options_.out_dir / "tones.txt";
+    tone_log_ = std::fopen(log.c_str(), "w");
+    if (!tone_log_) throw std::runtime_error("cannot create " + log.string());
+  }
+}
+
+ScriptHost::~ScriptHost() {
+  if (tone_log_) std::fclose(tone_log_);
+}
+
+// The keys typed ahead are in the buffer from the start: whichever comes first, a poll or a
+// wait, finds them there.
+void ScriptHost::collect_keys(KeyBuffer& keys) {
+  if (ahead_delivered_) return;
+  ahead_delivered_ = true;
+  for (const std::string& key : options_.ahead) keys.push(key);
+}
+
+void ScriptHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
+  collect_keys(keys);
+  if (reason == WaitReason::Time) {
+    if (!std::isfinite(deadline_s)) throw std::logic_error("a wait for time without an end");
+    now_s_ = std::max(now_s_, deadline_s);
+    return;
+  }
+  ++input_waits_;
+  if (options_.out_dir) write_frame(screen);
+  if (on_input_wait) on_input_wait(screen, input_waits_);
+  if (!keys.empty()) return;
+  if (next_key_ >= options_.keys.size()) throw ScriptExhausted{};
+  keys.push(options_.keys[next_key_++]);
+}
+
+void ScriptHost::write_frame(const Adapter& screen) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04d", input_waits_);
+  RgbImage image;
+  render(screen, true, image);
+  const std::filesystem::path base = *options_.out_dir / name;
+  write_png(image, (base.string() + ".png").c_str());
+  const std::filesystem::path text_path = base.string() + ".txt";
+  std::FILE* text = std::fopen(text_path.c_str(), "wb");
+  if (!text) throw std::runtime_error("cannot create " + text_path.string());
+  const std::string dump = text_dump(screen);
+  const bool ok = std::fwrite(dump.data(), 1, dump.size(), text) == dump.size();
+  if (std::fclose(text) != 0 || !ok) throw std::runtime_error("cannot write " + text_path.string());
+}
+
+void ScriptHost::schedule_tone(const ToneEvent& tone) {
+  tones_.push_back(tone);
+  if (!tone_log_) return;
+  const double hz = tone.frequency_hz;
+  if (hz == std::round(hz))
+    std::fprintf(tone_log_, "%.4f %d %.3f %s\n", tone.start_s, static_cast<int>(hz), tone.duration_ticks,
+                 tone.foreground ? "MF" : "MB");
+  else
+    std::fprintf(tone_log_, "%.4f %.2f %.3f %s\n", tone.start_s, hz, tone.duration_ticks,
+                 tone.foreground ? "MF" : "MB");
+}
+
+std::string ScriptHost::timestamp() {
+  std::string digits;
+  for (char c : options_.clock)
+    if (c >= '0' && c <= '9') digits += c;
+  return options_.date + "-" + digits;
+}
+
+}  // namespace morbi

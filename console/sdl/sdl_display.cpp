@@ -1,0 +1,134 @@
+#include "console/sdl/sdl_display.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace morbi {
+namespace {
+
+constexpr const char* kTitle = "MORBILANTESCA";
+constexpr int kUnitW = 320;
+constexpr int kUnitH = 240;
+constexpr int kLargestMultiple = 4;  // 1280×960: larger is not sharper, only heavier
+
+std::runtime_error no_window() {
+  return std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
+                            "); a graphical desktop is needed");
+}
+
+}  // namespace
+
+SDL_Rect letterbox_4_3(int w, int h) {
+  int pw = w;
+  int ph = w * 3 / 4;
+  if (ph > h) {
+    ph = h;
+    pw = h * 4 / 3;
+  }
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+void default_window_size(int usable_w, int usable_h, int& w, int& h) {
+  int k = std::min(usable_w / kUnitW, usable_h / kUnitH);
+  k = std::clamp(k, 1, kLargestMultiple);
+  w = kUnitW * k;
+  h = kUnitH * k;
+}
+
+SdlDisplay::SdlDisplay() {
+  SDL_Rect usable{0, 0, 1280, 1024};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
+  }
+  // The usable bounds include no title bar: leave room for one.
+  int w = 0, h = 0;
+  default_window_size(usable.w, usable.h - 48, w, h);
+
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw no_window();
+  SDL_SetWindowMinimumSize(window_, kUnitW, kUnitH);
+
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                  SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    const std::runtime_error error = no_window();
+    SDL_DestroyWindow(window_);
+    throw error;
+  }
+
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_period_s_ = 1.0 / mode.refresh_rate;
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+SdlDisplay::~SdlDisplay() {
+  forget_textures();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlDisplay::forget_textures() {
+  if (source_) SDL_DestroyTexture(source_);
+  if (intermediate_) SDL_DestroyTexture(intermediate_);
+  source_ = intermediate_ = nullptr;
+  source_w_ = source_h_ = intermediate_w_ = intermediate_h_ = 0;
+}
+
+void SdlDisplay::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Sharp bilinear: the picture is first enlarged by whole multiples with nearest-neighbour
+// sampling, then only the remaining fraction is interpolated, so pixels stay crisp at any size
+// while the old monitor's tall pixels (1:1.2 in 320×200) and odd window sizes stay even.
+void SdlDisplay::show(const RgbImage& image) {
+  if (!source_ || source_w_ != image.width || source_h_ != image.height) {
+    if (source_) SDL_DestroyTexture(source_);
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
+                                image.height);
+    if (!source_) return;
+    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    source_w_ = image.width;
+    source_h_ = image.height;
+  }
+  SDL_UpdateTexture(source_, nullptr, image.rgb.data(), image.width * 3);
+
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const SDL_Rect picture = letterbox_4_3(out_w, out_h);
+  const int kx = std::max(1, picture.w / image.width);
+  const int ky = std::max(1, picture.h / image.height);
+  const int iw = image.width * kx;
+  const int ih = image.height * ky;
+  if (!intermediate_ || intermediate_w_ != iw || intermediate_h_ != ih) {
+    if (intermediate_) SDL_DestroyTexture(intermediate_);
+    intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, iw, ih);
+    if (intermediate_) SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+    intermediate_w_ = iw;
+    intermediate_h_ = ih;
+  }
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (intermediate_ && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
+    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, intermediate_, nullptr, &picture);
+  } else {
+    // Without render targets the picture is still right, only less crisp.
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, source_, nullptr, &picture);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace morbi

@@ -1,0 +1,230 @@
+#include "console/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+#include "console/render.h"
+#include "console/sdl/key_map.h"
+#include "console/sdl/sdl_audio.h"
+#include "console/sdl/sdl_display.h"
+
+namespace morbi {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kBlinkHalfPeriodS = 0.27;  // the text cursor is on, then off, this long
+// A timed wait sleeps on events until this close to its end, then finishes on the clock, so
+// it returns within microseconds of the deadline rather than a scheduler tick late.
+constexpr double kFinishOnClockS = 0.0015;
+// A frame is drawn inside a timed wait only with this much time left after a refresh, so
+// waiting for the display never makes a tone or an animation step late.
+constexpr double kFrameMarginS = 0.002;
+
+struct SdlSession {
+  SdlSession() {
+    // A game of reading and thinking: let the desktop blank the screen as it always does.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "MORBILANTESCA");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
+                               "); a graphical desktop is needed");
+  }
+  ~SdlSession() { SDL_Quit(); }
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+};
+
+std::string local_time(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, format, &parts);
+  return text;
+}
+
+}  // namespace
+
+struct SdlHost::Impl {
+  SdlSession session;  // first in, last out: SDL is up for everything below
+  Uint64 start_counter = SDL_GetPerformanceCounter();
+  double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  SdlDisplay display;
+  SdlAudio audio{[this] { return now(); }};
+  std::FILE* tone_log = nullptr;
+
+  RgbImage image;
+  bool shown_any = false;
+  std::uint64_t shown_generation = 0;
+  bool shown_cursor_on = false;
+  bool redraw = true;  // the window was exposed, resized or reset
+  double last_frame_s = -kInfinity;
+
+  Impl() {
+    SDL_StartTextInput();
+    if (const char* path = std::getenv("MORBI_TONE_LOG"); path && *path) {
+      tone_log = std::fopen(path, "w");
+      if (!tone_log) std::fprintf(stderr, "morbilantesca: cannot write the tone log %s\n", path);
+    }
+  }
+  ~Impl() {
+    if (tone_log) std::fclose(tone_log);
+    SDL_StopTextInput();
+  }
+
+  double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - start_counter) * counter_period_s; }
+
+  // The text screen blinks where the cursor shows and where characters have the blink bit;
+  // only then does the picture change with the blink phase.
+  std::uint64_t blink_scan_generation = ~std::uint64_t{0};
+  bool blink_attributes = false;
+  bool cursor_blinks(const Adapter& screen) {
+    if (screen.mode != ScreenMode::Text) return false;
+    if (screen.cursor_visible) return true;
+    if (screen.generation != blink_scan_generation) {
+      blink_scan_generation = screen.generation;
+      blink_attributes = false;
+      const std::size_t cells = static_cast<std::size_t>(kTextRows * (screen.columns == 80 ? 80 : 40));
+      for (std::size_t i = 0; i < cells && !blink_attributes; ++i) blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
+    }
+    return blink_attributes;
+  }
+  static bool blink_on(double t) { return static_cast<long long>(std::floor(t / kBlinkHalfPeriodS)) % 2 == 0; }
+  static double next_blink(double t) { return (std::floor(t / kBlinkHalfPeriodS) + 1) * kBlinkHalfPeriodS; }
+
+  bool frame_wanted(const Adapter& screen, double t) {
+    if (redraw || !shown_any || screen.generation != shown_generation) return true;
+    return cursor_blinks(screen) && blink_on(t) != shown_cursor_on;
+  }
+  // At most one frame a refresh (a little early is fine: vsync holds the rest).
+  double frame_due() const { return last_frame_s + 0.9 * display.refresh_period_s(); }
+
+  void show(const Adapter& screen, double t) {
+    const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
+    render(screen, cursor_on, image);
+    display.show(image);
+    shown_any = true;
+    shown_generation = screen.generation;
+    shown_cursor_on = cursor_on;
+    redraw = false;
+    last_frame_s = now();
+  }
+
+  void deliver(KeyBuffer& keys, std::string key) {
+    // A full buffer drops the key with a blip, as the old keyboard did.
+    if (!keys.push(std::move(key))) audio.blip();
+  }
+
+  void handle(const SDL_Event& event, KeyBuffer& keys) {
+    switch (event.type) {
+      case SDL_QUIT: throw ProgramEnd{0};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
+        redraw = true;  // exposed, resized, restored: draw the picture again
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        display.forget_textures();
+        redraw = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+      case SDL_KEYDOWN: {
+        const KeyPress press = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
+        if (press.action == KeyAction::ToggleFullscreen) {
+          if (!event.key.repeat) display.toggle_fullscreen();
+        } else if (press.action == KeyAction::Key) {
+          deliver(keys, press.key);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (std::string& key : keys_from_text(event.text.text)) deliver(keys, std::move(key));
+        break;
+      default: break;
+    }
+  }
+
+  void drain(KeyBuffer& keys) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, keys);
+  }
+
+  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
+    audio.flush();
+    const bool timed = reason == WaitReason::Time;
+    for (;;) {
+      drain(keys);
+      double t = now();
+      if (!timed && !keys.empty()) {
+        if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
+        return;
+      }
+      if (timed && t >= deadline_s) return;
+
+      const double left = timed ? deadline_s - t : kInfinity;
+      const bool wanted = frame_wanted(screen, t);
+      const bool room = left > display.refresh_period_s() + kFrameMarginS;
+      if (wanted && room && t >= frame_due()) {
+        show(screen, t);
+        continue;
+      }
+      if (timed && left <= kFinishOnClockS) {
+        // The last moment on the clock itself: short, and only in timed waits.
+        while (now() < deadline_s) std::this_thread::yield();
+        continue;
+      }
+
+      double wake = timed ? deadline_s - kFinishOnClockS : kInfinity;
+      if (cursor_blinks(screen)) wake = std::min(wake, next_blink(t));
+      if (wanted && room) wake = std::min(wake, frame_due());
+      int timeout_ms = -1;
+      if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
+      if (timed) timeout_ms = std::min(timeout_ms, std::max(0, static_cast<int>((left - kFinishOnClockS) * 1000.0)));
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, keys);
+    }
+  }
+};
+
+SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::~SdlHost() = default;
+
+double SdlHost::now_s() { return impl_->now(); }
+
+void SdlHost::collect_keys(KeyBuffer& keys) {
+  impl_->audio.flush();
+  impl_->drain(keys);
+}
+
+void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
+  impl_->wait(screen, keys, deadline_s, reason);
+}
+
+void SdlHost::present(const Adapter& screen) {
+  impl_->audio.flush();
+  // Keys stay queued for the next wait or poll; only the end of the program is looked for.
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) throw ProgramEnd{0};
+  const double t = impl_->now();
+  if (impl_->frame_wanted(screen, t) && t >= impl_->frame_due()) impl_->show(screen, t);
+}
+
+void SdlHost::schedule_tone(const ToneEvent& tone) {
+  if (impl_->tone_log)
+    std::fprintf(impl_->tone_log, "%.6f %.6f %g %.4f %s\n", impl_->now(), tone.start_s, tone.frequency_hz,
+                 tone.duration_ticks, tone.foreground ? "MF" : "MB");
+  if (impl_->tone_log) std::fflush(impl_->tone_log);  // readable while the game runs
+  impl_->audio.schedule(tone);
+}
+
+std::string SdlHost::time_of_day() { return local_time("%H:%M:%S"); }
+
+std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
+
+}  // namespace morbi

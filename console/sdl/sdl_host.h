@@ -1,0 +1,41 @@
+// The real machine: the game in a desktop window, with sound and the keyboard. This header
+// needs no SDL, so the game's main() stays free of it.
+//
+// Closing the window or Ctrl+C in the terminal ends the program from any screen (ProgramEnd
+// with status 0). Alt+Enter and F11 switch full screen and never reach the program.
+//
+// For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
+// "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/host.h"
+
+namespace morbi {
+
+class SdlHost : public Host {
+ public:
+  /// Opens the window and the sound device; throws std::runtime_error with a message for the
+  /// player when no window can be opened. A missing sound device is reported on stderr and
+  /// the game plays silently.
+  SdlHost();
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  double now_s() override;
+  void collect_keys(KeyBuffer& keys) override;
+  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
+  void present(const Adapter& screen) override;
+  void schedule_tone(const ToneEvent& tone) override;
+  std::string time_of_day() override;
+  std::string timestamp() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace morbi

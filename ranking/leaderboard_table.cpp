@@ -1,0 +1,46 @@
+// The leaderboard's table: twenty numbered rows, names and points of the entries with at least
+// one lira, and the player's place marked in red on green.
+#include <string>
+
+#include "ranking/leaderboard.h"
+
+namespace morbi {
+namespace {
+
+// A name longer than the columns before the points (only a hand-edited file holds one) is cut
+// for the table, so it cannot wrap onto the next row and push the table out of shape.
+constexpr std::size_t kNameColumns = 18;
+
+}  // namespace
+
+void show_leaderboard(Program& p, int place) {
+  Console& con = p.con;
+  con.screen_mode(ScreenMode::Text);
+  con.text_colour(15, 1, 1);
+  con.clear();
+  con.print("  Complimenti, ottima prestazione !!!", LineEnd::Yes);
+  con.print("", LineEnd::Yes);
+  con.print("Posizione       Nome          Punti", LineEnd::Yes);
+  const auto& entries = p.board.entries;
+  for (int j = 1; j <= static_cast<int>(entries.size()); ++j) {
+    const LeaderboardEntry& entry = entries[static_cast<std::size_t>(j - 1)];
+    con.locate(j + 3, 2);
+    con.print_number(static_cast<float>(j), LineEnd::Yes);
+    if (entry.points >= 1) {
+      con.locate(j + 3, 16);
+      con.print(std::string_view(entry.name).substr(0, kNameColumns), LineEnd::Yes);
+      con.locate(j + 3, 34);
+      con.print_formatted("#####", entry.points, LineEnd::Yes);
+    }
+  }
+  // The clear at the end takes the highlight colours, so they are set whatever the place.
+  con.text_colour(4, 2);
+  if (place >= 1 && place <= static_cast<int>(entries.size())) {
+    con.locate(place + 3, 2);
+    con.print_number(static_cast<float>(place), LineEnd::Yes);
+  }
+  con.wait_key();
+  con.clear();
+}
+
+}  // namespace morbi

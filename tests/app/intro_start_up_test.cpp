@@ -1,0 +1,105 @@
+// Start-up: the seed from the clock, the title page left on screen, and missing picture files.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "console/random.h"
+#include "tests/support/rig.h"
+
+namespace morbi {
+namespace {
+
+TEST(StartUpSeed, ClockReadingsGiveTheirSeeds) {
+  struct Case {
+    const char* clock;
+    int seed;
+  };
+  const Case cases[] = {{"00:00:05", 0}, {"23:59:59", 22272}, {"10:20:30", 3450}};
+  for (const Case& c : cases) {
+    test::Rig rig({.keys = "", .ahead = "x", .clock = c.clock});  // the key skips the march
+    start_up(rig.p);
+    const float H = rig.p.clock_H, M = rig.p.clock_M, S = rig.p.clock_S;
+    EXPECT_EQ(seed_from_clock(H, M, S), c.seed) << "clock " << c.clock;
+    Random expected;
+    expected.seed(c.seed);
+    EXPECT_EQ(rig.con.random(), expected.next()) << "the generator is seeded from clock " << c.clock;
+  }
+}
+
+TEST(StartUpTitlePage, TitlePageWithCreditsLineStaysAfterStartUp) {
+  test::Rig rig({.keys = "", .ahead = "x", .clock = "12:00:00"});
+  start_up(rig.p);
+  const Adapter& screen = rig.con.adapter();
+  ASSERT_EQ(screen.mode, ScreenMode::Text);
+  ASSERT_EQ(screen.columns, 80);
+  const ScreenImage page = rig.con.read_screen_image("tavorin");
+  ASSERT_EQ(page.bytes.size(), 4000u);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const bool credits = r == 24 && c >= 53 && c <= 78;
+      const std::size_t k = static_cast<std::size_t>(((r - 1) * 80 + (c - 1)) * 2);
+      if (credits) {
+        EXPECT_EQ(screen.text_attr(r, c), 0x1C) << "credits line, column " << c << ": light red on blue";
+      } else {
+        ASSERT_EQ(screen.text_char(r, c), page.bytes[k]) << "title page at row " << r << ", column " << c;
+        ASSERT_EQ(screen.text_attr(r, c), page.bytes[k + 1]) << "title page at row " << r << ", column " << c;
+      }
+    }
+  }
+  EXPECT_NE(rig.row(24).substr(52, 26).find_first_not_of(' '), std::string::npos) << "the credits line is printed";
+  EXPECT_EQ(rig.p.physical.g, -9.8f);
+  EXPECT_EQ(rig.p.initial.theta1_deg, -30);
+  EXPECT_EQ(rig.p.run.end_time_s, 2);
+  EXPECT_EQ(rig.p.run.pendulum_visible, 1);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(StartUpFiles, MissingOrShortTitlePageIsNamedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::size_t keep_bytes;  // 0: no file at all
+  };
+  const Case cases[] = {{"missing", 0}, {"short", 100}};
+  for (const Case& c : cases) {
+    const test::Rig scratch;
+    const std::filesystem::path dir = scratch.dir() / "pictures";
+    std::filesystem::create_directories(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(test::asset_dir()))
+      if (entry.is_regular_file() && entry.path().filename() != "tavorin")
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+    if (c.keep_bytes > 0) {
+      std::ifstream in(test::asset_dir() / "tavorin", std::ios::binary);
+      std::string bytes(c.keep_bytes, '\0');
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(dir / "tavorin", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::set<std::string> before = names_in(dir);
+
+    ScriptOptions options;
+    options.ahead = {"x"};
+    ScriptHost host(options);
+    Console con(host, FilePlaces{{dir}, dir});
+    Program p(con);
+    try {
+      start_up(p);
+      ADD_FAILURE() << "start-up went on with a " << c.what << " title page";
+    } catch (const ConsoleError& e) {
+      EXPECT_NE(std::string(e.what()).find("tavorin"), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos)
+          << c.what << ": the message says where it looked: " << e.what();
+    }
+    EXPECT_EQ(names_in(dir), before) << c.what << " title page: no file is written";
+  }
+}
+
+}  // namespace
+}  // namespace morbi

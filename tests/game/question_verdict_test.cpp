@@ -1,0 +1,113 @@
+// How the final state of the replay answers each kind of question, and which replies count.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/tests.h"
+
+namespace morbi {
+namespace {
+
+PendulumState state_of(float x2, float x3, float x4, float x5, float x6) {
+  PendulumState s;
+  s.x = {0.7f, x2, x3, x4, x5, x6};
+  return s;
+}
+
+struct TruthCase {
+  const char* what;
+  QuestionKind kind;
+  PendulumState state;
+  int truth;  // 1 right or plus, 0 left or minus
+};
+
+TEST(QuestionVerdict, FinalStateDecidesRightOrPlusWithZeroCountingAsRight) {
+  const TruthCase cases[] = {
+      {"S1 to the right", QuestionKind::Sphere1Position, state_of(0, 0.2f, 0, 0, 0), 1},
+      {"S1 to the left", QuestionKind::Sphere1Position, state_of(0, -0.2f, 0, 0, 0), 0},
+      {"S1 exactly below the cart", QuestionKind::Sphere1Position, state_of(-1, 0, -1, -1, -1), 1},
+      {"S2 judged by rod 2 alone", QuestionKind::Sphere2Position, state_of(0, -0.5f, 0, 0.01f, 0),
+       1},
+      {"S2 to the left of S1", QuestionKind::Sphere2Position, state_of(0, 0.5f, 0, -0.01f, 0), 0},
+      {"S2 exactly below S1", QuestionKind::Sphere2Position, state_of(-1, -1, -1, 0, -1), 1},
+      {"S1 moving right", QuestionKind::Sphere1Velocity, state_of(-0.1f, 0, 0.3f, 0, -5), 1},
+      {"S1 moving left", QuestionKind::Sphere1Velocity, state_of(0.1f, 0, -0.3f, 0, 5), 0},
+      {"S1 at rest sideways", QuestionKind::Sphere1Velocity, state_of(0.25f, -1, -0.25f, -1, -1),
+       1},
+      {"S2 moving right", QuestionKind::Sphere2Velocity, state_of(0.1f, 0, 0.1f, 0, -0.15f), 1},
+      {"S2 moving left", QuestionKind::Sphere2Velocity, state_of(0.1f, 0, 0.1f, 0, -0.25f), 0},
+      {"S2 at rest sideways", QuestionKind::Sphere2Velocity, state_of(0.5f, -1, -0.25f, -1, -0.25f),
+       1},
+      // Cart and rod-2 rates are added first: 1 + (-1e-8) is 1 in single precision, so the
+      // sum is exactly 0 and the reply "+" is right (adding x4 first would give a negative sum).
+      {"S2 sum in its own order", QuestionKind::Sphere2Velocity, state_of(1, 0, -1, 0, -1e-8f), 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(truth_code(c.kind, c.state), c.truth) << c.what;
+  }
+}
+
+struct ReplyCase {
+  QuestionKind kind;
+  std::string reply;
+  bool accepted;
+  int code;  // when accepted
+};
+
+TEST(QuestionVerdict, OnlyTheExactRepliesOfEachKindAreAccepted) {
+  const ReplyCase cases[] = {
+      {QuestionKind::Sphere1Position, "S", true, 0},
+      {QuestionKind::Sphere1Position, "s", true, 0},
+      {QuestionKind::Sphere1Position, "D", true, 1},
+      {QuestionKind::Sphere2Position, "d", true, 1},
+      {QuestionKind::Sphere1Position, "SS", false, 0},
+      {QuestionKind::Sphere1Position, "sinistra", false, 0},
+      {QuestionKind::Sphere2Position, "1", false, 0},
+      {QuestionKind::Sphere2Position, "", false, 0},
+      {QuestionKind::Sphere2Position, " D", false, 0},
+      {QuestionKind::Sphere1Position, "+", false, 0},
+      {QuestionKind::Sphere1Velocity, "+", true, 1},
+      {QuestionKind::Sphere2Velocity, "-", true, 0},
+      {QuestionKind::Sphere1Velocity, "D", false, 0},
+      {QuestionKind::Sphere2Velocity, "s", false, 0},
+      {QuestionKind::Sphere2Velocity, "+-", false, 0},
+      {QuestionKind::Sphere1Velocity, "", false, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reply_accepted(c.kind, c.reply), c.accepted) << "reply \"" << c.reply << "\"";
+    if (c.accepted) {
+      EXPECT_EQ(answer_code(c.kind, c.reply), c.code) << "reply \"" << c.reply << "\"";
+    }
+  }
+}
+
+struct VerdictCase {
+  const char* what;
+  int test_number;
+  const char* reply1;
+  const char* reply2;
+  bool right;
+};
+
+TEST(QuestionVerdict, OneWrongAnswerMakesTheWholeTestWrong) {
+  // S1 right of the cart, S2 left of S1, S1 moving left, S2 moving right.
+  const PendulumState s = state_of(0.1f, 0.2f, -0.3f, -0.1f, 0.5f);
+  const VerdictCase cases[] = {
+      {"positions both right", 1, "d", "s", true},
+      {"S2 position wrong", 1, "D", "D", false},
+      {"S1 position wrong", 1, "S", "S", false},
+      {"velocities both right", 2, "-", "+", true},
+      {"S2 velocity wrong", 2, "-", "-", false},
+      {"S1 position and velocity right", 3, "D", "-", true},
+      {"S1 position right, velocity wrong", 3, "D", "+", false},
+      {"S2 position and velocity right", 4, "S", "+", true},
+      {"S2 position wrong, velocity right", 4, "d", "+", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(verdict_right(test_variant(c.test_number), c.reply1, c.reply2, s), c.right)
+        << "test " << c.test_number << ": " << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace morbi

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the layout, then starts the installed
+# replay runner from an empty folder: it must find the pictures in PREFIX/share/morbilantesca.
+set -euo pipefail
+build_dir=$1
+prefix=$(mktemp -d)
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+fail=0
+expect() { [ -e "$prefix/$1" ] || { echo "missing after install: $1"; fail=1; }; }
+expect bin/morbilantesca-replay
+[ -e "$build_dir/bin/morbilantesca" ] && expect bin/morbilantesca
+for f in tavorin PODIO BAN1 BAN2 BAN3 BAN4 BAN5 BAN6 OMPOD1 OMPOD2 OMPOD3 COPLEZ BOCCA graduor; do
+  expect share/morbilantesca/$f
+done
+for size in 32 64 128 256; do expect share/icons/hicolor/${size}x${size}/apps/morbilantesca.png; done
+expect share/applications/io.github.morbilantesca.Morbilantesca.desktop
+expect share/metainfo/io.github.morbilantesca.Morbilantesca.metainfo.xml
+expect share/doc/morbilantesca/LICENSE
+expect share/doc/morbilantesca/README.md
+[ "$fail" = 0 ] || exit 1
+
+# The installed runner, started from an empty folder, reaches the first key pause.
+printf '' > "$work/keys"
+set +e
+(cd "$work" && "$prefix/bin/morbilantesca-replay" --keys "$work/keys" --clock 10:20:30 --dir "$work" --out "$work/out" 2> "$work/err")
+rc=$?
+set -e
+if [ "$rc" != 3 ]; then
+  echo "installed morbilantesca-replay ended with status $rc (expected 3: keys ran out):"; cat "$work/err"; exit 1
+fi
+[ -e "$work/out/0001.png" ] || { echo "no frame written"; exit 1; }
+# Nothing of the game's files was written into the share folder.
+if [ -n "$(find "$prefix/share/morbilantesca" -newer "$prefix/bin/morbilantesca-replay" -type f)" ]; then
+  echo "the installed share folder was written to"; exit 1
+fi
+echo "install layout and lookup: ok"

@@ -1,0 +1,48 @@
+// Helpers for the leaderboard tests: the file's bytes, its records and boards to start from.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "app/program_state.h"
+
+namespace morbi::test {
+
+inline const std::string kResetRecord = "\"       \",0\r\n";
+
+inline std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+inline std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Twenty entries of the given points, named "P1" to "P20".
+inline Leaderboard board_of(float points) {
+  Leaderboard board;
+  for (std::size_t i = 0; i < board.entries.size(); ++i) board.entries[i] = {"P" + std::to_string(i + 1), points};
+  return board;
+}
+
+/// A 40-column text row with the given texts at their columns (1-based).
+inline std::string text_row(std::initializer_list<std::pair<int, std::string_view>> parts) {
+  std::string row(40, ' ');
+  for (const auto& [col, text] : parts) row.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  return row;
+}
+
+}  // namespace morbi::test

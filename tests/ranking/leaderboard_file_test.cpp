@@ -1,0 +1,194 @@
+// The leaderboard file: its exact records, the round trip, and the mends that keep a player's
+// history when the file is missing, damaged, unreadable or cannot be written.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "ranking/leaderboard.h"
+#include "tests/ranking/board_files.h"
+#include "tests/support/rig.h"
+
+namespace morbi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path board_file(const Rig& rig) { return rig.dir() / "graduor"; }
+
+void expect_reset_entries(const Leaderboard& board, std::size_t from = 0) {
+  for (std::size_t i = from; i < board.entries.size(); ++i) {
+    EXPECT_EQ(board.entries[i].name, "       ") << "place " << i + 1;
+    EXPECT_EQ(board.entries[i].points, 0) << "place " << i + 1;
+  }
+}
+
+std::string load_reporting(Rig& rig) {
+  testing::internal::CaptureStderr();
+  load_leaderboard(rig.p);
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST(LeaderboardFile, AWinnerOverAnEmptyBoardIsWrittenFirstAsPlainDigits) {
+  Rig rig;
+  write_bytes(board_file(rig), repeat(kResetRecord, 20));
+  load_leaderboard(rig.p);
+  rig.p.game.player_name = "Mario";
+  ASSERT_EQ(place_score(rig.p, 2500), 1);
+  save_leaderboard(rig.p);
+  EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",2500\r\n" + repeat(kResetRecord, 19));
+}
+
+TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
+  const struct {
+    float points;
+    const char* text;  // the form in the file, where it matters
+  } cases[] = {
+      {2500, "2500"},   {-1, "-1"},       {0.5f, ".5"},  {-0.25f, "-.25"}, {0.1f, ".1"},
+      {40000, "40000"}, {1234.5677f, ""}, {0.001f, ""},  {39999.99f, ""},  {1e-7f, ""},
+      {16777216, "16777216"}, {-37.125f, "-37.125"}, {0, "0"}, {3e8f, "300000000"}, {0.3333333f, ""},
+  };
+  Rig rig;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    rig.p.board.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
+  save_leaderboard(rig.p);
+  const std::string bytes = file_bytes(board_file(rig));
+
+  Rig again;
+  write_bytes(board_file(again), bytes);
+  EXPECT_EQ(load_reporting(again), "") << "a file the game wrote is reported as damaged";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].points);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.board.entries[i].points), std::bit_cast<std::uint32_t>(cases[i].points));
+    EXPECT_EQ(again.p.board.entries[i].name, rig.p.board.entries[i].name);
+    if (*cases[i].text)
+      EXPECT_NE(bytes.find("\"," + std::string(cases[i].text) + "\r\n"), std::string::npos)
+          << "points not written as " << cases[i].text;
+  }
+}
+
+TEST(LeaderboardFile, AResetFileGivesTwentyEmptyEntriesAtTheNextStart) {
+  Rig rig;
+  rig.p.board = board_of(700);
+  save_leaderboard(rig.p);
+  reset_leaderboard_file(rig.p);
+  EXPECT_EQ(file_bytes(board_file(rig)), repeat(kResetRecord, 20));
+  EXPECT_EQ(rig.p.board.entries[0].points, 700) << "the reset changed the board in memory";
+
+  Rig next;
+  fs::copy_file(board_file(rig), board_file(next));
+  next.p.board = board_of(5);
+  load_leaderboard(next.p);
+  expect_reset_entries(next.p.board);
+}
+
+TEST(LeaderboardFile, AMissingFileStartsEmptyAndTheFirstSaveCreatesIt) {
+  Rig rig;
+  EXPECT_EQ(load_reporting(rig), "");
+  expect_reset_entries(rig.p.board);
+  rig.p.game.player_name = "Mario";
+  ASSERT_EQ(place_score(rig.p, 10), 1);
+  save_leaderboard(rig.p);
+  EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",10\r\n" + repeat(kResetRecord, 19));
+}
+
+TEST(LeaderboardFile, ReadsLineFeedsBlanksAndCommasInsideNames) {
+  Rig rig;
+  std::string bytes = "\"Rossi, Anna\",900\n  \"Bea\" , 800 \r\n\"Carlo\",-.5\n";
+  for (int i = 4; i <= 20; ++i) bytes += "\"       \",0\n";
+  write_bytes(board_file(rig), bytes);
+  EXPECT_EQ(load_reporting(rig), "") << "a readable file was reported as damaged";
+  EXPECT_EQ(rig.p.board.entries[0].name, "Rossi, Anna");
+  EXPECT_EQ(rig.p.board.entries[0].points, 900);
+  EXPECT_EQ(rig.p.board.entries[1].name, "Bea");
+  EXPECT_EQ(rig.p.board.entries[1].points, 800);
+  EXPECT_EQ(rig.p.board.entries[2].points, -0.5f);
+  expect_reset_entries(rig.p.board, 3);
+  EXPECT_TRUE(rig.p.board_writable);
+  EXPECT_FALSE(fs::exists(rig.dir() / "graduor.bad-20261222-120000")) << "a good file was copied aside";
+}
+
+TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::pair<std::string, float>> kept;
+    const char* named;  // what the message must name
+  } cases[] = {
+      {"a line that is no record", "\"A\",30\r\n\"B\",20\r\nrubbish\r\n\"C\",10\r\n" + repeat(kResetRecord, 16),
+       {{"A", 30}, {"B", 20}, {"C", 10}}, "line 3"},
+      {"points that are no number", "\"A\",30\r\n\"B\",lots\r\n" + repeat(kResetRecord, 18), {{"A", 30}}, "line 2"},
+      {"a short file", "\"A\",30\r\n\"B\",20\r\n", {{"A", 30}, {"B", 20}}, "2 of the 20"},
+      {"an empty file", "", {}, "0 of the 20"},
+      {"more than twenty records", repeat("\"A\",5\r\n", 21), std::vector<std::pair<std::string, float>>(20, {"A", 5}),
+       "more than 20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    write_bytes(board_file(rig), c.bytes);
+    write_bytes(rig.dir() / "graduor.bad-20261222-120000", "an older copy");
+    const std::string message = load_reporting(rig);
+
+    const fs::path copy = rig.dir() / "graduor.bad-20261222-120000-1";
+    EXPECT_EQ(file_bytes(copy), c.bytes) << "the damaged file was not copied aside whole";
+    EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), "an older copy") << "an older copy was overwritten";
+    EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
+    EXPECT_NE(message.find(copy.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      EXPECT_EQ(rig.p.board.entries[i].name, c.kept[i].first) << "place " << i + 1;
+      EXPECT_EQ(rig.p.board.entries[i].points, c.kept[i].second) << "place " << i + 1;
+    }
+    expect_reset_entries(rig.p.board, c.kept.size());
+    EXPECT_TRUE(rig.p.board_writable) << "with a copy made, the game may save again";
+  }
+}
+
+TEST(LeaderboardFile, AnUnreadableFileIsNeverWrittenOver) {
+  // Permission bits do not stop root from reading, so a folder stands in for an unreadable file.
+  Rig rig;
+  fs::create_directory(board_file(rig));
+  write_bytes(board_file(rig) / "inside", "kept");
+  const std::string message = load_reporting(rig);
+  EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+  EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
+  expect_reset_entries(rig.p.board);
+  EXPECT_FALSE(rig.p.board_writable);
+
+  rig.p.game.player_name = "Mario";
+  ASSERT_EQ(place_score(rig.p, 100), 1);
+  testing::internal::CaptureStderr();
+  save_leaderboard(rig.p);
+  reset_leaderboard_file(rig.p);
+  const std::string save_message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(save_message.begin(), save_message.end(), '\n'), 2) << save_message;
+  EXPECT_TRUE(fs::is_directory(board_file(rig)));
+  EXPECT_EQ(file_bytes(board_file(rig) / "inside"), "kept");
+  EXPECT_EQ(rig.p.board.entries[0].name, "Mario") << "the board in memory was lost";
+}
+
+TEST(LeaderboardFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
+  // A name as long as a folder entry may be leaves no room for the save's temporary file beside
+  // it, which makes the save fail even for root.
+  Rig rig;
+  rig.p.board_file = std::string(250, 'g');
+  const fs::path path = rig.dir() / rig.p.board_file;
+  const std::string old = "\"Old\",1\r\n" + repeat(kResetRecord, 19);
+  write_bytes(path, old);
+  load_leaderboard(rig.p);
+  rig.p.game.player_name = "Mario";
+  ASSERT_EQ(place_score(rig.p, 100), 1);
+  testing::internal::CaptureStderr();
+  save_leaderboard(rig.p);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_EQ(file_bytes(path), old) << "a failed save damaged the old file";
+}
+
+}  // namespace
+}  // namespace morbi::test

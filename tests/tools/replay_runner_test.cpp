@@ -1,0 +1,86 @@
+// The replay runner as scripts and continuous integration call it: its exit status and outputs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/rig.h"
+
+namespace morbi {
+namespace {
+namespace fs = std::filesystem;
+
+class ReplayRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = fs::temp_directory_path() / ("morbi-replay-" + std::to_string(::getpid()));
+    fs::remove_all(base_);
+    fs::create_directories(base_ / "game");
+    fs::copy_file(test::asset_dir() / "graduor", base_ / "game" / "graduor");
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  fs::path write_keys(const std::string& text) {
+    const fs::path path = base_ / "keys.txt";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // Runs the built runner with the arguments; returns its exit status.
+  int run(const std::string& arguments) {
+    const std::string command = std::string("'") + MORBI_BIN_DIR + "/morbilantesca-replay' " + arguments + " 2>'" +
+                                (base_ / "stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string stderr_text() {
+    std::ifstream in(base_ / "stderr.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string standard(const fs::path& keys, const std::string& clock = "10:20:30") {
+    return "--keys '" + keys.string() + "' --clock " + clock + " --dir '" + (base_ / "game").string() + "' --out '" +
+           (base_ / "out").string() + "'";
+  }
+
+  fs::path base_;
+};
+
+TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
+  const fs::path keys = write_keys("<Enter>\n");
+  const std::string dir = " --dir '" + (base_ / "game").string() + "'";
+  const std::string out = " --out '" + (base_ / "out").string() + "'";
+  const std::string bad_key_script = (write_keys("a <Nothing>"), standard(base_ / "keys.txt"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--clock 10:20:30" + dir + out, "--keys"},
+      {"--keys '" + keys.string() + "' --clock 10:20:30" + out, "--dir"},
+      {"--keys '" + keys.string() + "' --clock 10:20:30" + dir, "--out"},
+      {standard(keys, "24:00:00"), "24:00:00"},
+      {standard(keys, "1:20:30"), "1:20:30"},
+      {standard(keys, "10:60:00"), "10:60:00"},
+      {standard(base_ / "no-such-keys"), "no-such-keys"},
+      {standard(keys) + " --speed 2", "--speed"},
+      {bad_key_script, "<Nothing>"},
+  };
+  for (const auto& [arguments, named] : cases) {
+    EXPECT_EQ(run(arguments), 2) << arguments;
+    const std::string err = stderr_text();
+    EXPECT_NE(err.find(named), std::string::npos) << arguments << "\n" << err;
+    EXPECT_NE(err.find("usage:"), std::string::npos) << err;
+  }
+}
+
+TEST_F(ReplayRunner, ScriptRunningOutExitsWithThreeAfterWritingTheFrame) {
+  const fs::path keys = write_keys("");
+  EXPECT_EQ(run(standard(keys)), 3) << stderr_text();
+  EXPECT_TRUE(fs::exists(base_ / "out" / "0001.png"));
+  EXPECT_TRUE(fs::exists(base_ / "out" / "0001.txt"));
+  EXPECT_TRUE(fs::exists(base_ / "out" / "tones.txt"));
+}
+
+}  // namespace
+}  // namespace morbi
