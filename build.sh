@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev)
 # The window test runs the real game under a virtual X server.
 test_packages=(xvfb xdotool x11-apps)
+# The fuzz targets link clang's libFuzzer runtime.
+test_packages+=(libclang-rt-14-dev)
 
 missing_packages() {
   local missing=()
@@ -51,6 +53,13 @@ case "${1:-play}" in
     install_packages "${build_packages[@]}" "${test_packages[@]}"
     build
     cd build && ctest --output-on-failure -j "$(nproc)"
+    cd ..
+    # The fuzz targets (tools/fuzz) need clang++ and its libFuzzer; without clang++ they are skipped.
+    if command -v clang++ >/dev/null 2>&1; then
+      tools/fuzz/run_fuzzers.sh 30
+    else
+      echo "clang++ not found: skipping the fuzz targets (tools/fuzz/run_fuzzers.sh)"
+    fi
     ;;
   *)
     echo "usage: $0 [play|test]" >&2

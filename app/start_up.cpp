@@ -82,6 +82,8 @@ void show_title_page(Program& p) {
   con.print(kCreditsLine);
 }
 
+constexpr double kTitleBoxSeconds = 1.5;
+
 void set_introduction_run(Program& p) {
   p.physical = PhysicalParams{};
   p.initial = InitialConditions{};
@@ -103,6 +105,9 @@ void start_up(Program& p) {
   p.title_file = "tavorin";
   p.board_file = "graduor";
   load_podium_sprites(p);
+  // The files load in no time on a modern machine; hold the title box for a moment so the
+  // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
+  p.con.pause(kTitleBoxSeconds);
   show_title_page(p);
   load_leaderboard(p);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used

@@ -1,12 +1,27 @@
+// The lesson from the closing menu: cover, pages, the observer comparison and the end screen.
 #include "lesson/lesson.h"
 
 namespace morbi {
+namespace {
 
-void run_lesson(Program&) {}
-void show_lesson_cover(Program&) {}
-void show_lesson_pages(Program&) {}
-void pause_steps(Program&, int) {}
-void run_observer_comparison(Program&) {}
-void show_lesson_end(Program&) {}
+// One step of the lesson's pauses. The original program counted empty loop steps, so its pace
+// followed the speed of the machine; we pace on the clock instead, so a fast machine shows the
+// same and the processor is left idle. At this length the cover's 40 cycles, an average of
+// 499.5 + 250 steps each, last about 20 seconds.
+constexpr double kStepSeconds = 20.0 / (40 * (499.5 + 250));
+
+}  // namespace
+
+void pause_steps(Program& p, int n) {
+  if (n <= 0) return;
+  p.con.pause(n * kStepSeconds);
+}
+
+void run_lesson(Program& p) {
+  show_lesson_cover(p);
+  show_lesson_pages(p);
+  run_observer_comparison(p);
+  show_lesson_end(p);
+}
 
 }  // namespace morbi

@@ -97,7 +97,8 @@ FileDamage read_records(const std::string& bytes, Leaderboard& board) {
     if (!record) {
       if (damage.bad++ == 0) {
         damage.first_bad_line = line_no;
-        damage.first_bad_text = std::string(line);
+        // A long line is cut, so the report stays one readable line.
+        damage.first_bad_text = std::string(line.substr(0, 60)) + (line.size() > 60 ? "..." : "");
       }
       continue;
     }
@@ -125,27 +126,32 @@ std::string describe(const FileDamage& damage) {
   return what;
 }
 
-// A name for the copy of a damaged file that no existing file has: graduor.bad-STAMP[-N].
-fs::path free_copy_name(const fs::path& path, const std::string& stamp) {
-  const fs::path base = path.string() + ".bad-" + stamp;
-  std::error_code ec;
-  if (!fs::exists(base, ec) && !ec) return base;
-  for (int n = 1;; ++n) {
-    const fs::path candidate = base.string() + "-" + std::to_string(n);
-    if (!fs::exists(candidate, ec) && !ec) return candidate;
+// A name for the copy of a damaged file that no existing file has: graduor.bad-STAMP[-N];
+// nothing when the folder cannot be looked at.
+std::optional<fs::path> free_copy_name(const fs::path& path, const std::string& stamp) {
+  const std::string base = path.string() + ".bad-" + stamp;
+  for (int n = 0; n < 1000; ++n) {
+    const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    std::error_code ec;
+    const bool taken = fs::exists(candidate, ec);
+    if (ec) return std::nullopt;
+    if (!taken) return candidate;
   }
+  return std::nullopt;
 }
 
-void write_board_file(Program& p, const std::string& bytes, std::string_view what) {
+// Writes the whole file atomically, or reports why not; the game goes on either way.
+void write_board_file(Program& p, const std::string& bytes, std::string_view done) {
   const fs::path path = board_path(p);
+  const std::string head = "the leaderboard is not " + std::string(done) + ": ";
   if (!p.board_writable) {
-    report(std::string(what) + ": not written, because " + path.string() +
-           " could not be read at start-up and is left as it was; the leaderboard stays in memory");
+    report(head + path.string() + " could not be read at start-up and is left as it was" +
+           "; the leaderboard stays in memory");
     return;
   }
   std::string error;
   if (!write_file_atomic(path, bytes, &error))
-    report(std::string(what) + ": " + error + "; the old file is kept as it was");
+    report(head + error + "; " + path.string() + " is left as it was");
 }
 
 }  // namespace
@@ -178,14 +184,14 @@ void load_leaderboard(Program& p) {
   if (damage.good == kPlaces && damage.bad == 0 && !damage.too_many) return;
 
   // A damaged file: keep its bytes in a copy before any save can replace it.
-  const fs::path copy = free_copy_name(path, p.con.timestamp());
-  std::string copy_error;
-  const bool copied = write_file_atomic(copy, *bytes, &copy_error);
+  const std::optional<fs::path> copy = free_copy_name(path, p.con.timestamp());
+  std::string copy_error = "no free name for it beside the file";
+  const bool copied = copy && write_file_atomic(*copy, *bytes, &copy_error);
   std::string line = "the leaderboard " + path.string() + " is damaged: " + describe(damage) + "; kept " +
-                     std::to_string(damage.good) + " records in file order";
+                     std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
   if (damage.good < kPlaces) line += ", the other places are empty";
   if (copied) {
-    line += "; the file as it was is copied to " + copy.string();
+    line += "; the file as it was is copied to " + copy->string();
   } else {
     p.board_writable = false;
     line += "; it could not be copied aside (" + copy_error + "), so it will not be saved over";
@@ -193,10 +199,10 @@ void load_leaderboard(Program& p) {
   report(line);
 }
 
-void save_leaderboard(Program& p) { write_board_file(p, board_bytes(p.board), "the leaderboard is not saved"); }
+void save_leaderboard(Program& p) { write_board_file(p, board_bytes(p.board), "saved"); }
 
 void reset_leaderboard_file(Program& p) {
-  write_board_file(p, reset_bytes(), "the leaderboard is not reset");
+  write_board_file(p, reset_bytes(), "reset");
 }
 
 }  // namespace morbi

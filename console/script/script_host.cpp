@@ -33,6 +33,13 @@ void ScriptHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s,
   collect_keys(keys);
   if (reason == WaitReason::Time) {
     if (!std::isfinite(deadline_s)) throw std::logic_error("a wait for time without an end");
+    // The screen stays as it is until the deadline: snapshots that fall in between show it.
+    while (options_.out_dir && next_snapshot_ < options_.snapshots_s.size() &&
+           options_.snapshots_s[next_snapshot_] < deadline_s) {
+      char name[32];
+      std::snprintf(name, sizeof name, "at-%07.2f", options_.snapshots_s[next_snapshot_++]);
+      write_screen(screen, name);
+    }
     now_s_ = std::max(now_s_, deadline_s);
     return;
   }
@@ -47,6 +54,10 @@ void ScriptHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s,
 void ScriptHost::write_frame(const Adapter& screen) {
   char name[16];
   std::snprintf(name, sizeof name, "%04d", input_waits_);
+  write_screen(screen, name);
+}
+
+void ScriptHost::write_screen(const Adapter& screen, const std::string& name) {
   RgbImage image;
   render(screen, true, image);
   const std::filesystem::path base = *options_.out_dir / name;

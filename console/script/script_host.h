@@ -19,6 +19,9 @@ struct ScriptOptions {
   std::string clock = "12:00:00";  // what time_of_day reads
   std::string date = "20261222";   // the date part of timestamp()
   std::optional<std::filesystem::path> out_dir;  // NNNN.png, NNNN.txt and tones.txt go here
+  // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
+  // screens that have no pause of their own, such as the podium.
+  std::vector<double> snapshots_s;
 };
 
 /// Thrown at a wait for input when the script has no key left (after the frame is written).
@@ -56,9 +59,11 @@ class ScriptHost : public Host {
 
  private:
   void write_frame(const Adapter& screen);
+  void write_screen(const Adapter& screen, const std::string& name);
 
   ScriptOptions options_;
   std::size_t next_key_ = 0;
+  std::size_t next_snapshot_ = 0;
   bool ahead_delivered_ = false;
   double now_s_ = 0;
   int input_waits_ = 0;

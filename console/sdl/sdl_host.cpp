@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "console/render.h"
@@ -26,12 +28,18 @@ constexpr double kFinishOnClockS = 0.0015;
 // A frame is drawn inside a timed wait only with this much time left after a refresh, so
 // waiting for the display never makes a tone or an animation step late.
 constexpr double kFrameMarginS = 0.002;
+constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
 
 struct SdlSession {
   SdlSession() {
     // A game of reading and thinking: let the desktop blank the screen as it always does.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "MORBILANTESCA");
+    // A game in a window: a compositor that steps aside for it only makes the desktop flicker.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window's class is the desktop entry's name, so docks show the game's own icon.
+    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntry, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntry, 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
                                "); a graphical desktop is needed");
@@ -66,8 +74,11 @@ struct SdlHost::Impl {
   bool shown_cursor_on = false;
   bool redraw = true;  // the window was exposed, resized or reset
   double last_frame_s = -kInfinity;
+  double frame_cost_s = 0;  // how long the last frame took to draw and present
 
   Impl() {
+    // The game has no use for the mouse: its motion need not wake the waits.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
     if (const char* path = std::getenv("MORBI_TONE_LOG"); path && *path) {
       tone_log = std::fopen(path, "w");
@@ -107,6 +118,7 @@ struct SdlHost::Impl {
   double frame_due() const { return last_frame_s + 0.9 * display.refresh_period_s(); }
 
   void show(const Adapter& screen, double t) {
+    const double began = now();
     const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
     render(screen, cursor_on, image);
     display.show(image);
@@ -115,6 +127,7 @@ struct SdlHost::Impl {
     shown_cursor_on = cursor_on;
     redraw = false;
     last_frame_s = now();
+    frame_cost_s = last_frame_s - began;
   }
 
   void deliver(KeyBuffer& keys, std::string key) {
@@ -169,7 +182,7 @@ struct SdlHost::Impl {
 
       const double left = timed ? deadline_s - t : kInfinity;
       const bool wanted = frame_wanted(screen, t);
-      const bool room = left > display.refresh_period_s() + kFrameMarginS;
+      const bool room = left > std::max(display.refresh_period_s(), frame_cost_s) + kFrameMarginS;
       if (wanted && room && t >= frame_due()) {
         show(screen, t);
         continue;

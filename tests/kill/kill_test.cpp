@@ -279,10 +279,11 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
   int old_board = 0, new_board = 0;
   for (int round = 0; round < kReplayKills; ++round) {
     std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << before;
-    // A third of the kills anywhere in the run, the others within 20 ms around the save.
+    // A third of the kills anywhere in the run, the others within 40 ms around the save (runs
+    // vary by some milliseconds).
     const auto span = static_cast<std::uint64_t>(run_us) + 1;
-    const std::uint64_t near_save = static_cast<std::uint64_t>(std::max(0LL, save_us - 15000));
-    const std::uint64_t delay = (round % 3 == 0) ? rng() % span : near_save + rng() % 20000;
+    const std::uint64_t near_save = static_cast<std::uint64_t>(std::max(0LL, save_us - 20000));
+    const std::uint64_t delay = (round % 3 == 0) ? rng() % span : near_save + rng() % 40000;
     const pid_t child = start_replay(keys, dir, work / "out");
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(child, SIGKILL);

@@ -8,8 +8,16 @@
 #include <string_view>
 
 #include "app/program_state.h"
+#include "tests/support/rig.h"
 
 namespace morbi::test {
+
+/// Rig options with only a key script.
+inline RigOptions with_keys(std::string keys) {
+  RigOptions options;
+  options.keys = std::move(keys);
+  return options;
+}
 
 inline const std::string kResetRecord = "\"       \",0\r\n";
 
@@ -35,6 +43,13 @@ inline void write_bytes(const std::filesystem::path& path, std::string_view byte
 inline Leaderboard board_of(float points) {
   Leaderboard board;
   for (std::size_t i = 0; i < board.entries.size(); ++i) board.entries[i] = {"P" + std::to_string(i + 1), points};
+  return board;
+}
+
+/// Twenty entries as a reset leaves them: seven blanks and no points.
+inline Leaderboard empty_board() {
+  Leaderboard board;
+  for (LeaderboardEntry& entry : board.entries) entry = {"       ", 0};
   return board;
 }
 

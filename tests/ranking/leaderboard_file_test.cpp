@@ -61,9 +61,10 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
     SCOPED_TRACE(cases[i].points);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.board.entries[i].points), std::bit_cast<std::uint32_t>(cases[i].points));
     EXPECT_EQ(again.p.board.entries[i].name, rig.p.board.entries[i].name);
-    if (*cases[i].text)
+    if (*cases[i].text) {
       EXPECT_NE(bytes.find("\"," + std::string(cases[i].text) + "\r\n"), std::string::npos)
           << "points not written as " << cases[i].text;
+    }
   }
 }
 

@@ -75,7 +75,7 @@ TableShot show_table(Rig& rig, int place) {
 }
 
 TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
-  Rig rig({.keys = "<Enter>"});
+  Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
   rig.p.board = board_of(0);
   ASSERT_EQ(place_score(rig.p, 2500), 1);
@@ -96,9 +96,9 @@ TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
 }
 
 TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
-  Rig rig({.keys = "<Enter>"});
+  Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.board = with(board_of(0), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
+  rig.p.board = with(empty_board(), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
   ASSERT_EQ(place_score(rig.p, 0.5f), 3);
   const TableShot shot = show_table(rig, 3);
   EXPECT_EQ(shot.rows[3], text_row({{2, " 1 "}, {16, "Anna"}, {34, "  300"}}));
@@ -112,7 +112,7 @@ TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
 }
 
 TEST(LeaderboardTable, TwoDigitPlacesAreMarkedInTheSameColumns) {
-  Rig rig({.keys = "<Enter>"});
+  Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
   rig.p.board = with(board_of(500), {{20, {"Z", 10}}});
   ASSERT_EQ(place_score(rig.p, 20), 20);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 
 #include "ranking/podium.h"
 #include "tests/support/rig.h"
@@ -38,6 +39,18 @@ Screen podium_picture(const Console& con) {
   return s;
 }
 
+// A podium picture of stripes in all four colours, in the folder searched first, so that XOR and
+// overwrite give different pixels wherever a figure lies.
+void write_striped_podium(const std::filesystem::path& dir) {
+  Adapter memory;
+  for (int y = 0; y < kGraphicsHeight; ++y)
+    for (int x = 0; x < kGraphicsWidth; ++x) memory.set_pixel(x, y, (x + y / 3) % 4);
+  std::ofstream out(dir / "PODIO", std::ios::binary);
+  const unsigned char header[7] = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40};
+  out.write(reinterpret_cast<const char*>(header), 7);
+  out.write(reinterpret_cast<const char*>(memory.graphics.data()), kGraphicsBytes);
+}
+
 TEST(Podium, SpritesFillTheirBuffersFromTheFiles) {
   Rig rig;
   load_podium_sprites(rig.p);
@@ -63,6 +76,7 @@ TEST(Podium, FiguresStandByThePlaceAndTheBannersEndOnTheLastPhase) {
     SCOPED_TRACE("place " + std::to_string(c.place));
     Rig rig;
     load_podium_sprites(rig.p);
+    write_striped_podium(rig.dir());
     show_podium(rig.p, c.place);
 
     Screen expected = podium_picture(rig.con);

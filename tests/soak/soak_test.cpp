@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPrograms = 200;
-constexpr std::size_t kKeysPerProgram = 1500;
+constexpr std::size_t kKeysPerProgram = 5000;
 constexpr double kMaxVirtualSeconds = 4 * 3600;
 constexpr int kProgramsPerFolder = 25;  // then a fresh folder with the shipped leaderboard
 
@@ -74,22 +74,24 @@ class KeyMaker {
   }
 
   void add_chunk(std::vector<std::string>& keys) {
-    static const char* const kReplies[] = {"S", "s", "D", "d", "+", "-"};
+    static const char* const kReplies[] = {"S", "s", "D", "d", "+", "-", "+", "-"};
     static const char* const kStakes[] = {"5000", "10000", "1e40", "-0", "nan", "S",   "s", "D",     "+",
                                           "-",    ".5",    "2500.25", "10001", "0", "-3", "1e-40", "abc", "7e3"};
     const std::size_t r = below(100);
-    if (r < 32) {
+    if (r < 45) {
+      // The two questions of a test, answered in a row.
       line(keys, pick(kReplies));
-    } else if (r < 47) {
+      line(keys, pick(kReplies));
+    } else if (r < 57) {
       line(keys, pick(kStakes));
-    } else if (r < 70) {
+    } else if (r < 72) {
       keys.push_back(kEnter);
-    } else if (r < 80) {
+    } else if (r < 82) {
       keys.push_back(stray_key());
-    } else if (r < 87) {
+    } else if (r < 88) {
       for (std::size_t n = 1 + below(12); n > 0; --n) keys.push_back(below(8) ? name_letter() : "\b");
       keys.push_back(kEnter);
-    } else if (r < 90) {
+    } else if (r < 89) {
       std::string text;
       for (int n = 0; n < 300; ++n) text += static_cast<char>(32 + below(95));
       line(keys, text);

@@ -2,6 +2,7 @@
 // Run: build/bin/morbilantesca-bench (figures in docs/performance.md).
 #include <benchmark/benchmark.h>
 
+#include "app/program.h"
 #include "console/render.h"
 #include "sim/model.h"
 #include "sim/scene.h"
@@ -84,6 +85,31 @@ void BM_PanelFill(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanelFill)->Unit(benchmark::kMicrosecond);
+
+// A whole game on the script host: start-up with the march, introduction, name, example, four
+// tests with stakes, the result with the leaderboard, the closing menu.
+const char* const kWholeGameKeys =
+    "<Enter> <Enter> <Enter> Ada <Enter> "                    // introduction, name
+    "<Enter> S <Enter> S <Enter> <Enter> <Enter> <Enter> "    // example test
+    "<Enter> S <Enter> S <Enter> 100 <Enter> <Enter> <Enter> "  // test 1
+    "<Enter> + <Enter> + <Enter> 100 <Enter> <Enter> <Enter> "  // test 2
+    "<Enter> S <Enter> + <Enter> 100 <Enter> <Enter> <Enter> "  // test 3
+    "<Enter> S <Enter> + <Enter> 100 <Enter> <Enter> <Enter> "  // test 4
+    "<Enter> <Enter> <Enter> <Enter> <Enter> <Enter>";        // result, table, menu
+
+void BM_WholeScriptedGame(benchmark::State& state) {
+  for (auto _ : state) {
+    test::Rig rig({.keys = kWholeGameKeys, .clock = "10:20:30"});
+    try {
+      program_entry(rig.p);
+    } catch (const ProgramEnd&) {
+    } catch (const ScriptExhausted&) {
+      state.SkipWithError("the key script ran out before the game ended");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_WholeScriptedGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morbi

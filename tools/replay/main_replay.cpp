@@ -2,10 +2,13 @@
 // and a text dump at every wait for input and a log of the tones.
 //
 //   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR --out OUT [--ahead KEYS]
+//                        [--snapshot SECONDS]...
 //
 // Exit status: 0 when the program ends, 3 when the key script runs out (every output written),
 // 2 for bad arguments, 1 for any other failure.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/program.h"
 #include "app/program_state.h"
@@ -30,12 +34,14 @@ constexpr int kScriptExhausted = 3;
 
 const char* const kUsage =
     "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR --out OUT [--ahead KEYS]\n"
+    "                            [--snapshot SECONDS]...\n"
     "  --keys FILE   key script: words typed as they stand, <Enter> <Backspace> <Esc> <Tab> <Space>\n"
     "                <F1>..<F10> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>\n"
     "  --clock       the time of day the game reads\n"
     "  --dir DIR     the game's current folder (leaderboard; pictures looked for here first)\n"
     "  --out OUT     where NNNN.png, NNNN.txt and tones.txt are written (created if missing)\n"
-    "  --ahead KEYS  keys already typed when the game starts, in the key-script form\n";
+    "  --ahead KEYS  keys already typed when the game starts, in the key-script form\n"
+    "  --snapshot S  also write the screen as it stands at S seconds of game time (at-SSSS.SS.png)\n";
 
 struct Arguments {
   std::string keys_file;
@@ -43,6 +49,7 @@ struct Arguments {
   std::string dir;
   std::string out;
   std::string ahead;
+  std::vector<double> snapshots_s;
 };
 
 struct BadArguments {
@@ -70,7 +77,16 @@ Arguments parse_arguments(int argc, char** argv) {
     else if (option == "--dir") target = &a.dir;
     else if (option == "--out") target = &a.out;
     else if (option == "--ahead") target = &a.ahead;
-    else throw BadArguments{"unknown argument '" + option + "'"};
+    else if (option == "--snapshot") {
+      if (i + 1 >= argc) throw BadArguments{option + " needs a value"};
+      const std::string value = argv[++i];
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(seconds >= 0) || seconds > 1e6)
+        throw BadArguments{"--snapshot '" + value + "' is not a number of seconds"};
+      a.snapshots_s.push_back(seconds);
+      continue;
+    } else throw BadArguments{"unknown argument '" + option + "'"};
     if (i + 1 >= argc) throw BadArguments{option + " needs a value"};
     *target = argv[++i];
   }
@@ -117,6 +133,8 @@ int run(int argc, char** argv) {
   }
   options.clock = args.clock;
   options.out_dir = fs::absolute(args.out);
+  options.snapshots_s = args.snapshots_s;
+  std::sort(options.snapshots_s.begin(), options.snapshots_s.end());
 
   // The pictures: the game's folder first, then the build's or installed ones.
   const fs::path exe_dir = executable_dir(argv[0]);

@@ -24,6 +24,7 @@ Python 3 standard library only. Usage: make_observer_trajectories.py [OUTPUT]
 
 import math
 import pathlib
+import random
 import sys
 
 G = 9.8
@@ -38,6 +39,8 @@ A = [
 STEP_S = 0.05
 FRAMES = 71          # in the list; the animation reads the first 70
 SHOWN = 70
+SEED = 11           # of the estimator fit's random starts
+STARTS = 10
 DEG = 3.14 / 180     # the animation's degrees-to-radians
 POS_TOL = 0.0005     # half the last stored digit of a position, m
 ANG_TOL = 0.5        # half a stored degree
@@ -124,38 +127,6 @@ def least_squares(rows, rhs):
     normal = [[sum(r[i] * r[j] for r in rows) for j in range(n)] for i in range(n)]
     right = [sum(r[i] * y for r, y in zip(rows, rhs)) for i in range(n)]
     return solve(normal, right)
-
-
-def nelder_mead(f, start, scale, iterations):
-    n = len(start)
-    simplex = [start[:]] + [[s + (scale[i] if i == j else 0) for j, s in enumerate(start)]
-                            for i in range(n)]
-    values = [f(p) for p in simplex]
-    for _ in range(iterations):
-        order = sorted(range(n + 1), key=lambda i: values[i])
-        simplex = [simplex[i] for i in order]
-        values = [values[i] for i in order]
-        centre = [sum(p[j] for p in simplex[:-1]) / n for j in range(n)]
-        worst = simplex[-1]
-        reflected = [c + (c - w) for c, w in zip(centre, worst)]
-        fr = f(reflected)
-        if fr < values[0]:
-            expanded = [c + 2 * (c - w) for c, w in zip(centre, worst)]
-            fe = f(expanded)
-            simplex[-1], values[-1] = (expanded, fe) if fe < fr else (reflected, fr)
-        elif fr < values[-2]:
-            simplex[-1], values[-1] = reflected, fr
-        else:
-            contracted = [c + 0.5 * (w - c) for c, w in zip(centre, worst)]
-            fc = f(contracted)
-            if fc < values[-1]:
-                simplex[-1], values[-1] = contracted, fc
-            else:
-                best = simplex[0]
-                simplex = [best] + [[b + 0.5 * (p - b) for b, p in zip(best, q)] for q in simplex[1:]]
-                values = [values[0]] + [f(p) for p in simplex[1:]]
-    best = min(range(n + 1), key=lambda i: values[i])
-    return simplex[best], values[best]
 
 
 # ---- The stored forms -------------------------------------------------------------------------
@@ -245,18 +216,6 @@ def fit_real(frames):
 
 # ---- The rebuilt pendulum ---------------------------------------------------------------------
 
-def observer_matrix(gains):
-    """The real state and the estimate together: z' = B z, z = (x, x^)."""
-    b = [[0.0] * 12 for _ in range(12)]
-    for i in range(6):
-        for j in range(6):
-            b[i][j] = A[i][j]
-            b[6 + i][6 + j] = A[i][j]
-        b[6 + i][0] += gains[i]
-        b[6 + i][6] -= gains[i]
-    return b
-
-
 def pose_extent(x, t1, t2, pivot):
     """Leftmost, rightmost and lowest pixel of a drawn pendulum with its erase boxes."""
     p = x / SCALE + pivot
@@ -267,73 +226,91 @@ def pose_extent(x, t1, t2, pivot):
 
 
 class Estimator:
-    def __init__(self, frames, real_start):
-        self.frames = frames
-        self.real_start = real_start
+    """The estimation error e = x - x^ obeys e' = (A - L c) e; the rebuilt pendulum is the real
+    one minus e. The unknowns are the six gains L and the error's three starting velocities (the
+    error's starting positions follow from the first line)."""
 
-    def trajectory(self, gains, velocities):
-        step = expm(observer_matrix(gains), STEP_S)
-        v, w1, w2 = velocities
-        start = list(self.real_start) + [0.0, v, -45 * DEG, w1, -45 * DEG, w2]
-        return sample(step, start, FRAMES)
-
-    def velocities_for(self, gains):
-        """For given gains the estimate is linear in its starting velocities: solve for them."""
-        step = expm(observer_matrix(gains), STEP_S)
-        base = sample(step, list(self.real_start) + [0.0, 0.0, -45 * DEG, 0.0, -45 * DEG, 0.0], FRAMES)
-        unit = []
-        for k in (7, 9, 11):
-            z = [0.0] * 12
-            z[k] = 1.0
-            unit.append(sample(step, z, FRAMES))
-        rows, rhs = [], []
-        for frame, (real, hat) in self.frames.items():
-            if frame == 1 or frame > 37:
-                continue
-            i = frame - 1
-            for index, value, weight in ((6, hat[0], 1 / POS_TOL), (8, hat[1] * DEG, 1 / (ANG_TOL * DEG)),
-                                         (10, hat[2] * DEG, 1 / (ANG_TOL * DEG))):
-                rows.append([u[i][index] * weight for u in unit])
-                rhs.append((value - base[i][index]) * weight)
-        return least_squares(rows, rhs)
-
-    def cost(self, gains):
-        velocities = self.velocities_for(gains)
-        z = self.trajectory(gains, velocities)
-        total = 0.0
-        for frame, (real, hat) in self.frames.items():
+    def __init__(self, frames, real_states):
+        self.real = real_states
+        self.targets = []  # (frame, component, error wanted, weight)
+        for frame, (_, hat) in frames.items():
             if 1 < frame <= 37:
-                s = z[frame - 1]
-                total += ((s[6] - hat[0]) / POS_TOL) ** 2 + ((s[8] / DEG - hat[1]) / ANG_TOL) ** 2 + \
-                    ((s[10] / DEG - hat[2]) / ANG_TOL) ** 2
-        for i in range(37, FRAMES):
-            s = z[i]
-            # From frame 38 on the estimate must equal the real pendulum at the stored precision.
-            total += 4 * (((s[6] - s[0]) / POS_TOL) ** 2 + ((s[8] - s[2]) / (ANG_TOL * DEG)) ** 2 +
-                          ((s[10] - s[4]) / (ANG_TOL * DEG)) ** 2)
-        for i in range(SHOWN):
-            s = z[i]
-            x, t1, t2 = s[6], s[8] / DEG, s[10] / DEG
+                s = real_states[frame - 1]
+                self.targets += [(frame, 0, s[0] - hat[0], 1 / POS_TOL),
+                                 (frame, 2, s[2] - hat[1] * DEG, 1 / (ANG_TOL * DEG)),
+                                 (frame, 4, s[4] - hat[2] * DEG, 1 / (ANG_TOL * DEG))]
+        s = real_states[0]
+        self.error_start = (s[0] - 0.0, s[2] + 45 * DEG, s[4] + 45 * DEG)
+
+    def errors(self, params):
+        gains = params[:6]
+        e1, e3, e5 = self.error_start
+        start = [e1, params[6], e3, params[7], e5, params[8]]
+        m = [[A[i][j] - (gains[i] if j == 0 else 0) for j in range(6)] for i in range(6)]
+        return sample(expm(m, STEP_S), start, FRAMES)
+
+    def rebuilt(self, params):
+        return [[r - e for r, e in zip(real, err)] for real, err in zip(self.real, self.errors(params))]
+
+    def residuals(self, params):
+        errors = self.errors(params)
+        res = [(errors[frame - 1][k] - wanted) * weight for frame, k, wanted, weight in self.targets]
+        # From frame 38 on the estimate must equal the real pendulum at the stored precision.
+        for e in errors[37:]:
+            res += [2 * e[0] / POS_TOL, 2 * e[2] / (ANG_TOL * DEG), 2 * e[4] / (ANG_TOL * DEG)]
+        # The generated frames keep the drawing on its half of the screen and inside the ranges.
+        for real, e in zip(self.real[:37], errors[:37]):
+            x, t1, t2 = real[0] - e[0], (real[2] - e[2]) / DEG, (real[4] - e[4]) / DEG
             left, _, low = pose_extent(x, t1, t2, HAT_PIVOT)
-            cart_left = x / SCALE + 248
-            for excess in (XHAT_RANGE[0] - x, x - XHAT_RANGE[1], THETA1_RANGE[0] - t1, t1 - THETA1_RANGE[1],
-                           THETA2HAT_RANGE[0] - t2, t2 - THETA2HAT_RANGE[1], HAT_MIN_X + 0.5 - left,
-                           low - MAX_Y - 0.4, 181 - cart_left):
-                if excess > 0:
-                    total += 1e4 * (1 + excess) ** 2
-        return total
+            for excess in (HAT_MIN_X + 0.6 - left, low - MAX_Y + 0.1, XHAT_RANGE[0] + 0.0005 - x,
+                           x - XHAT_RANGE[1], THETA1_RANGE[0] + 0.4 - t1, t1 - THETA1_RANGE[1] + 0.4,
+                           THETA2HAT_RANGE[0] + 0.4 - t2, t2 - THETA2HAT_RANGE[1] + 0.4):
+                res.append(100 * excess if excess > 0 else 0.0)
+        return res
 
 
-def fit_estimator(frames, real_start):
-    est = Estimator(frames, real_start)
+def levenberg_marquardt(residuals, params, iterations):
+    r = residuals(params)
+    cost = sum(v * v for v in r)
+    damping = 1e-2
+    n = len(params)
+    for _ in range(iterations):
+        jac = []
+        for j in range(n):
+            h = 1e-6 * max(1.0, abs(params[j]))
+            q = params[:]
+            q[j] += h
+            jac.append([(a - b) / h for a, b in zip(residuals(q), r)])
+        jtj = [[sum(x * y for x, y in zip(jac[a], jac[b])) for b in range(n)] for a in range(n)]
+        jtr = [sum(x * y for x, y in zip(jac[a], r)) for a in range(n)]
+        while True:
+            damped = [[jtj[a][b] * (1 + damping if a == b else 1) for b in range(n)] for a in range(n)]
+            step = solve(damped, [-v for v in jtr])
+            trial = [p + d for p, d in zip(params, step)]
+            rt = residuals(trial)
+            ct = sum(v * v for v in rt)
+            if ct < cost:
+                params, r, cost = trial, rt, ct
+                damping = max(damping / 3, 1e-9)
+                break
+            damping *= 4
+            if damping > 1e12:
+                return params, cost
+    return params, cost
+
+
+def fit_estimator(frames, real_states, starts):
+    """Levenberg-Marquardt from several random starts (a fixed seed, so the list is reproducible);
+    the best fit is kept."""
+    est = Estimator(frames, real_states)
+    rng = random.Random(SEED)
     best, best_cost = None, float("inf")
-    for start in ([2.0, 0.0, 2.0, 0.0, 2.0, 0.0], [4.0, 5.0, 1.0, 5.0, 1.0, 5.0],
-                  [6.0, 10.0, -5.0, 10.0, 0.0, -10.0]):
-        gains, cost = nelder_mead(est.cost, start, [1.0] * 6, 1500)
-        gains, cost = nelder_mead(est.cost, gains, [0.3] * 6, 1500)
+    for _ in range(starts):
+        start = [rng.uniform(-20, 20) for _ in range(6)] + [rng.uniform(-5, 5) for _ in range(3)]
+        params, cost = levenberg_marquardt(est.residuals, start, 150)
         if cost < best_cost:
-            best, best_cost = gains, cost
-    return best, est.velocities_for(best), best_cost, est
+            best, best_cost = params, cost
+    return best, best_cost, est
 
 
 # ---- Output -----------------------------------------------------------------------------------
@@ -359,22 +336,30 @@ def build_lines(real_states, hat_states):
     return lines
 
 
+def check_fit(frames, real):
+    """The real motion must pass every fixed line within 0.002 m and 1 degree."""
+    for frame, (r, _) in frames.items():
+        s = real[frame - 1]
+        if abs(s[0] - r[0]) > 0.002 or abs(s[2] / DEG - r[1]) > 1 or abs(s[4] / DEG - r[2]) > 1:
+            raise SystemExit(f"the real motion misses the fixed frame {frame}")
+
+
 def main():
     root = pathlib.Path(__file__).resolve().parents[2]
     out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "data" / "observer_trajectories"
     frames = given_frames()
     real_start, anchors = fit_real(frames)
+    real = sample(expm(A, STEP_S), real_start, FRAMES)
     print("real start:", " ".join(f"{v:.4f}" for v in real_start), "anchors:", anchors, file=sys.stderr)
-    gains, velocities, cost, est = fit_estimator(frames, real_start)
-    print("gains:", " ".join(f"{v:.4f}" for v in gains), "velocities:",
-          " ".join(f"{v:.4f}" for v in velocities), f"cost {cost:.2f}", file=sys.stderr)
-    z = est.trajectory(gains, velocities)
-    real = [s[:6] for s in z]
-    hat = [s[6:] for s in z]
+    params, cost, est = fit_estimator(frames, real, STARTS)
+    print("gains:", " ".join(f"{v:.4f}" for v in params[:6]), "error velocities:",
+          " ".join(f"{v:.4f}" for v in params[6:]), f"cost {cost:.1f}", file=sys.stderr)
+    hat = est.rebuilt(params)
     for frame, (r, h) in sorted(frames.items()):
-        s = z[frame - 1]
+        s, t = real[frame - 1], hat[frame - 1]
         print(f"frame {frame:2}: real {s[0]:8.4f} {s[2] / DEG:7.2f} {s[4] / DEG:7.2f} given {r}"
-              f"  rebuilt {s[6]:8.4f} {s[8] / DEG:7.2f} {s[10] / DEG:7.2f} given {h}", file=sys.stderr)
+              f"  rebuilt {t[0]:8.4f} {t[2] / DEG:7.2f} {t[4] / DEG:7.2f} given {h}", file=sys.stderr)
+    check_fit(frames, real)
     lines = build_lines(real, hat)
     out.write_text("\n".join(lines) + "\n")
     print(f"wrote {len(lines)} lines to {out}", file=sys.stderr)

@@ -1,0 +1,43 @@
+// The lesson's cover: the teacher's picture, whose mouth opens now and then.
+#include "lesson/lesson.h"
+
+#include "console/rounding.h"
+
+namespace morbi {
+namespace {
+
+// The mouth's rectangle on the cover: 41 × 33 pixels from (57, 99).
+constexpr int kMouthLeft = 57;
+constexpr int kMouthTop = 99;
+constexpr int kMouthRight = 97;
+constexpr int kMouthBottom = 131;
+constexpr std::size_t kMouthItems = 373;
+constexpr std::size_t kMouthBufferWords = 374;
+constexpr int kCycles = 40;
+
+}  // namespace
+
+void show_lesson_cover(Program& p) {
+  Console& con = p.con;
+  con.screen_mode(ScreenMode::Graphics);
+  con.graphics_colour(0, 1);
+  con.clear();
+  con.load_screen(con.read_screen_image("COPLEZ"), 0);
+
+  // Both pictures are taken afresh at every lesson: the closed mouth from the cover itself,
+  // the open one from its file.
+  const SpriteImage closed_mouth = con.capture(kMouthLeft, kMouthTop, kMouthRight, kMouthBottom);
+  const SpriteImage open_mouth = con.read_sprite("BOCCA", kMouthItems, kMouthBufferWords);
+
+  // The teacher talks: the mouth opens after a random wait and closes again. Keys typed now
+  // stay in the buffer for the waits that follow.
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    pause_steps(p, floor_to_int(con.random() * 1000));
+    con.place(kMouthLeft, kMouthTop, open_mouth, Placement::Overwrite);
+    pause_steps(p, 250);
+    con.place(kMouthLeft, kMouthTop, closed_mouth, Placement::Overwrite);
+  }
+  con.wait_key();
+}
+
+}  // namespace morbi

@@ -1,0 +1,22 @@
+// The lesson's last screen: a farewell line and three falling sweeps of tones, then back to the
+// 40-column text screen for the closing menu.
+#include "lesson/lesson.h"
+
+namespace morbi {
+
+void show_lesson_end(Program& p) {
+  Console& con = p.con;
+  con.wait_key();  // the comparison's last frame stays until then
+  con.screen_mode(ScreenMode::Graphics);
+  con.graphics_colour(4, 0);
+  con.clear();
+  con.locate(23, 12);
+  con.print("FINE DELLA LEZIONE", LineEnd::Yes);
+  for (int sweep = 0; sweep < 3; ++sweep)
+    for (int hz = 2000; hz >= 100; hz -= 25) con.tone(static_cast<float>(hz), 0.1f);
+  con.wait_key();
+  con.screen_mode(ScreenMode::Text);
+  con.set_width(40);
+}
+
+}  // namespace morbi

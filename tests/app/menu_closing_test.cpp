@@ -1,0 +1,87 @@
+// The closing menu: which game follows each answer, the lesson's way back to the reset
+// question, and the leaderboard file touched only by a yes to that question.
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "tests/ranking/board_files.h"
+#include "tests/support/rig.h"
+
+namespace morbi::test {
+namespace {
+
+const std::string kPlayedBoard = "\"Mario\",2500\r\n" + repeat(kResetRecord, 19);
+
+struct MenuCase {
+  const char* keys;
+  NextGame next;
+  bool reset;
+  std::vector<int> prompt_rows;  // rows that show a question at the end
+};
+
+TEST(ClosingMenu, AnswersChooseTheNextGameOrTheEnd) {
+  const MenuCase cases[] = {
+      {"s <Enter>", NextGame::SamePlayer, false, {10}},
+      {"S <Enter>", NextGame::SamePlayer, false, {10}},
+      {"<Enter> s <Enter>", NextGame::NewPlayer, false, {10, 12}},
+      {"<Enter> <Enter> <Enter> <Enter>", NextGame::None, false, {10, 12, 14, 16}},
+      {"Si <Enter> SS <Enter> n <Enter> <space> S <Enter>", NextGame::None, false, {10, 12, 14, 16}},
+      {"<Enter> <Enter> <Enter> S <Enter>", NextGame::None, true, {10, 12, 14, 16}},
+      {"<Enter> <Enter> <Enter> s <Enter>", NextGame::None, true, {10, 12, 14, 16}},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Rig rig(with_keys(c.keys));
+    write_bytes(rig.dir() / "graduor", kPlayedBoard);
+    rig.p.board = board_of(100);  // the board in memory is not what a reset writes
+    EXPECT_EQ(show_closing_menu(rig.p), c.next);
+    EXPECT_EQ(rig.host.keys_left(), 0u) << "a question was not asked";
+    EXPECT_EQ(file_bytes(rig.dir() / "graduor"), c.reset ? repeat(kResetRecord, 20) : kPlayedBoard)
+        << (c.reset ? "the leaderboard was not reset" : "the leaderboard file was touched");
+    EXPECT_EQ(rig.p.board.entries[0].points, 100) << "the board in memory changed";
+
+    const Adapter& screen = rig.con.adapter();
+    EXPECT_EQ(screen.mode, ScreenMode::Text);
+    EXPECT_EQ(screen.columns, 40);
+    const std::vector<int> rows = {10, 12, 14, 16};
+    for (int row : rows) {
+      const bool shown = std::find(c.prompt_rows.begin(), c.prompt_rows.end(), row) != c.prompt_rows.end();
+      EXPECT_EQ(rig.row(row).find("(S/N)") != std::string::npos, shown) << "row " << row;
+    }
+  }
+}
+
+TEST(ClosingMenu, QuestionsStandInGreenAtTheirPlaces) {
+  Rig rig(with_keys("<Enter> <Enter> <Enter> <Enter>"));
+  show_closing_menu(rig.p);
+  EXPECT_EQ(rig.row(10), text_row({{8, "Giochi ancora     ?(S/N)"}}));
+  EXPECT_EQ(rig.row(12), text_row({{8, "Un altro giocatore?(S/N)"}}));
+  EXPECT_EQ(rig.row(14), text_row({{8, "Vedi la lezione   ?(S/N)"}}));
+  EXPECT_EQ(rig.row(16), text_row({{3, "Riinizializzo la classifica? (S/N)"}}));
+  for (int row : {10, 12, 14}) EXPECT_EQ(rig.con.adapter().text_attr(row, 8), 0x02) << "row " << row << " not green";
+  EXPECT_EQ(rig.con.adapter().text_attr(16, 3), 0x02) << "the reset question is not green";
+}
+
+TEST(ClosingMenu, AfterTheLessonOnlyTheResetQuestionStands) {
+  // Enough Enter keys for every page of the lesson; the last one answers the reset question.
+  std::string keys = "<Enter> <Enter> S <Enter>";
+  for (int i = 0; i < 200; ++i) keys += " <Enter>";
+  Rig rig(with_keys(keys));
+  write_bytes(rig.dir() / "graduor", kPlayedBoard);
+  bool asked = false;
+  rig.host.on_input_wait = [&](const Adapter& screen, int) {
+    if (asked || rig.row(16) != text_row({{3, "Riinizializzo la classifica? (S/N)"}})) return;
+    asked = true;
+    EXPECT_EQ(screen.columns, 40);
+    EXPECT_EQ(screen.text_attr(16, 3), 0x02) << "the reset question is not green";
+    for (int row = 1; row <= 25; ++row) {
+      if (row == 16) continue;
+      EXPECT_EQ(rig.row(row), text_row({})) << "row " << row << " is not blank after the lesson";
+    }
+  };
+  EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
+  EXPECT_TRUE(asked) << "the reset question did not follow the lesson";
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor"), kPlayedBoard);
+}
+
+}  // namespace
+}  // namespace morbi::test
