@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev)
 # The window test runs the real game under a virtual X server.
-test_packages=(xvfb xdotool x11-apps)
+test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
 # The fuzz targets link clang's libFuzzer runtime.
 test_packages+=(libclang-rt-14-dev)
 

@@ -69,7 +69,7 @@ void show_starting_vectors(Console& con) {
     std::string_view real;
     std::string_view rebuilt;
   };
-  constexpr VectorRow kRows[] = {{"-1.2", " 0"}, {" 0", " 0"},   {"-.02", "-.78"},
+  constexpr VectorRow kRows[] = {{"-1.2", " 0"}, {" 0", " 0"},     {"-.02", "-.78"},
                                  {" 0", " 0"},   {" 1.3", "-.78"}, {" 0", " 0"}};
   int row = 15;
   for (const VectorRow& r : kRows) {

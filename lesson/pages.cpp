@@ -1,5 +1,6 @@
 // The lesson's seven pages of text on the graphics screen, with the exponent, the transposition
 // marks, the hat and the matrix brackets drawn over the text by turtle strings.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,196 +36,184 @@ struct LessonPage {
 // The texts leave a blank cell wherever a mark goes.
 const std::vector<LessonPage>& lesson_pages() {
   static const std::vector<LessonPage> pages = {
-    // Page 1.
-    {{"RIASSUNTO", 16},
-     {
-      TextBlock{7, {
-        " La posizione x1 del carrello e'ovvia-",
-        " mente una delle componenti del vetto-",
-        " re di stato del pendolo doppio.      ",
-        " Per rispondere  correttamente ai que-",
-        " siti e' necessario  ricostruire l'in-",
-        " tero stato del sistema a partire dal-",
-        " la sola variabile osservata (x1).    ",
-        " Cio' e' possibile (almeno per piccole",
-        " oscillazioni)  perche' il sistema li-",
-        " nearizzato e' completamente  osserva-",
-        " bile.                                ",
-      }},
-     },
-     {
-     }},
-    // Page 2.
-    {{"NOTAZIONE", 16},
-     {
-      TextBlock{5, {
-        " Nel seguito verra' usata  la seguente",
-        " notazione:",
-      }},
-      TextBlock{8, {
-        " t  = tempo                  [sec]",
-        " x1 = posizione del carrello [m]",
-        " x2 = velocita' del carrello [m/sec]",
-        " x3 = inclinazione della",
-        "      prima asta             [rad]",
-        " x4 = velocita' angolare",
-        "      prima asta             [rad/sec]",
-        " x5 = inclinazione della",
-        "      seconda asta           [rad]",
-        " x6 = velocita' angolare",
-        "      seconda asta           [rad/sec]",
-        " g  = accelerazione   di",
-        "      gravita'               [m/sec ]",
-      }},
-     },
-     {
-      {281, 150, "C3 D1 U1 R3 D1 G3 R3"},  // exponent 2 in the blank of "[m/sec ]" (row 20, column 36), rising 2 pixels above the row
-     }},
-    // Page 3.
-    {{"IL  SISTEMA", 15},
-     {
-      TextBlock{5, {
-        " Usando le leggi della meccanica clas-",
-        " sica si  perviene ad  un sistema di 6",
-        " equazioni differenziali",
-        "",
-        "               dx/dt=f(x)             ",
-        "",
-        " dove x e'il vettore di stato x1,x2,x3",
-        " ...,x6  e  y=x1 e' la variabile di u-",
-        " scita.  La funzione generatrice f di-",
-        " pende  dalle masse e dalle  lunghezze",
-        " delle  aste, ed e' non  lineare  in x",
-        " (contiene seni e coseni).  Il sistema",
-        " puo' tuttavia essere linearizzato in-",
-        " torno all'equilibrio x=0.",
-      }},
-     },
-     {
-     }},
-    // Page 4.
-    {{"LINEARIZZAZIONE", 13},
-     {
-      TextBlock{2, {
-        " Tenendo conto che le aste sono lunghe",
-        " 1 metro e le masse sono di 1 chilo,il",
-        " sistema linearizzato",
-        "             dx/dt=Ax                 ",
-        "             y=c x                    ",
-        " e' dato da",
-        "                                      ",
-        "      0   1   0   0   0   0           ",
-        "                                      ",
-        "      0   0   2g  0   0   0           ",
-        "                                      ",
-        "      0   0   0   1   0   0           ",
-        " A =                                  ",
-        "      0   0   -4g 0   g   0           ",
-        "                                      ",
-        "      0   0   0   0   0   1           ",
-        "                                      ",
-        "      0   0   2g  0   -2g 0           ",
-        "                                      ",
-        " c =  1   0   0   0   0   0           ",
-      }},
-     },
-     {
-      {41, 62, "C3 L3 D92 R3"},  // left bracket of A, x 38–41, y 62–154 (rows 9–19)
-      {220, 62, "C3 R3 D92 L3"},  // right bracket of A, x 220–223, y 62–154
-      {41, 158, "C3 L3 D12 R3"},  // left bracket of the c row, y 158–170 (row 21)
-      {220, 158, "C3 R3 D12 L3"},  // right bracket of the c row
-      {17, 160, "R2 L1 D3"},  // transposition mark after the c of row 21 (column 3)
-      {128, 41, "R2 L1 D3"},  // transposition mark after the c of row 6 (column 17)
-     }},
-    // Page 5.
-    {{" OSSERVABILITA' ", 13},
-     {
-      TextBlock{3, {
-        " La matrice di osservabilita'  ",
-        "                                      ",
-        " O =   c  A c A (A c)...   ...   ...",
-        "                                      ",
-        " del sistema linearizzato risulta",
-        "                                      ",
-        "       1   0   0     0     0     0    ",
-        "                                      ",
-        "       0   1   0     0     0     0    ",
-        "                                      ",
-        "       0   0   19.6  0    -768   0    ",
-        " O =                                  ",
-        "       0   0   0    19.6   0    -768  ",
-        "                                      ",
-        "       0   0   0     0    192    0    ",
-        "                                      ",
-        "       0   0   0     0     0    192   ",
-        "                                      ",
-        " Poiche'det[O]=14173478 #0  il sistema",
-        " e'completamente osservabile.",
-      }},
-     },
-     {
-      {90, 29, "R2 L1 D3"},  // transposition mark after an A of row 5 (column 12)
-      {122, 29, "R2 L1 D3"},  // transposition mark after an A of row 5 (column 16)
-      {145, 29, "R2 L1 D3"},  // transposition mark after an A of row 5 (column 19)
-      {41, 62, "C3 L3 D92 R3"},  // left bracket of O, x 38–41, y 62–154 (rows 9–19)
-      {299, 62, "C3 R3 D92 L3"},  // right bracket of O, x 299–302
-      {41, 27, "C3 L3 D19 R3"},  // left bracket of row 5, y 27–46
-      {299, 27, "C3 R3 D19 L3"},  // right bracket of row 5
-     }},
-    // Page 6.
-    {{"STIMATORE  ASINTOTICO", 10},
-     {
-      TextBlock{5, {
-        " Poiche'il sistema linearizzato e'com-",
-        " pletamente  osservabile,  e'possibile",
-        " determinare uno  stimatore asintotico",
-        " dello stato.  Anzi e' possibile  sce-",
-        " gliere  i parametri  l1 ... l6  dello",
-        " stimatore  in  modo che  l'errore  di",
-        " stima                                ",
-        "              e = (x-x)               ",
-        " tenda a  zero con  rapidita' arbitra-",
-        " ria.  In altre  parole,  e' possibile",
-        " scegliere il  vettore l in modo  tale",
-        " che  gli  autovalori  della   matrice",
-        " [A+lc ] del sistema                  ",
-        "           de/dt = (A+lc )e           ",
-        " siano uguali a sei autovalori prefis-",
-        " sati ad arbitrio.                    ",
-      }},
-     },
-     {
-      {194, 136, "R2 L1 D3"},  // transposition mark after the c of row 18 (column 25)
-      {50, 129, "R2 L1 D3"},  // transposition mark after the c of row 17 (column 7)
-      {153, 88, "R4 L2 U1"},  // hat over the first x of row 12 (column 20), bar x 153–157 at y 88, tick at (155, 87)
-     }},
-    // Page 7.
-    {{"SOLUZIONE", 16},
-     {
-      TextBlock{3, {
-        " Per sintetizzare lo stimatore asinto-",
-        " tico e' quindi  necessario fissare  i",
-        " sei autovalori che  descrivono la di-",
-        " namica dell'errore. Se questi autova-",
-        " lori,  espressi in 1/sec, sono, ad e-",
-        " sempio, pari a                       ",
-        "                                      ",
-        "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  ",
-        "                                      ",
-        " i coefficienti li  dello stimatore a-",
-        " sintotico risultano, a conti fatti   ",
-        "                                      ",
-        "   -.15, -1.6, -102, -128, -86, 30.3  ",
-        "                                      ",
-        " Per vedere  le prestazioni di  questo",
-        " stimatore mettiamo a confronto diret-",
-        " to il  pendolo reale  e quello  rico-",
-        " struito a partire  da condizioni ini-",
-        " ziali diverse scelte a caso.         ",
-      }},
-     },
-     {
-     }},
+      // Page 1.
+      {{"RIASSUNTO", 16},
+       {
+           TextBlock{7,
+                     {
+                         " La posizione x1 del carrello e'ovvia-",
+                         " mente una delle componenti del vetto-",
+                         " re di stato del pendolo doppio.      ",
+                         " Per rispondere  correttamente ai que-",
+                         " siti e' necessario  ricostruire l'in-",
+                         " tero stato del sistema a partire dal-",
+                         " la sola variabile osservata (x1).    ",
+                         " Cio' e' possibile (almeno per piccole",
+                         " oscillazioni)  perche' il sistema li-",
+                         " nearizzato e' completamente  osserva-",
+                         " bile.                                ",
+                     }},
+       },
+       {}},
+      // Page 2.
+      {{"NOTAZIONE", 16},
+       {
+           TextBlock{5,
+                     {
+                         " Nel seguito verra' usata  la seguente",
+                         " notazione:",
+                     }},
+           TextBlock{8,
+                     {
+                         " t  = tempo                  [sec]",
+                         " x1 = posizione del carrello [m]",
+                         " x2 = velocita' del carrello [m/sec]",
+                         " x3 = inclinazione della",
+                         "      prima asta             [rad]",
+                         " x4 = velocita' angolare",
+                         "      prima asta             [rad/sec]",
+                         " x5 = inclinazione della",
+                         "      seconda asta           [rad]",
+                         " x6 = velocita' angolare",
+                         "      seconda asta           [rad/sec]",
+                         " g  = accelerazione   di",
+                         "      gravita'               [m/sec ]",
+                     }},
+       },
+       {
+           {281, 150, "C3 D1 U1 R3 D1 G3 R3"},  // exponent 2 in the blank of "[m/sec ]" (row 20, column 36),
+                                                // rising 2 pixels above the row
+       }},
+      // Page 3.
+      {{"IL  SISTEMA", 15},
+       {
+           TextBlock{5,
+                     {
+                         " Usando le leggi della meccanica clas-",
+                         " sica si  perviene ad  un sistema di 6",
+                         " equazioni differenziali",
+                         "",
+                         "               dx/dt=f(x)             ",
+                         "",
+                         " dove x e'il vettore di stato x1,x2,x3",
+                         " ...,x6  e  y=x1 e' la variabile di u-",
+                         " scita.  La funzione generatrice f di-",
+                         " pende  dalle masse e dalle  lunghezze",
+                         " delle  aste, ed e' non  lineare  in x",
+                         " (contiene seni e coseni).  Il sistema",
+                         " puo' tuttavia essere linearizzato in-",
+                         " torno all'equilibrio x=0.",
+                     }},
+       },
+       {}},
+      // Page 4.
+      {{"LINEARIZZAZIONE", 13},
+       {
+           TextBlock{2,
+                     {
+                         " Tenendo conto che le aste sono lunghe",
+                         " 1 metro e le masse sono di 1 chilo,il",
+                         " sistema linearizzato",
+                         "             dx/dt=Ax                 ",
+                         "             y=c x                    ",
+                         " e' dato da",
+                         "                                      ",
+                         "      0   1   0   0   0   0           ",
+                         "                                      ",
+                         "      0   0   2g  0   0   0           ",
+                         "                                      ",
+                         "      0   0   0   1   0   0           ",
+                         " A =                                  ",
+                         "      0   0   -4g 0   g   0           ",
+                         "                                      ",
+                         "      0   0   0   0   0   1           ",
+                         "                                      ",
+                         "      0   0   2g  0   -2g 0           ",
+                         "                                      ",
+                         " c =  1   0   0   0   0   0           ",
+                     }},
+       },
+       {
+           {41, 62, "C3 L3 D92 R3"},    // left bracket of A, x 38–41, y 62–154 (rows 9–19)
+           {220, 62, "C3 R3 D92 L3"},   // right bracket of A, x 220–223, y 62–154
+           {41, 158, "C3 L3 D12 R3"},   // left bracket of the c row, y 158–170 (row 21)
+           {220, 158, "C3 R3 D12 L3"},  // right bracket of the c row
+           {17, 160, "R2 L1 D3"},       // transposition mark after the c of row 21 (column 3)
+           {128, 41, "R2 L1 D3"},       // transposition mark after the c of row 6 (column 17)
+       }},
+      // Page 5.
+      {{" OSSERVABILITA' ", 13},
+       {
+           TextBlock{3,
+                     {
+                         " La matrice di osservabilita'  ",        "                                      ",
+                         " O =   c  A c A (A c)...   ...   ...",   "                                      ",
+                         " del sistema linearizzato risulta",      "                                      ",
+                         "       1   0   0     0     0     0    ", "                                      ",
+                         "       0   1   0     0     0     0    ", "                                      ",
+                         "       0   0   19.6  0    -768   0    ", " O =                                  ",
+                         "       0   0   0    19.6   0    -768  ", "                                      ",
+                         "       0   0   0     0    192    0    ", "                                      ",
+                         "       0   0   0     0     0    192   ", "                                      ",
+                         " Poiche'det[O]=14173478 #0  il sistema", " e'completamente osservabile.",
+                     }},
+       },
+       {
+           {90, 29, "R2 L1 D3"},       // transposition mark after an A of row 5 (column 12)
+           {122, 29, "R2 L1 D3"},      // transposition mark after an A of row 5 (column 16)
+           {145, 29, "R2 L1 D3"},      // transposition mark after an A of row 5 (column 19)
+           {41, 62, "C3 L3 D92 R3"},   // left bracket of O, x 38–41, y 62–154 (rows 9–19)
+           {299, 62, "C3 R3 D92 L3"},  // right bracket of O, x 299–302
+           {41, 27, "C3 L3 D19 R3"},   // left bracket of row 5, y 27–46
+           {299, 27, "C3 R3 D19 L3"},  // right bracket of row 5
+       }},
+      // Page 6.
+      {{"STIMATORE  ASINTOTICO", 10},
+       {
+           TextBlock{5,
+                     {
+                         " Poiche'il sistema linearizzato e'com-",
+                         " pletamente  osservabile,  e'possibile",
+                         " determinare uno  stimatore asintotico",
+                         " dello stato.  Anzi e' possibile  sce-",
+                         " gliere  i parametri  l1 ... l6  dello",
+                         " stimatore  in  modo che  l'errore  di",
+                         " stima                                ",
+                         "              e = (x-x)               ",
+                         " tenda a  zero con  rapidita' arbitra-",
+                         " ria.  In altre  parole,  e' possibile",
+                         " scegliere il  vettore l in modo  tale",
+                         " che  gli  autovalori  della   matrice",
+                         " [A+lc ] del sistema                  ",
+                         "           de/dt = (A+lc )e           ",
+                         " siano uguali a sei autovalori prefis-",
+                         " sati ad arbitrio.                    ",
+                     }},
+       },
+       {
+           {194, 136, "R2 L1 D3"},  // transposition mark after the c of row 18 (column 25)
+           {50, 129, "R2 L1 D3"},   // transposition mark after the c of row 17 (column 7)
+           {153, 88, "R4 L2 U1"},  // hat over the first x of row 12 (column 20), bar x 153–157 at y 88, tick
+                                   // at (155, 87)
+       }},
+      // Page 7.
+      {{"SOLUZIONE", 16},
+       {
+           TextBlock{3,
+                     {
+                         " Per sintetizzare lo stimatore asinto-", " tico e' quindi  necessario fissare  i",
+                         " sei autovalori che  descrivono la di-", " namica dell'errore. Se questi autova-",
+                         " lori,  espressi in 1/sec, sono, ad e-", " sempio, pari a                       ",
+                         "                                      ", "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  ",
+                         "                                      ", " i coefficienti li  dello stimatore a-",
+                         " sintotico risultano, a conti fatti   ", "                                      ",
+                         "   -.15, -1.6, -102, -128, -86, 30.3  ", "                                      ",
+                         " Per vedere  le prestazioni di  questo", " stimatore mettiamo a confronto diret-",
+                         " to il  pendolo reale  e quello  rico-", " struito a partire  da condizioni ini-",
+                         " ziali diverse scelte a caso.         ",
+                     }},
+       },
+       {}},
   };
   return pages;
 }
@@ -237,9 +226,10 @@ void show_page(Console& con, const LessonPage& page) {
     for (std::string_view line : block.lines) con.print(line, LineEnd::Yes);
   }
   for (const PageMark& mark : page.marks) {
-    // A line of length zero plots the start pixel and makes it the turtle's starting point.
+    // A line of length zero plots the start pixel and makes it the turtle's starting point;
+    // the string is led by C3 so that a mark without a colour of its own is drawn in colour 3.
     con.line(mark.x, mark.y, mark.x, mark.y, 3);
-    con.turtle(mark.turtle);
+    con.turtle("C3 " + std::string(mark.turtle));
   }
 }
 

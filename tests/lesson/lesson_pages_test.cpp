@@ -1,8 +1,8 @@
 // The lesson's pages: texts at their rows, marks drawn over the text, one key a page.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/script/script_host.h"
 #include "lesson/lesson.h"

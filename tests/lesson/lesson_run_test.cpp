@@ -1,10 +1,10 @@
 // The lesson as the player meets it: the cover and its mouth, keys typed ahead, the observer
 // comparison's frames, the end screen's tones, and a second lesson like the first.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/data_lists.h"
 #include "console/render.h"
@@ -89,7 +89,8 @@ TEST(ObserverComparison, FirstFrameRedrawsTheStartingPictureUnchanged) {
   RgbImage before, after;
   render(start, false, before);
   render(rig.con.adapter(), false, after);
-  EXPECT_TRUE(before.rgb == after.rgb) << "the first frame moves a cart or a pendulum away from the starting picture";
+  EXPECT_TRUE(before.rgb == after.rgb)
+      << "the first frame moves a cart or a pendulum away from the starting picture";
 }
 
 TEST(ObserverComparison, ShowsSeventyFramesAndNeverReadsTheSeventyFirst) {
@@ -140,7 +141,8 @@ TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {
     const Adapter& second = shots[static_cast<std::size_t>(i + kLessonWaits)];
     EXPECT_EQ(first.mode, second.mode) << "wait " << i + 1;
     EXPECT_TRUE(first.graphics == second.graphics) << "the second lesson differs at wait " << i + 1;
-    EXPECT_TRUE(first.graphics_text == second.graphics_text) << "the second lesson's text differs at wait " << i + 1;
+    EXPECT_TRUE(first.graphics_text == second.graphics_text)
+        << "the second lesson's text differs at wait " << i + 1;
   }
 }
 

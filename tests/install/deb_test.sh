@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack and checks that it pulls in SDL2 and holds the game, its pictures,
+# the desktop entry and the icon where a desktop finds them.
+set -euo pipefail
+build_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" >/dev/null)
+deb=$(ls "$work"/morbilantesca_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in
+  *libsdl2-2.0-0*) ;;
+  *) echo "the package does not depend on SDL2: $depends"; exit 1 ;;
+esac
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/morbilantesca ./usr/bin/morbilantesca-replay ./usr/share/morbilantesca/tavorin \
+         ./usr/share/morbilantesca/graduor ./usr/share/applications/io.github.morbilantesca.Morbilantesca.desktop \
+         ./usr/share/icons/hicolor/64x64/apps/morbilantesca.png; do
+  grep -q " $f\$" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
+done
+echo "package: ok ($deb)"
