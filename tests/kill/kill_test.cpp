@@ -119,8 +119,11 @@ TEST(Kill, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
     ASSERT_TRUE(loads(dir)) << "after a kill in round " << round << " the leaderboard cannot be loaded";
   }
   EXPECT_EQ(killed_while_saving, kSaveKills);
+  int left_behind = 0;  // half-written temporary files of killed saves
+  for (const auto& entry : fs::directory_iterator(dir)) left_behind += entry.path().filename() != "graduor";
   fs::remove_all(dir);
-  std::printf("kill: %d saving processes killed, the file whole every time\n", killed_while_saving);
+  std::printf("kill: %d saving processes killed, the file whole every time; %d temporary files left behind\n",
+              killed_while_saving, left_behind);
 }
 
 // A host that plays a game by looking at the screen: it answers the questions from a plan,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPrograms = 200;
+constexpr int kPrograms = 200;  // MORBI_SOAK_PROGRAMS and MORBI_SOAK_SEED run a longer soak by hand
 constexpr std::size_t kKeysPerProgram = 5000;
 constexpr double kMaxVirtualSeconds = 4 * 3600;
 constexpr int kProgramsPerFolder = 25;  // then a fresh folder with the shipped leaderboard
@@ -169,11 +170,19 @@ struct Figures {
   double virtual_s = 0;
 };
 
+int from_environment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text ? std::atoi(text) : fallback;
+}
+
 TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
+  const int programs = from_environment("MORBI_SOAK_PROGRAMS", kPrograms);
+  const int first_seed = from_environment("MORBI_SOAK_SEED", 1000);
   Figures figures;
   fs::path dir;
-  for (int program = 0; program < kPrograms; ++program) {
-    SCOPED_TRACE("program " + std::to_string(program) + " (seed " + std::to_string(1000 + program) + ")");
+  for (int program = 0; program < programs; ++program) {
+    const int seed = first_seed + program;
+    SCOPED_TRACE("program " + std::to_string(program) + " (seed " + std::to_string(seed) + ")");
     if (program % kProgramsPerFolder == 0) {
       if (!dir.empty()) fs::remove_all(dir);
       dir = fs::temp_directory_path() / ("morbi-soak-" + std::to_string(::getpid()) + "-" + std::to_string(program));
@@ -192,7 +201,7 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
     ASSERT_EQ(board.size(), 20u) << "the leaderboard file before the program is broken: " << problem;
 
     ScriptOptions options;
-    KeyMaker maker(1000u + static_cast<std::uint32_t>(program));
+    KeyMaker maker(static_cast<std::uint32_t>(seed));
     options.keys = maker.make(kKeysPerProgram);
     options.clock = std::to_string(10 + program % 14) + ":" + std::to_string(10 + program % 50) + ":" +
                     std::to_string(10 + (program * 7) % 50);
@@ -243,10 +252,13 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
     for (std::size_t k = 0; k < file.size(); ++k) {
       const std::string& name = file[k].name;
       const bool blank = name == "       ";
-      const bool typed = !name.empty() && name.size() <= 10 &&
-                         std::all_of(name.begin(), name.end(), [](char c) { return name_letter_ok(static_cast<unsigned char>(c)); });
+      const bool typed = !name.empty() && name.size() <= 10 && std::all_of(name.begin(), name.end(), [](char c) {
+                           return name_letter_ok(static_cast<unsigned char>(c));
+                         });
       EXPECT_TRUE(blank || typed) << "place " << k + 1 << " holds the name \"" << name << "\"";
-      if (k > 0) EXPECT_GE(file[k - 1].points, file[k].points) << "place " << k + 1 << " is above its better";
+      if (k > 0) {
+        EXPECT_GE(file[k - 1].points, file[k].points) << "place " << k + 1 << " is above its better";
+      }
     }
     // Keys that run out between a result and its save leave the board as it was before it.
     auto same = [&](const std::vector<Record>& expected) {

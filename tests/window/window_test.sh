@@ -123,8 +123,15 @@ if ! window=$(find_window); then
   finish
 fi
 
+# The title box shows first, for a moment while the files load: light green (10) on black in
+# rows 7-11, columns 9-31 of the 40-column screen.
+c=$(colours 40 7 9 11 31)
+if [ "$(count 10 "$c")" -lt 500 ] || [ "$(others "0 10" "$c")" -ne 0 ]; then
+  fail "the title box is not light green on black at start-up: $(echo $c)"
+fi
+
 # The title page is an 80-column screen; its credits line is light red (12) on blue (1).
-sleep 1
+sleep 2
 c=$(colours 80 24 53 24 78)
 if [ "$(count 12 "$c")" -lt 500 ] || [ "$(count 1 "$c")" -lt 500 ] || [ "$(others "1 12" "$c")" -ne 0 ]; then
   fail "the title page's credits line is not light red on blue while the march plays: $(echo $c)"
