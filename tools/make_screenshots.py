@@ -30,7 +30,7 @@ REPLIES = [("S", "D"), ("S", "D"), ("+", "-"), ("S", "D"), ("S", "D")]
 VELOCITY = [(False, False), (False, False), (True, True), (False, True), (False, True)]
 
 
-def run(keys, out):
+def run(keys, out, snapshots=()):
     with tempfile.TemporaryDirectory() as work:
         keys_file = os.path.join(work, "keys")
         with open(keys_file, "w", encoding="utf-8") as f:
@@ -39,8 +39,10 @@ def run(keys, out):
         os.mkdir(data)
         if os.path.exists(out):
             shutil.rmtree(out)
-        status = subprocess.run([REPLAY, "--keys", keys_file, "--clock", CLOCK, "--dir", data,
-                                 "--out", out], stderr=subprocess.DEVNULL).returncode
+        command = [REPLAY, "--keys", keys_file, "--clock", CLOCK, "--dir", data, "--out", out]
+        for seconds in snapshots:
+            command += ["--snapshot", f"{seconds:.2f}"]
+        status = subprocess.run(command, stderr=subprocess.DEVNULL).returncode
     if status not in (0, 3):
         sys.exit(f"morbilantesca-replay failed with status {status}")
     return sorted(n for n in os.listdir(out) if n.endswith(".txt") and n != "tones.txt")
@@ -114,8 +116,12 @@ def main():
         keys += "<Enter> "            # the reset question
         out = os.path.join(scratch, "game")
         frames = run(keys, out)
+        # The podium has no pause of its own: the fanfare is the first music queued in the
+        # background, and the banners wave for about 8 s from there; take the screen 4 s in.
         with open(os.path.join(out, "tones.txt"), encoding="utf-8") as f:
-            tones = f.read()
+            fanfare = next(float(line.split()[0]) for line in f if line.split()[3] == "MB")
+        frames = run(keys, out, [fanfare + 4.0])
+        observer_start = frame_with(out, frames, "Pendolo reale")
         shots = {
             "introduction": frame_with(out, frames, "Eccolo:"),
             "free-run": frame_with(out, frames, "2.05"),
@@ -124,7 +130,9 @@ def main():
             "verdict": frame_with(out, frames, "Complimenti, hai indovinato!", 12),
             "leaderboard": frame_with(out, frames, "Posizione       Nome"),
             "lesson-page": frame_with(out, frames, "OSSERVABILITA'"),
-            "observer": frame_with(out, frames, "Pendolo reale"),
+            "observer-start": observer_start,
+            "observer-end": f"{int(observer_start) + 1:04d}",
+            "podium": f"at-{fanfare + 4.0:07.2f}",
         }
         os.makedirs(OUT_DIR, exist_ok=True)
         for name, frame in shots.items():
@@ -133,10 +141,6 @@ def main():
             subprocess.run(["convert", source, "-filter", "point", "-resize", "200%",
                             "-filter", "triangle", "-resize", "640x480!", target], check=True)
             print(f"{target}  (frame {frame})")
-        # The podium has no pause of its own: it shows right before the leaderboard's frame.
-        podium = "podium.png"
-        print("tones logged:", tones.count("\n"))
-        return podium
     finally:
         shutil.rmtree(scratch)
 
