@@ -69,6 +69,47 @@ constexpr int cp437_byte(char32_t cp) {
   return -1;
 }
 
+inline constexpr char32_t kBrokenUtf8 = 0xFFFD;
+
+/// Decodes one UTF-8 sequence at i and moves past it; a broken sequence yields kBrokenUtf8 and
+/// skips one byte, so bad input loses only its bad bytes.
+constexpr char32_t next_code_point(std::string_view utf8, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    cp = lead & 0x1F;
+    extra = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    cp = lead & 0x0F;
+    extra = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    cp = lead & 0x07;
+    extra = 3;
+  } else {
+    ++i;
+    return kBrokenUtf8;
+  }
+  if (i + extra >= utf8.size()) {
+    ++i;
+    return kBrokenUtf8;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return kBrokenUtf8;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
 }  // namespace detail
 
 /// A UTF-8 literal turned into CP437 bytes at compile time; a character the code page lacks
@@ -88,30 +129,8 @@ consteval Cp437Literal<N> cp437(const char (&utf8)[N]) {
   std::size_t i = 0;
   const std::size_t end = N - 1;  // the literal's terminating zero
   while (i < end) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0;
-    std::size_t extra = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1F;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0F;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07;
-      extra = 3;
-    } else {
-      throw std::invalid_argument("broken UTF-8 in a screen literal");
-    }
-    if (i + extra >= N) throw std::invalid_argument("broken UTF-8 in a screen literal");
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) throw std::invalid_argument("broken UTF-8 in a screen literal");
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    i += extra + 1;
+    const char32_t cp = detail::next_code_point(std::string_view(utf8, end), i);
+    if (cp == detail::kBrokenUtf8) throw std::invalid_argument("broken UTF-8 in a screen literal");
     const int byte = detail::cp437_byte(cp);
     if (byte < 0) throw std::invalid_argument("a character code page 437 lacks in a screen literal");
     out.bytes[out.size++] = static_cast<char>(byte);

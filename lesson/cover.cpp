@@ -2,17 +2,11 @@
 #include "lesson/lesson.h"
 
 #include "console/rounding.h"
+#include "lesson/cover_layout.h"
 
 namespace morbi {
 namespace {
 
-// The mouth's rectangle on the cover: 41 × 33 pixels from (57, 99).
-constexpr int kMouthLeft = 57;
-constexpr int kMouthTop = 99;
-constexpr int kMouthRight = 97;
-constexpr int kMouthBottom = 131;
-constexpr std::size_t kMouthItems = 373;
-constexpr std::size_t kMouthBufferWords = 374;
 constexpr int kCycles = 40;
 
 }  // namespace

@@ -15,17 +15,13 @@
 #include "console/console.h"
 #include "console/font8x8.h"
 #include "console/script/script_host.h"
+#include "lesson/cover_layout.h"
 #include "tools/assets/asset_builders.h"
 #include "tools/assets/asset_formats.h"
 
 namespace morbi::assets {
 namespace {
 
-constexpr int kMouthLeft = 57;
-constexpr int kMouthTop = 99;
-constexpr int kMouthWidth = 41;
-constexpr int kMouthHeight = 33;
-constexpr std::size_t kMouthItems = 373;
 
 [[noreturn]] void fail(const std::filesystem::path& file, int line, const std::string& what) {
   throw std::runtime_error(file.string() + ":" + std::to_string(line) + ": " + what);
