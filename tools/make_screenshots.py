@@ -119,14 +119,19 @@ def main():
         # The podium has no pause of its own: the fanfare is the first music queued in the
         # background, and the banners wave for about 8 s from there; take the screen 4 s in.
         with open(os.path.join(out, "tones.txt"), encoding="utf-8") as f:
-            fanfare = next(float(line.split()[0]) for line in f if line.split()[3] == "MB")
-        frames = run(keys, out, [fanfare + 4.0])
+            tones = [line.split() for line in f]
+        fanfare = next(float(t[0]) for t in tones if t[3] == "MB")
+        # The example's hidden run follows the introduction's 42 ticks; take it halfway.
+        ticks = [float(t[0]) for t in tones if t[1] == "300"]
+        hidden = ticks[42 + 10] + 0.01
+        frames = run(keys, out, [hidden, fanfare + 4.0])
         observer_start = frame_with(out, frames, "Pendolo reale")
         shots = {
             "introduction": frame_with(out, frames, "Eccolo:"),
             "free-run": frame_with(out, frames, "2.05"),
             "diagram": frame_with(out, frames, "Il sistema che"),
-            "hidden-run": frame_with(out, frames, "per il carrello ? (S o D)"),
+            "hidden-run": f"at-{hidden:07.2f}",
+            "questions": frame_with(out, frames, "per il carrello ? (S o D)"),
             "verdict": frame_with(out, frames, "Complimenti, hai indovinato!", 12),
             "leaderboard": frame_with(out, frames, "Posizione       Nome"),
             "lesson-page": frame_with(out, frames, "OSSERVABILITA'"),

@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Measures the window game under a virtual X server with the dummy sound driver:
+# Measures the window game under a virtual X server with the dummy sound driver, playing one
+# whole game with keys typed into the window:
+#   - start-up: from the exec of the game to the first picture presented in the window
+#     (MORBI_FRAME_LOG's wall-clock time against the shell's $EPOCHREALTIME just before exec);
 #   - the title march's length on the sound clock (from the host's tone log, MORBI_TONE_LOG);
-#   - the CPU the game uses while it waits at a key pause (the introduction's first page),
-#     in percent of one core over 10 s, from /proc/<pid>/stat.
+#   - the CPU the game uses while it waits at a key pause (the introduction's first page) and
+#     at the name entry (a blinking cursor), in percent of one core over 10 s, from
+#     /proc/<pid>/stat (every thread, the sound device's included);
+#   - the pace of the animation, from the clock times at which the 300 Hz ticks were scheduled
+#     (one tick a display; each run begins with its 800 Hz beep): the introduction's free run
+#     (42 displays) and each test's hidden run and replay (21 displays). A run's wall time is
+#     its first tick's start to its last tick's start (the measured steps) plus the last
+#     display's own 50 ms, so it counts every display once; the spread of one step is the
+#     median and the 99th percentile (nearest rank) of all tick-to-tick intervals;
+#   - how long a presented frame took (render, upload, present), from the frame log;
+#   - the peak resident memory, VmHWM from /proc/<pid>/status, read until the game ends from
+#     its closing menu.
 #
 #   tools/measure_window.sh [BUILD_DIR]        (default: build)
 #
-# Needs Xvfb and xdotool. Targets: the march 25.5 s within 1 %, the idle CPU below 2 %.
+# Needs Xvfb and xdotool; takes about 80 s. Exit status 0 when the game was played through,
+# whatever the figures; 1 when it could not be.
 set -euo pipefail
+export LC_ALL=C
 
 build_dir=${1:-build}
 game=$(realpath "$build_dir/bin/morbilantesca")
@@ -25,17 +40,42 @@ cleanup() {
 }
 trap cleanup EXIT
 
+give_up() {
+  echo "measure_window: $*" >&2
+  if [ -s "$work/stderr" ]; then
+    echo "the game said:" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
 # Xvfb picks a free display itself and tells us which.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-cd "$work"
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy MORBI_TONE_LOG="$work/tones.log" "$game" 2>"$work/stderr" &
+# The game keeps its leaderboard in its current folder when one is there, so the player's own
+# is never touched.
+mkdir -p "$work/run" "$work/xdg"
+cp "$(dirname "$game")/graduor" "$work/run/"
+(
+  cd "$work/run"
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg"
+  export MORBI_TONE_LOG="$work/tones.log" MORBI_FRAME_LOG="$work/frames.log"
+  printf '%s\n' "$EPOCHREALTIME" >"$work/launch"
+  exec "$game"
+) 2>"$work/stderr" &
 game_pid=$!
 
-# The march: wait until no tone has been scheduled for 3 s.
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^MORBILANTESCA$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || give_up "no window titled MORBILANTESCA appeared"
+
+# ---- The march: wait until no tone has been scheduled for 3 s ----------------------------
 last_size=-1
 quiet=0
 for _ in $(seq 600); do
@@ -45,9 +85,88 @@ for _ in $(seq 600); do
   last_size=$size
   [ "$quiet" -ge 30 ] && break
 done
+[ "$quiet" -ge 30 ] || give_up "the march did not end within a minute"
+cp "$work/tones.log" "$work/march.log"
 
-# Each line: <clock when scheduled> <start> <Hz> <ticks> <MF|MB>. The march runs from the first
-# tone's start to the last tone's end; every wait's lateness is in the later starts.
+# ---- Idle at the key pause of the introduction's first page ------------------------------
+hz=$(getconf CLK_TCK)
+read_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+idle_percent() {  # seconds
+  local before after
+  before=$(read_ticks)
+  sleep "$1"
+  after=$(read_ticks)
+  awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$1" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }'
+}
+idle_pause=$(idle_percent 10)
+
+# ---- Keys ----------------------------------------------------------------------------------
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+press() {  # xdotool key names
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.15
+  done
+}
+ticks_logged() { awk '$3 == 300 && $4 + 0 == 0.3 { n++ } END { print n + 0 }' "$work/tones.log"; }
+ticks_expected=0
+# A key that starts a run of `displays` displays; returns once its last display is over.
+run_with() {  # key displays
+  ticks_expected=$((ticks_expected + $2))
+  press "$1"
+  for _ in $(seq 200); do
+    [ "$(ticks_logged)" -ge "$ticks_expected" ] && { sleep 0.3; return 0; }
+    sleep 0.05
+  done
+  give_up "the run started by $1 did not sound its $2 ticks within 10 s"
+}
+
+run_with space 42           # the introduction's free run
+press space space           # the explanation, then the opening screen and the name entry
+sleep 1
+idle_name=$(idle_percent 10)
+xdotool type --delay 100 Ada
+press Return                 # the name
+run_with space 21            # the example's own screen, then its hidden run
+press S Return S Return
+run_with space 21            # its replay
+press space space            # the verdict; the screen after the example
+answers=("S Return D Return" "plus Return minus Return" "S Return plus Return" "D Return minus Return")
+for test in 0 1 2 3; do
+  run_with space 21          # the test's own screen, then its hidden run
+  # shellcheck disable=SC2086
+  press ${answers[$test]} 1 0 0 Return
+  run_with space 21          # its replay
+  press space
+done
+
+# ---- The result, the leaderboard and the closing menu; the peak memory till the end -------
+# A lost game goes from the result straight to the closing menu, a placed one shows the
+# leaderboard first: an empty reply answers no either way.
+read_hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$game_pid/status" 2>/dev/null || true; }
+hwm_kb=$(read_hwm)
+press Return Return N Return N Return N Return N Return
+for _ in $(seq 200); do
+  kb=$(read_hwm)
+  [ -n "$kb" ] && hwm_kb=$kb
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$game_pid" 2>/dev/null; then give_up "the game did not end from its closing menu"; fi
+wait "$game_pid" || true
+game_pid=""
+
+# ---- Figures -------------------------------------------------------------------------------
+echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
+  "$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
+  "$(. /etc/os-release && echo "$PRETTY_NAME"), SDL renderer under Xvfb"
+
+awk -v launch="$(cat "$work/launch")" 'NR == 1 {
+  printf "start to first presented frame: %.1f ms (target < 150 ms)\n", 1000 * ($2 - launch) }' "$work/frames.log"
+
+# Each tone line: <clock when scheduled> <start> <Hz> <ticks> <MF|MB>. The march runs from the
+# first tone's start to the last tone's end; every wait's lateness is in the later starts.
 awk '
   NR == 1 { first = $2 }
   { end = $2 + $4 / 18.2; ticks += $4; n++ }
@@ -55,19 +174,58 @@ awk '
     nominal = ticks / 18.2
     printf "march: %d tones, %.1f ticks, nominal %.3f s, played %.3f s (%+.2f %%)\n",
            n, ticks, nominal, end - first, 100 * (end - first - nominal) / nominal
+  }' "$work/march.log"
+
+echo "idle at a key pause: $idle_pause % of one core over 10 s (target < 2 %)"
+echo "idle at the name entry, cursor blinking: $idle_name % of one core over 10 s"
+
+echo "runs (first tick start to last tick start, plus the last display's 50 ms):"
+awk -v pace=0.05 -v intervals="$work/intervals" '
+  function flush(   i, d, kind) {
+    if (n < 2) { n = 0; return }
+    if (n == 21) {
+      tests++
+      kind = (tests % 2 ? "hidden run" : "replay") " of " (tests <= 2 ? "the example" : "test " int((tests - 1) / 2))
+    } else if (n == 42) kind = "the free run"
+    else kind = "a run"
+    d = t[n - 1] - t[0] + pace
+    printf "  %-26s %2d displays: %.4f s (nominal %.2f s, %+.2f %%)\n", kind, n, d, n * pace,
+           100 * (d - n * pace) / (n * pace)
+    if (kind ~ /hidden/) {
+      hidden_sum += d
+      if (!hidden_n++ || d < hidden_min) hidden_min = d
+      if (d > hidden_max) hidden_max = d
+    }
+    for (i = 1; i < n; i++) printf "%.6f\n", t[i] - t[i - 1] > intervals
+    n = 0
+  }
+  $3 == 800 { flush(); next }
+  $3 == 300 && $4 + 0 == 0.3 { t[n++] = $2 }
+  END {
+    flush()
+    printf "hidden runs of 21 displays: %d, %.4f to %.4f s, mean %.4f s (target 1.05 s +- 2 %%)\n",
+           hidden_n, hidden_min, hidden_max, hidden_sum / hidden_n
   }' "$work/tones.log"
 
-# Idle at the key pause.
-hz=$(getconf CLK_TCK)
-read_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
-before=$(read_ticks)
-sleep 10
-after=$(read_ticks)
-awk -v a="$before" -v b="$after" -v hz="$hz" 'BEGIN { printf "idle at a key pause: %.2f %% of one core over 10 s\n", 100 * (b - a) / hz / 10 }'
+sort -n "$work/intervals" | awk '
+  { v[++n] = $1 }
+  END {
+    median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    r = int(0.99 * n); if (r < 0.99 * n) r++
+    printf "one step (tick to tick, %d intervals): median %.3f ms, 99th percentile %.3f ms, least %.3f ms, most %.3f ms (target within 2 ms of 50 ms at the 99th percentile)\n",
+           n, 1000 * median, 1000 * v[r], 1000 * v[1], 1000 * v[n]
+  }'
 
-kill "$game_pid"
-wait "$game_pid" 2>/dev/null || true
-game_pid=""
+sort -n -k3 "$work/frames.log" | awk '
+  { v[++n] = $3 }
+  END {
+    r = int(0.99 * n); if (r < 0.99 * n) r++
+    printf "a presented frame (render, upload, present; %d frames): median %.3f ms, 99th percentile %.3f ms, most %.3f ms\n",
+           n, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
+  }'
+
+awk -v kb="$hwm_kb" 'BEGIN { printf "peak resident memory (VmHWM): %.1f MB (target < 80 MB)\n", kb / 1024 }'
+
 if [ -s "$work/stderr" ]; then
   echo "the game said:"
   cat "$work/stderr"

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,7 @@ struct SdlHost::Impl {
   SdlDisplay display;
   SdlAudio audio{[this] { return now(); }};
   std::FILE* tone_log = nullptr;
+  std::FILE* frame_log = nullptr;
 
   RgbImage image;
   bool shown_any = false;
@@ -84,9 +86,14 @@ struct SdlHost::Impl {
       tone_log = std::fopen(path, "w");
       if (!tone_log) std::fprintf(stderr, "morbilantesca: cannot write the tone log %s\n", path);
     }
+    if (const char* path = std::getenv("MORBI_FRAME_LOG"); path && *path) {
+      frame_log = std::fopen(path, "w");
+      if (!frame_log) std::fprintf(stderr, "morbilantesca: cannot write the frame log %s\n", path);
+    }
   }
   ~Impl() {
     if (tone_log) std::fclose(tone_log);
+    if (frame_log) std::fclose(frame_log);
     SDL_StopTextInput();
   }
 
@@ -128,6 +135,14 @@ struct SdlHost::Impl {
     redraw = false;
     last_frame_s = now();
     frame_cost_s = last_frame_s - began;
+    if (frame_log) log_frame();
+  }
+
+  void log_frame() {
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    const double wall_s = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
+    std::fprintf(frame_log, "%.6f %.6f %.6f\n", last_frame_s, wall_s, frame_cost_s);
+    std::fflush(frame_log);  // readable while the game runs
   }
 
   void deliver(KeyBuffer& keys, std::string key) {

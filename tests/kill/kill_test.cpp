@@ -279,29 +279,51 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
   if (save_us < 0) save_us = run_us * 9 / 10;
 
   std::mt19937 rng(11);
-  int old_board = 0, new_board = 0;
+  int old_board = 0, new_board = 0, inside_save = 0;
   for (int round = 0; round < kReplayKills; ++round) {
     std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << before;
-    // A third of the kills anywhere in the run, the others within 40 ms around the save (runs
-    // vary by some milliseconds).
-    const auto span = static_cast<std::uint64_t>(run_us) + 1;
-    const std::uint64_t near_save = static_cast<std::uint64_t>(std::max(0LL, save_us - 20000));
-    const std::uint64_t delay = (round % 3 == 0) ? rng() % span : near_save + rng() % 40000;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "graduor") fs::remove_all(entry.path());
+    const ino_t old_inode = inode();
     const pid_t child = start_replay(keys, dir, work / "out");
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+    const auto started = Clock::now();
+    bool reaped = false;  // the game ended by itself before the kill
+    if (round % 3 == 0) {
+      // Anywhere in the run.
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % (static_cast<std::uint64_t>(run_us) + 1)));
+    } else {
+      // Into the save: wait until the game starts writing its new file beside the old one (or
+      // the file changes, or the game ends), then up to 3 ms more.
+      while (!(reaped = ::waitpid(child, &status, WNOHANG) == child) && inode() == old_inode) {
+        bool writing = false;
+        for (const auto& entry : fs::directory_iterator(dir)) writing |= entry.path().filename() != "graduor";
+        if (writing) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      if (!reaped) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+    }
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+    if (!reaped) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
     const std::string now = file_bytes(dir / "graduor");
     ASSERT_TRUE(now == before || now == game.board_after)
         << "after a kill " << delay << " us into replay " << round << " the leaderboard file is neither board:\n"
         << now;
     ASSERT_TRUE(loads(dir)) << "after a kill in replay " << round << " the leaderboard cannot be loaded";
     (now == before ? old_board : new_board) += 1;
+    // A temporary file still there and the old board: the kill came in the middle of the save.
+    bool temporary_left = false;
+    for (const auto& entry : fs::directory_iterator(dir))
+      temporary_left |= entry.path().filename().string().starts_with("graduor.tmp");
+    inside_save += (temporary_left && now == before) ? 1 : 0;
   }
   fs::remove_all(work);
-  std::printf("kill: %d replays killed (run %.0f ms, save at %.0f ms): %d left the old board, %d the new one\n",
+  std::printf("kill: %d replays killed (run %.0f ms, save at %.0f ms): %d left the old board (%d in the middle of "
+              "the save), %d the new one\n",
               kReplayKills, static_cast<double>(run_us) / 1000, static_cast<double>(save_us) / 1000, old_board,
-              new_board);
+              inside_save, new_board);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
-// Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill.
+// Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill, and a
+// whole game on the script host.
 // Run: build/bin/morbilantesca-bench (figures in docs/performance.md).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "app/program.h"
 #include "console/render.h"
@@ -11,13 +17,24 @@
 namespace morbi {
 namespace {
 
+// One step of the integrator. The upturned pendulum runs away, so the state goes back to the
+// start of the run every 20 steps (a test's run): the steps work on the numbers a game sees,
+// not on ever larger ones.
 void BM_GillStep(benchmark::State& state) {
   test::Rig rig;
   rig.p.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
   begin_run(rig.p);
+  const PendulumState start_state = rig.p.state;
+  const auto start_run_data = rig.p.run_data;
+  int steps = 0;
   for (auto _ : state) {
     gill_step(rig.p);
     benchmark::DoNotOptimize(rig.p.state.x);
+    if (++steps == 20) {
+      steps = 0;
+      rig.p.state = start_state;
+      rig.p.run_data = start_run_data;
+    }
   }
 }
 BENCHMARK(BM_GillStep);
@@ -28,6 +45,14 @@ void BM_TestRunWithDrawing(benchmark::State& state) {
   test::Rig rig;
   rig.p.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
   rig.p.run = RunSettings{0.95f, 1, 1};
+  // A test's run shows 21 displays, each with its tick.
+  simulate_pendulum(rig.p);
+  const auto ticks = std::count_if(rig.host.tones().begin(), rig.host.tones().end(),
+                                   [](const ToneEvent& tone) { return tone.frequency_hz == 300; });
+  if (ticks != 21) {
+    state.SkipWithError("a test's run did not sound 21 ticks");
+    return;
+  }
   for (auto _ : state) {
     simulate_pendulum(rig.p);
     benchmark::DoNotOptimize(rig.p.state.x);
@@ -86,22 +111,29 @@ void BM_PanelFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelFill)->Unit(benchmark::kMicrosecond);
 
-// A whole game on the script host: start-up with the march, introduction, name, example, four
-// tests with stakes, the result with the leaderboard, the closing menu.
-const char* const kWholeGameKeys =
-    "<Enter> <Enter> <Enter> Ada <Enter> "                    // introduction, name
-    "<Enter> S <Enter> S <Enter> <Enter> <Enter> <Enter> "    // example test
-    "<Enter> S <Enter> S <Enter> 100 <Enter> <Enter> <Enter> "  // test 1
-    "<Enter> + <Enter> + <Enter> 100 <Enter> <Enter> <Enter> "  // test 2
-    "<Enter> S <Enter> + <Enter> 100 <Enter> <Enter> <Enter> "  // test 3
-    "<Enter> S <Enter> + <Enter> 100 <Enter> <Enter> <Enter> "  // test 4
-    "<Enter> <Enter> <Enter> <Enter> <Enter> <Enter>";        // result, table, menu
+// A whole game on the script host, from tools/bench/whole_game.keys on the clock 10:20:30 (the
+// replies are right for the draws of that clock): start-up with the march, introduction, name,
+// example, four tests with stakes, the result with the podium and the leaderboard, and no to
+// every question of the closing menu, which ends the program.
+std::string whole_game_keys() {
+  std::ifstream in(MORBI_SOURCE_DIR "/tools/bench/whole_game.keys");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 void BM_WholeScriptedGame(benchmark::State& state) {
+  const std::string keys = whole_game_keys();
+  if (keys.empty()) {
+    state.SkipWithError("cannot read tools/bench/whole_game.keys");
+    return;
+  }
   for (auto _ : state) {
-    test::Rig rig({.keys = kWholeGameKeys, .clock = "10:20:30"});
+    test::Rig rig({.keys = keys, .ahead = "", .clock = "10:20:30"});
     try {
       program_entry(rig.p);
+      state.SkipWithError("the game returned without ending from its closing menu");
+      break;
     } catch (const ProgramEnd&) {
     } catch (const ScriptExhausted&) {
       state.SkipWithError("the key script ran out before the game ended");
