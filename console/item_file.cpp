@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -123,7 +124,32 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::str
   return bytes.str();
 }
 
+namespace {
+
+// A save stopped half-way (the program killed, the machine off) leaves its temporary file
+// behind; it holds nothing the real file lacks. Those of processes that no longer run are
+// removed before the next save, so they do not pile up in the player's folder.
+void remove_stale_temporaries(const std::filesystem::path& path) {
+  const std::string prefix = path.filename().string() + ".tmp-";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, result] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (result != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace
+
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  remove_stale_temporaries(path);
   const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   const std::filesystem::path temp = folder / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
   auto fail = [&](const std::string& what, int error_number, int fd) {

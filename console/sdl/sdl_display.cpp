@@ -1,8 +1,10 @@
 #include "console/sdl/sdl_display.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace morbi {
 namespace {
@@ -15,6 +17,19 @@ constexpr int kLargestMultiple = 4;  // 1280×960: larger is not sharper, only h
 std::runtime_error no_window() {
   return std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
                             "); a graphical desktop is needed");
+}
+
+// Whether OpenGL can run on a graphics processor: a render node of the kernel's graphics
+// drivers, or NVIDIA's own device. Without one, OpenGL is Mesa's software rasteriser.
+bool has_graphics_processor() {
+#ifdef __linux__
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  return std::filesystem::exists("/dev/nvidiactl", error);
+#else
+  return true;
+#endif
 }
 
 }  // namespace
@@ -51,8 +66,18 @@ SdlDisplay::SdlDisplay() {
   if (!window_) throw no_window();
   SDL_SetWindowMinimumSize(window_, kUnitW, kUnitH);
 
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                  SDL_RENDERER_TARGETTEXTURE);
+  // On a graphics processor the picture is scaled there and presented with vsync. Without
+  // one, SDL's own software renderer does the same work faster than a software OpenGL, starts
+  // sooner and needs a fifth of the memory (no LLVM, no rasteriser threads); its pixels then go
+  // to the desktop as they are, not through a hidden OpenGL texture. SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+  const bool gpu = has_graphics_processor();
+  if (gpu) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                    SDL_RENDERER_TARGETTEXTURE);
+  } else {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) {
     const std::runtime_error error = no_window();

@@ -112,6 +112,23 @@ TEST_F(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(files_in_folder(), 1u) << "a temporary file was left beside the leaderboard";
 }
 
+TEST_F(AtomicWrite, TemporariesLeftByStoppedSavesAreCleanedUp) {
+  // A save killed half-way leaves graduor.tmp-<pid>; one of a process still running (this one's
+  // parent) is another game's save in progress and stays.
+  const auto target = dir_ / "graduor";
+  const pid_t gone = 1 << 30;  // above any pid the kernel hands out
+  std::ofstream(dir_ / ("graduor.tmp-" + std::to_string(gone))) << "half";
+  const auto running = dir_ / ("graduor.tmp-" + std::to_string(::getppid()));
+  std::ofstream(running) << "busy";
+  std::ofstream(dir_ / "graduor.tmp-notapid") << "other";
+  std::string error;
+  ASSERT_TRUE(write_file_atomic(target, "new\r\n", &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ("graduor.tmp-" + std::to_string(gone))))
+      << "a dead save's temporary file was left to pile up";
+  EXPECT_TRUE(std::filesystem::exists(running)) << "a running game's save was removed";
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "graduor.tmp-notapid"));
+}
+
 TEST_F(AtomicWrite, FailureKeepsWhatWasThereAndSaysWhy) {
   // A folder in the target's place cannot be replaced by a file: the rename fails after the
   // temporary file is written.
