@@ -8,8 +8,8 @@ cd "$(dirname "$0")"
 build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev)
 # The window test runs the real game under a virtual X server.
 test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
-# The fuzz targets link clang's libFuzzer runtime.
-test_packages+=(libclang-rt-14-dev)
+# The fuzz targets are built with clang and its libFuzzer runtime.
+test_packages+=(clang libclang-rt-14-dev)
 
 missing_packages() {
   local missing=()
@@ -20,13 +20,12 @@ missing_packages() {
 }
 
 install_packages() {
+  # Without Debian's package tools, trust that the system has what the build needs; CMake will
+  # say what is missing.
+  command -v dpkg-query >/dev/null 2>&1 || return 0
   local missing
   missing=$(missing_packages "$@")
   [ -z "$missing" ] && return 0
-  if ! command -v apt-get >/dev/null 2>&1; then
-    echo "MORBILANTESCA needs these packages: $missing (install them with your system's package manager)" >&2
-    exit 1
-  fi
   if [ "$(id -u)" -ne 0 ]; then
     echo "MORBILANTESCA needs some packages. Install them with:" >&2
     echo "  sudo apt-get install -y $missing" >&2
