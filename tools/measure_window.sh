@@ -160,10 +160,11 @@ game_pid=""
 # ---- Figures -------------------------------------------------------------------------------
 echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
   "$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
-  "$(. /etc/os-release && echo "$PRETTY_NAME"), SDL renderer under Xvfb"
+  "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb, SDL renderer $(awk '/^# renderer/ { print $3 }' "$work/frames.log")"
+grep -v '^#' "$work/frames.log" >"$work/frames"
 
 awk -v launch="$(cat "$work/launch")" 'NR == 1 {
-  printf "start to first presented frame: %.1f ms (target < 150 ms)\n", 1000 * ($2 - launch) }' "$work/frames.log"
+  printf "start to first presented frame: %.1f ms (target < 150 ms)\n", 1000 * ($2 - launch) }' "$work/frames"
 
 # Each tone line: <clock when scheduled> <start> <Hz> <ticks> <MF|MB>. The march runs from the
 # first tone's start to the last tone's end; every wait's lateness is in the later starts.
@@ -216,7 +217,7 @@ sort -n "$work/intervals" | awk '
            n, 1000 * median, 1000 * v[r], 1000 * v[1], 1000 * v[n]
   }'
 
-sort -n -k3 "$work/frames.log" | awk '
+sort -n -k3 "$work/frames" | awk '
   { v[++n] = $3 }
   END {
     r = int(0.99 * n); if (r < 0.99 * n) r++

@@ -100,6 +100,11 @@ SdlDisplay::~SdlDisplay() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
+const char* SdlDisplay::renderer_name() const {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+}
+
 void SdlDisplay::forget_textures() {
   if (source_) SDL_DestroyTexture(source_);
   if (intermediate_) SDL_DestroyTexture(intermediate_);

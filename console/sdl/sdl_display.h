@@ -30,6 +30,8 @@ class SdlDisplay {
   void forget_textures();
   /// Seconds between two refreshes of the display the window is on.
   double refresh_period_s() const { return refresh_period_s_; }
+  /// SDL's name for the renderer in use ("opengl", "software", ...).
+  const char* renderer_name() const;
 
  private:
   SDL_Window* window_ = nullptr;

@@ -89,6 +89,7 @@ struct SdlHost::Impl {
     if (const char* path = std::getenv("MORBI_FRAME_LOG"); path && *path) {
       frame_log = std::fopen(path, "w");
       if (!frame_log) std::fprintf(stderr, "morbilantesca: cannot write the frame log %s\n", path);
+      else std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
     }
   }
   ~Impl() {

@@ -6,10 +6,10 @@
 //
 // For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
 // "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled.
-// MORBI_FRAME_LOG=path writes one line per picture presented in the window:
-// "<clock s> <wall s> <cost s>": the clock and the wall-clock time (seconds since 1970, to the
-// microsecond, comparable with the shell's $EPOCHREALTIME) when the present returned, and how
-// long the frame took to render, upload and present.
+// MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it>", then one line per picture
+// presented in the window: "<clock s> <wall s> <cost s>": the clock and the wall-clock time
+// (seconds since 1970, to the microsecond, comparable with the shell's $EPOCHREALTIME) when
+// the present returned, and how long the frame took to render, upload and present.
 #pragma once
 
 #include <memory>
