@@ -125,10 +125,17 @@ fi
 
 # The title box shows first, for a moment while the files load: light green (10) on black in
 # rows 7-11, columns 9-31 of the 40-column screen.
-c=$(colours 40 7 9 11 31)
-if [ "$(count 10 "$c")" -lt 500 ] || [ "$(others "0 10" "$c")" -ne 0 ]; then
-  fail "the title box is not light green on black at start-up: $(echo $c)"
-fi
+title_box_shown() {
+  c=$(colours 40 7 9 11 31) || return 1
+  [ "$(count 10 "$c")" -ge 500 ] && [ "$(others "0 10" "$c")" -eq 0 ]
+}
+# The first frame may take a moment (a sanitizer build starts slowly); the box stays 1.5 s.
+shown=""
+for _ in $(seq 12); do
+  if title_box_shown; then shown=yes; break; fi
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "the title box is not light green on black at start-up: $(echo $c)"
 
 # The title page is an 80-column screen; its credits line is light red (12) on blue (1).
 sleep 2
