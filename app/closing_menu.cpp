@@ -1,6 +1,7 @@
 // The closing menu: play again, another player, the lesson, and resetting the leaderboard file
 // before the program ends.
 #include "app/program.h"
+#include "app/text_screen.h"
 #include "lesson/lesson.h"
 #include "ranking/leaderboard.h"
 
@@ -19,10 +20,7 @@ bool ask(Console& con, int row, int col, std::string_view prompt) {
 
 NextGame show_closing_menu(Program& p) {
   Console& con = p.con;
-  con.screen_mode(ScreenMode::Text);
-  con.text_colour(2, 0, 0);
-  con.set_width(40);
-  con.clear();
+  begin_text_screen(con, 40, 2, 0);
   if (ask(con, 10, 8, "Giochi ancora     ?(S/N)")) return NextGame::SamePlayer;
   if (ask(con, 12, 8, "Un altro giocatore?(S/N)")) return NextGame::NewPlayer;
   if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(p);

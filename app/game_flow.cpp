@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "app/text_screen.h"
 #include "console/rounding.h"
 #include "game/tests.h"
 #include "ranking/leaderboard.h"
@@ -80,10 +81,7 @@ void show_winnings(Program& p) {
 }
 
 void show_loss(Program& p) {
-  p.con.screen_mode(ScreenMode::Text);
-  p.con.text_colour(14, 0, 0);
-  p.con.set_width(80);
-  p.con.clear();
+  begin_text_screen(p.con, 80, 14, 0);
 
   const std::string bar(30, static_cast<char>(205));
   const std::string blanks(30, ' ');
@@ -107,10 +105,7 @@ void show_loss(Program& p) {
 }  // namespace
 
 void show_opening_screen(Program& p) {
-  p.con.screen_mode(ScreenMode::Text);
-  p.con.set_width(40);
-  p.con.text_colour(12, 0, 0);
-  p.con.clear();
+  begin_text_screen(p.con, 40, 12, 0);
   p.con.print("        E' IL MOMENTO DI GIOCARE     ", LineEnd::Yes);
   p.con.locate(10, 1);
   p.con.text_colour(3, 0, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/text_screen.h"
 #include "console/cp437.h"
 #include "sim/scene.h"
 
@@ -50,10 +51,7 @@ constexpr Label kDiagramLabels[] = {
 
 void show_invitation(Program& p) {
   Console& con = p.con;
-  con.screen_mode(ScreenMode::Text);
-  con.set_width(40);
-  con.text_colour(3, 0, 0);
-  con.clear();
+  begin_text_screen(con, 40, 3, 0);
   for (const TextGroup& group : kInvitation) {
     con.locate(group.first_row, 1);
     for (std::string_view line : group.lines) con.print(to_cp437(line), LineEnd::Yes);
@@ -90,10 +88,7 @@ void print_at(Console& con, int row, int col, std::string_view text) {
 
 void draw_system_diagram(Program& p) {
   Console& con = p.con;
-  con.screen_mode(ScreenMode::Text);
-  con.set_width(40);
-  con.text_colour(10, 0, 0);
-  con.clear();
+  begin_text_screen(con, 40, 10, 0);
   // Drawn from the bottom up: sphere S2, rod 1 down to the left, sphere S1, rod 2 down to the
   // right, then the hinge and the cart on top.
   print_at(con, 19, 39, "o");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "app/text_screen.h"
 #include "console/rounding.h"
 #include "music/march.h"
 #include "ranking/leaderboard.h"
@@ -46,10 +47,7 @@ void seed_random_generator(Program& p) {
 
 void show_title_box(Program& p) {
   Console& con = p.con;
-  con.screen_mode(ScreenMode::Text);
-  con.text_colour(15, 0, 0);
-  con.set_width(40);
-  con.clear();
+  begin_text_screen(con, 40, 15, 0);
 
   const std::string bar(21, kBoxHorizontal);
   const std::string blank(21, ' ');
