@@ -116,6 +116,18 @@ wait_ends() {  # seconds
   return 1
 }
 
+# The game must end within a second with status 0 after what was done to it.
+expect_clean_end() {  # what-was-done
+  if wait_ends 1; then
+    local status=0
+    wait "$game_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "$1 ended the game with status $status, not 0"
+  else
+    fail "$1 did not end the game within a second"
+    kill "$game_pid" 2>/dev/null
+  fi
+}
+
 # ---- One game: title page, march, introduction, keys, closing the window -------------------
 start_game "$work/stderr"
 if ! window=$(find_window); then
@@ -167,14 +179,7 @@ sleep 1
 invitation_shown && fail "a key typed into the window did not end the introduction's key pause"
 
 "$close_window" "$window"
-if wait_ends 1; then
-  wait "$game_pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "closing the window ended the game with status $status, not 0"
-else
-  fail "closing the window did not end the game within a second"
-  kill "$game_pid" 2>/dev/null
-fi
+expect_clean_end "closing the window"
 game_pid=""
 
 # ---- Ctrl+C in the terminal, with no sound device ------------------------------------------
@@ -182,14 +187,7 @@ start_game "$work/stderr-sigint" SDL_AUDIODRIVER=no_such_driver
 if window=$(find_window); then
   sleep 0.5
   kill -INT "$game_pid"
-  if wait_ends 1; then
-    wait "$game_pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "Ctrl+C ended the game with status $status, not 0"
-  else
-    fail "Ctrl+C did not end the game within a second"
-    kill "$game_pid" 2>/dev/null
-  fi
+  expect_clean_end "Ctrl+C"
   grep -q "^morbilantesca: no sound device (.*); playing silently$" "$work/stderr-sigint" ||
     fail "a missing sound device was not reported as one line on stderr"
 else
