@@ -2,7 +2,6 @@
 //
 // Exit status 0 when the game ends (from its closing menu, by closing the window or by Ctrl+C),
 // 1 when it cannot start or meets a fault, with one line on stderr saying why.
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -15,21 +14,11 @@
 
 namespace {
 
-// The pictures are looked for in the current folder, beside the executable, in the share folder
-// beside its bin/, and last in the share folder of the prefix it was built for.
-morbi::FilePlaces window_file_places() {
-  morbi::FilePlaces places = morbi::game_file_places(morbi::this_process_place_inputs());
-#ifdef MORBI_INSTALLED_SHARE_DIR
-  const std::filesystem::path installed{MORBI_INSTALLED_SHARE_DIR};
-  if (std::find(places.picture_dirs.begin(), places.picture_dirs.end(), installed) == places.picture_dirs.end())
-    places.picture_dirs.push_back(installed);
-#endif
-  return places;
-}
-
+// The places are those of console/file_places.h: current folder, beside the executable, the
+// share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
 int run() {
   morbi::SdlHost host;
-  morbi::Console con(host, window_file_places());
+  morbi::Console con(host, morbi::game_file_places(morbi::this_process_place_inputs()));
   morbi::Program p(con);
   try {
     morbi::program_entry(p);
