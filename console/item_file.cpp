@@ -10,6 +10,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "console/float_text.h"
+
 namespace morbi {
 namespace {
 
@@ -84,21 +86,10 @@ std::optional<float> parse_number(std::string_view text) {
   }
   if (i != s.size()) return std::nullopt;
 
-  const std::string_view unsigned_part = s.substr(mantissa_start);
-  float value = 0;
-  auto [end, ec] = std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large for a float is refused; too small to tell from zero is zero.
-    double wide = 0;
-    auto [wide_end, wide_ec] =
-        std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), wide);
-    if (wide_ec == std::errc() && wide < 1) value = 0;
-    else return std::nullopt;
-  } else if (ec != std::errc() || end != unsigned_part.data() + unsigned_part.size()) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
-  return negative ? -value : value;
+  // Too large for a float is refused; too small to tell from zero is zero.
+  const std::optional<float> value = float_from_decimal(s.substr(mantissa_start));
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
 }
 
 void append_record(std::string& out, std::string_view text, std::string_view number) {

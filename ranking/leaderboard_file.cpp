@@ -3,15 +3,13 @@
 // The file is the players' history, so nothing in it is ever lost: a damaged file is copied
 // aside before the game plays on with what could be read, a file that cannot be read is never
 // written over, and every save replaces the file atomically.
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "console/float_text.h"
 #include "console/item_file.h"
 #include "ranking/leaderboard.h"
 
@@ -34,14 +32,7 @@ void reset_entries(Leaderboard& board) {
 // the same float, without a zero before the point (".5", "-.25"), as the game prints numbers.
 std::string points_text(float points) {
   if (points == 0) return "0";  // also for -0, which is not a negative value
-  std::array<char, 64> buffer{};
-  std::to_chars_result result{};
-  if (std::trunc(points) == points)
-    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed, 0);
-  else
-    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed);
-  if (result.ec != std::errc()) return "0";  // cannot happen for a float in a 64-byte buffer
-  std::string text(buffer.data(), result.ptr);
+  std::string text = float_to_fixed(points);
   if (text.starts_with("0.")) text.erase(0, 1);
   else if (text.starts_with("-0.")) text.erase(1, 1);
   return text;
