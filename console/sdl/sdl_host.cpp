@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "console/host_clock.h"
 #include "console/render.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/sdl_audio.h"
@@ -22,7 +22,6 @@ namespace morbi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kBlinkHalfPeriodS = 0.27;  // the text cursor is on, then off, this long
 // A timed wait sleeps on events until this close to its end, then finishes on the clock, so
 // it returns within microseconds of the deadline rather than a scheduler tick late.
 constexpr double kFinishOnClockS = 0.0015;
@@ -49,15 +48,6 @@ struct SdlSession {
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
 };
-
-std::string local_time(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, format, &parts);
-  return text;
-}
 
 }  // namespace
 
@@ -100,23 +90,10 @@ struct SdlHost::Impl {
 
   double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - start_counter) * counter_period_s; }
 
-  // The text screen blinks where the cursor shows and where characters have the blink bit;
-  // only then does the picture change with the blink phase.
-  std::uint64_t blink_scan_generation = ~std::uint64_t{0};
-  bool blink_attributes = false;
-  bool cursor_blinks(const Adapter& screen) {
-    if (screen.mode != ScreenMode::Text) return false;
-    if (screen.cursor_visible) return true;
-    if (screen.generation != blink_scan_generation) {
-      blink_scan_generation = screen.generation;
-      blink_attributes = false;
-      const std::size_t cells = static_cast<std::size_t>(kTextRows * (screen.columns == 80 ? 80 : 40));
-      for (std::size_t i = 0; i < cells && !blink_attributes; ++i) blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
-    }
-    return blink_attributes;
-  }
-  static bool blink_on(double t) { return static_cast<long long>(std::floor(t / kBlinkHalfPeriodS)) % 2 == 0; }
-  static double next_blink(double t) { return (std::floor(t / kBlinkHalfPeriodS) + 1) * kBlinkHalfPeriodS; }
+  Blink blink;
+  bool cursor_blinks(const Adapter& screen) { return blink.blinks(screen); }
+  static bool blink_on(double t) { return Blink::on(t); }
+  static double next_blink(double t) { return Blink::next(t); }
 
   bool frame_wanted(const Adapter& screen, double t) {
     if (redraw || !shown_any || screen.generation != shown_generation) return true;

@@ -1,0 +1,88 @@
+#include "console/web/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "console/host_clock.h"
+#include "console/music_string.h"
+#include "console/web/web_keys.h"
+
+// The page's side (console/web/web_host_library.js).
+extern "C" {
+double morbi_page_now_ms();
+int morbi_page_next_key(int room);
+void morbi_page_show(const std::uint8_t* rgb, int width, int height);
+void morbi_page_sleep(double wake_ms, int for_input);  // unwinds to the browser until woken
+void morbi_page_tone(double start_s, double hz, double seconds);
+void morbi_page_blip();
+}
+
+namespace morbi {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Between waits the program may draw many times; the page shows at most one picture a refresh.
+constexpr double kFramePeriodS = 1.0 / 60;
+
+}  // namespace
+
+WebHost::WebHost(std::optional<std::string> clock) : clock_(std::move(clock)) {}
+
+double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
+
+void WebHost::collect_keys(KeyBuffer& keys) {
+  for (;;) {
+    const int room = static_cast<int>(KeyBuffer::kCapacity - keys.size());
+    const int code = morbi_page_next_key(room);
+    if (code == 0) return;
+    const std::optional<std::string> key = key_from_page(code);
+    // A typed key that finds the buffer full is dropped with a blip, as the old keyboard did;
+    // pasted keys are only handed over while there is room.
+    if (key && !keys.push(*key)) morbi_page_blip();
+  }
+}
+
+bool WebHost::frame_wanted(const Adapter& screen, double t) {
+  if (!shown_any_ || screen.generation != shown_generation_) return true;
+  return blink_.blinks(screen) && Blink::on(t) != shown_cursor_on_;
+}
+
+void WebHost::show(const Adapter& screen, double t) {
+  const bool cursor_on = !blink_.blinks(screen) || Blink::on(t);
+  render(screen, cursor_on, image_);
+  morbi_page_show(image_.rgb.data(), image_.width, image_.height);
+  shown_any_ = true;
+  shown_generation_ = screen.generation;
+  shown_cursor_on_ = cursor_on;
+  last_frame_s_ = t;
+}
+
+void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
+  const bool timed = reason == WaitReason::Time;
+  for (;;) {
+    collect_keys(keys);
+    const double t = now_s();
+    if (frame_wanted(screen, t)) show(screen, t);
+    if (!timed && !keys.empty()) return;
+    if (timed && t >= deadline_s) return;
+    double wake = timed ? deadline_s : kInfinity;
+    if (blink_.blinks(screen)) wake = std::min(wake, Blink::next(t));
+    morbi_page_sleep(std::isfinite(wake) ? wake * 1000.0 : -1.0, timed ? 0 : 1);
+  }
+}
+
+void WebHost::present(const Adapter& screen) {
+  const double t = now_s();
+  if (frame_wanted(screen, t) && (!shown_any_ || t - last_frame_s_ >= kFramePeriodS)) show(screen, t);
+}
+
+void WebHost::schedule_tone(const ToneEvent& tone) {
+  morbi_page_tone(tone.start_s, tone.frequency_hz, tone.duration_ticks / kTicksPerSecond);
+}
+
+std::string WebHost::time_of_day() { return clock_ ? *clock_ : local_time("%H:%M:%S"); }
+
+std::string WebHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
+
+}  // namespace morbi

@@ -1,0 +1,47 @@
+// The game in a browser tab: the picture on a canvas, the tones on the page's AudioContext, the
+// keys of the page, and the clock of the page. Built with emscripten; the page's side lives in
+// console/web/web_host_library.js and web/page.js.
+//
+// Waits unwind to the browser (emscripten's Asyncify), so a key pause costs the tab nothing.
+// While the tab is hidden the game's clock stands still: a run resumes where it was, at its own
+// pace, with no burst of frames or tones. The program never ends the page: after its closing
+// menu the page says so and a reload starts again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/host.h"
+#include "console/host_clock.h"
+#include "console/render.h"
+
+namespace morbi {
+
+class WebHost : public Host {
+ public:
+  /// `clock` ("HH:MM:SS"), when given, is the time of day the game reads, as in a replay.
+  explicit WebHost(std::optional<std::string> clock = std::nullopt);
+
+  double now_s() override;
+  void collect_keys(KeyBuffer& keys) override;
+  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
+  void present(const Adapter& screen) override;
+  void schedule_tone(const ToneEvent& tone) override;
+  std::string time_of_day() override;
+  std::string timestamp() override;
+
+ private:
+  bool frame_wanted(const Adapter& screen, double t);
+  void show(const Adapter& screen, double t);
+
+  std::optional<std::string> clock_;
+  RgbImage image_;
+  bool shown_any_ = false;
+  std::uint64_t shown_generation_ = 0;
+  bool shown_cursor_on_ = false;
+  double last_frame_s_ = -1;
+  Blink blink_;
+};
+
+}  // namespace morbi

@@ -1,0 +1,30 @@
+// The page's side of the browser host (console/web/web_host.cpp): each function hands over to
+// the page (web/page.js), which owns the canvas, the sound, the keys and the clock.
+mergeInto(LibraryManager.library, {
+  morbi_page_now_ms: function () {
+    return MorbiPage.now();
+  },
+  morbi_page_next_key: function (room) {
+    return MorbiPage.nextKey(room);
+  },
+  morbi_page_show: function (rgb, width, height) {
+    MorbiPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+  },
+  morbi_page_sleep: function (wakeMs, forInput) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      MorbiPage.sleep(wakeMs, forInput !== 0, wakeUp);
+    });
+  },
+  morbi_page_tone: function (startS, hz, seconds) {
+    MorbiPage.tone(startS, hz, seconds);
+  },
+  morbi_page_blip: function () {
+    MorbiPage.blip();
+  },
+});
+
+mergeInto(LibraryManager.library, {
+  morbi_page_ended: function (status, why) {
+    MorbiPage.ended(status, UTF8ToString(why));
+  },
+});

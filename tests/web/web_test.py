@@ -1,0 +1,430 @@
+#!/usr/bin/env python3
+"""The game in a real browser: headless Chromium opens the single-file page and the served folder
+and plays a whole game from a key script, as a player would type it.
+
+Every key pause must show on the canvas exactly the picture the replay runner draws for the same
+script and clock (the title page, the free run, each verdict, the podium, the leaderboard table).
+The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
+hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
+browser's storage after a reload, byte for byte the replay's. Then the faults: no IndexedDB, a
+damaged stored leaderboard, a paste longer than the key buffer.
+
+Figures (time to the title box, CPU at a key pause, the pace of each run) are printed."""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser, BrowserError  # noqa: E402
+
+CLOCK = "10:20:30"
+BOARD = "/board/morbilantesca/graduor"
+RUN_HZ = 300          # each display of a run sounds this tick
+DISPLAYS = 42         # the free run: 2.1 s of 0.05 s displays
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, flush=True)
+
+
+def wait_for(what, condition, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}: not within {timeout} s")
+        time.sleep(step)
+
+
+# ---- Pictures ------------------------------------------------------------------------------------
+
+def read_png(path):
+    """An 8-bit RGB PNG (as the replay runner writes) as (width, height, rgb bytes)."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour == 2, f"{path}: not 8-bit RGB"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = previous[i]
+            c = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += line
+        previous = line
+    return width, height, bytes(out)
+
+
+def write_png(path, width, height, rgb):
+    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+CANVAS = """(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let s = '';
+  for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+  return [c.width, c.height, btoa(s)];
+})()"""
+
+
+def canvas(page):
+    width, height, data = page.evaluate(CANVAS)
+    return width, height, base64.b64decode(data)
+
+
+def shows(page, expected, timeout=2.0):
+    """Whether the canvas shows the expected picture within the timeout (a blinking cursor shows
+    both phases in that time); the last picture seen otherwise."""
+    deadline = time.monotonic() + timeout
+    while True:
+        seen = canvas(page)
+        if seen == expected:
+            return True, seen
+        if time.monotonic() > deadline:
+            return False, seen
+        time.sleep(0.05)
+
+
+def differing_pixels(a, b):
+    if a[:2] != b[:2]:
+        return f"a {a[0]}×{a[1]} picture instead of {b[0]}×{b[1]}"
+    n = sum(1 for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3])
+    blank = all(v == a[2][0] for v in a[2])
+    return f"{n} pixels differ" + (" (the canvas is one flat colour)" if blank else "")
+
+
+# ---- The key script ----------------------------------------------------------------------------
+
+NAMED = {
+    "enter": ("Enter", "Enter", "\r", 13), "backspace": ("Backspace", "Backspace", None, 8),
+    "esc": ("Escape", "Escape", None, 27), "tab": ("Tab", "Tab", None, 9), "space": (" ", "Space", " ", 32),
+    "up": ("ArrowUp", "ArrowUp", None, 38), "down": ("ArrowDown", "ArrowDown", None, 40),
+    "left": ("ArrowLeft", "ArrowLeft", None, 37), "right": ("ArrowRight", "ArrowRight", None, 39),
+    "home": ("Home", "Home", None, 36), "end": ("End", "End", None, 35), "pgup": ("PageUp", "PageUp", None, 33),
+    "pgdn": ("PageDown", "PageDown", None, 34), "ins": ("Insert", "Insert", None, 45),
+    "del": ("Delete", "Delete", None, 46),
+}
+NAMED.update({f"f{i}": (f"F{i}", f"F{i}", None, 111 + i) for i in range(1, 11)})
+
+
+def script_keys(path):
+    keys = []
+    for word in open(path, encoding="utf-8").read().split():
+        if word.startswith("<") and word.endswith(">") and word[1:-1].lower() in NAMED:
+            keys.append(NAMED[word[1:-1].lower()])
+        else:
+            keys.extend((c, "", c, 0) for c in word)
+    return keys
+
+
+def press(page, key):
+    name, code, text, vk = key
+    page.key(name, code, text, vk)
+
+
+def probe(page):
+    return page.evaluate("MorbiPage.probe()")
+
+
+# ---- Measuring -----------------------------------------------------------------------------------
+
+def runs(tones):
+    """The runs of the game: groups of the displays' ticks, split where the game clock jumps."""
+    ticks = [t for t in tones if t[2] == RUN_HZ]
+    groups, current = [], []
+    for t in ticks:
+        if current and t[1] - current[-1][1] > 0.2:
+            groups.append(current)
+            current = []
+        current.append(t)
+    if current:
+        groups.append(current)
+    return groups
+
+
+def cpu_share(page, seconds):
+    before = page.metrics()
+    time.sleep(seconds)
+    after = page.metrics()
+    return (after["TaskDuration"] - before["TaskDuration"]) / (after["Timestamp"] - before["Timestamp"])
+
+
+# ---- The checks ----------------------------------------------------------------------------------
+
+def replay(args, work):
+    folder = os.path.join(work, "replay-dir")
+    out = os.path.join(work, "replay-out")
+    os.makedirs(folder)
+    shutil.copy(os.path.join(args.assets, "graduor"), folder)
+    result = subprocess.run([args.replay, "--keys", args.keys, "--clock", CLOCK, "--dir", folder, "--out", out,
+                             "--snapshot", "3"], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"the replay runner failed ({result.returncode}): {result.stderr}")
+    pauses = sorted(f for f in os.listdir(out) if f[:4].isdigit() and f.endswith(".png"))
+    texts = {p: open(os.path.join(out, p[:-4] + ".txt"), encoding="utf-8").read() for p in pauses}
+    return out, pauses, texts, open(os.path.join(folder, "graduor"), "rb").read()
+
+
+def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
+    page = browser.new_page()
+    page.navigate(url)
+    title = read_png(os.path.join(out, "at-0003.00.png"))
+    ok, seen = shows(page, title, timeout=15)
+    if not ok:
+        write_png(os.path.join(work, "title-seen.png"), *seen)
+        fail(f"the title page is not on the canvas ({differing_pixels(seen, title)}; see title-seen.png)")
+        return page
+    figures["open to title box (ms)"] = round(page.evaluate("MorbiPage.log.frames[0]"))
+    page.click(20, 20)  # the player's first gesture lets the page sound
+    wait_for("the sound to start after a click", lambda: probe(page)["sound"] == "running", 5)
+
+    hidden_at = None  # a tick in the middle of the third run, once the second's length is known
+    hidden_for = 1.5
+    hid = False
+    other = None
+    for i, key in enumerate(keys):
+        def ready():
+            nonlocal hid, other, hidden_at
+            state = probe(page)
+            if state["over"]:
+                raise AssertionError(f"the game ended before key {i + 1} of the script")
+            if not hid:
+                so_far = runs(page.evaluate("MorbiPage.log.tones"))
+                if hidden_at is None and len(so_far) >= 3:
+                    hidden_at = len(so_far[1]) // 2
+            if not hid and hidden_at is not None and len(so_far) == 3 and len(so_far[2]) >= hidden_at:
+                hid = True
+                other = other or browser.new_page()
+                browser.send("Target.activateTarget", {"targetId": other.target})
+                time.sleep(hidden_for)
+                browser.send("Target.activateTarget", {"targetId": page.target})
+            return state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == i
+        wait_for(f"the key pause before key {i + 1}", ready, 90, step=0.02)
+        if i == 0:
+            figures["tab CPU at a key pause (%)"] = round(100 * cpu_share(page, 3), 2)
+        if i < len(pauses):
+            expected = read_png(os.path.join(out, pauses[i]))
+            ok, seen = shows(page, expected)
+            if not ok:
+                name = f"pause-{i + 1:04d}-seen.png"
+                write_png(os.path.join(work, name), *seen)
+                first = next((line.strip() for line in texts[pauses[i]].splitlines() if line.strip()), "")
+                fail(f"key pause {i + 1} (\"{first}\") is not the replay's {pauses[i]}: "
+                     f"{differing_pixels(seen, expected)}; see {name}")
+        press(page, key)
+    wait_for("the game to end after the script", lambda: probe(page)["over"], 30)
+    if len(pauses) != len(keys):
+        fail(f"the replay paused {len(pauses)} times for {len(keys)} keys")
+    for what, needle in (("a verdict", "guadagnato"), ("the leaderboard table", "Ada")):
+        if not any(needle in t for t in texts.values()):
+            fail(f"no key pause of the script shows {what}")
+
+    tones = page.evaluate("MorbiPage.log.tones")
+    groups = runs(tones)
+    if len(groups) < 3:
+        fail(f"only {len(groups)} runs were seen")
+        return page
+    free = groups[0]
+    if len(free) != DISPLAYS:
+        fail(f"the free run had {len(free)} displays, not {DISPLAYS}")
+    span = (free[-1][0] - free[0][0]) / 1000 * len(free) / (len(free) - 1)
+    figures["free run, 42 displays (s)"] = round(span, 4)
+    if abs(span - 2.1) > 0.063:
+        fail(f"the free run took {span:.3f} s on the page's clock, not 2.1 s ± 3 %")
+    for n, group in enumerate(groups):
+        steps = [(b[0] - a[0]) / 1000 for a, b in zip(group, group[1:])]
+        paced = [s for s in steps if s < 1]
+        figures[f"run {n + 1}: displays, mean display (ms)"] = (len(group), round(1000 * sum(paced) / len(paced), 2))
+    interrupted = groups[2]
+    steps = [(b[0] - a[0]) / 1000 for a, b in zip(interrupted, interrupted[1:])]
+    gap = max(steps)
+    rest = [s for s in steps if s != gap]
+    figures["hidden tab: the run's longest step (s)"] = round(gap, 3)
+    if not hid or gap < hidden_for * 0.8:
+        fail(f"the run went on while the tab was hidden (its longest step {gap:.3f} s)")
+    if len(interrupted) != len(groups[1]) or min(rest) < 0.04:
+        fail(f"the run resumed with a burst: {len(interrupted)} displays, shortest step {min(rest):.3f} s")
+    clock_steps = [b[1] - a[1] for a, b in zip(interrupted, interrupted[1:])]
+    if max(clock_steps) > 0.06:
+        fail(f"the game's clock ran on while the tab was hidden (a step of {max(clock_steps):.3f} s)")
+    if probe(page)["tones"] == 0:
+        fail("no tone was sounded on the page's AudioContext")
+    return page
+
+
+def stored_board(page):
+    return base64.b64decode(page.evaluate(
+        f"(() => {{ try {{ const b = FS.readFile('{BOARD}'); let s = ''; for (const v of b) s += String.fromCharCode(v);"
+        f" return btoa(s); }} catch (e) {{ return ''; }} }})()"))
+
+
+def reload_until_running(page, url):
+    page.navigate(url)
+    wait_for("the page to start again", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+
+
+def notes(page):
+    return page.evaluate("document.getElementById('notes').innerText")
+
+
+def check_board_after_reload(page, url, board):
+    if stored_board(page) != board:
+        fail("the leaderboard the page saved is not the replay's, byte for byte")
+    reload_until_running(page, url)
+    if not probe(page)["stored"]:
+        fail("after a reload the page has no storage for the leaderboard")
+    if stored_board(page) != board:
+        fail("after a reload the leaderboard from IndexedDB is not the one saved")
+
+
+def check_damaged_board(page, url):
+    reload_until_running(page, url)
+    page.evaluate(f"""new Promise((done) => {{
+        FS.writeFile('{BOARD}', '"Ada",12\\r\\nnot a record\\r\\n');
+        FS.syncfs(false, done); }})""")
+    reload_until_running(page, url)
+    wait_for("a line about the damaged leaderboard", lambda: "damaged" in notes(page), 10)
+    copies = page.evaluate("FS.readdir('/board/morbilantesca').filter((n) => n.startsWith('graduor.bad-'))")
+    if len(copies) != 1:
+        fail(f"the damaged leaderboard was not kept aside once (copies: {copies})")
+    reload_until_running(page, url)  # the copy itself is in the browser's storage
+    kept = page.evaluate("FS.readdir('/board/morbilantesca').filter((n) => n.startsWith('graduor.bad-'))")
+    if not set(copies) <= set(kept):
+        fail("the damaged leaderboard's copy is not in the browser's storage after a reload")
+
+
+def check_no_storage(browser, url):
+    page = browser.new_page()
+    page.add_script_on_load(
+        "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });")
+    page.navigate(url)
+    wait_for("the game to start without IndexedDB", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 1"), 15)
+    if "cannot be kept" not in notes(page):
+        fail(f"without IndexedDB the page says nothing of the leaderboard (notes: {notes(page)!r})")
+    if probe(page)["over"]:
+        fail("without IndexedDB the game stopped")
+
+
+def check_paste(browser, url):
+    """A paste longer than the 15-key buffer: the keys wait for room in order, none is lost."""
+    page = browser.new_page()
+    page.navigate(url)
+    wait_for("the page to start", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+    text = "Abcdefghijklmnopqrstuvwxyz"
+    before = probe(page)["consumed"]
+    page.evaluate(f"""(() => {{ const d = new DataTransfer(); d.setData('text/plain', '{text}');
+        window.dispatchEvent(new ClipboardEvent('paste', {{ clipboardData: d }})); }})()""")
+    time.sleep(1)
+    state = probe(page)
+    taken = state["consumed"] - before
+    if taken + state["pending"] != len(text) or state["pending"] == 0:
+        fail(f"of {len(text)} pasted keys {taken} were taken and {state['pending']} wait: "
+             "a paste must wait for room in the key buffer, not be cut")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("chromium", "single", "site", "replay", "assets", "keys", "work"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+    work = args.work
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    out, pauses, texts, board = replay(args, work)
+    keys = script_keys(args.keys)
+    figures = {"single file (bytes)": os.path.getsize(args.single)}
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=args.site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    served = f"http://127.0.0.1:{server.server_address[1]}/index.html?clock={CLOCK}&log"
+    single = "file://" + os.path.abspath(args.single) + f"?clock={CLOCK}&log"
+
+    browser = Browser(args.chromium, os.path.join(work, "profile"))
+    try:
+        for name, url in (("single file", single), ("served folder", served)):
+            print(f"-- the whole game from the {name}", flush=True)
+            part = {}
+            page = play_whole_game(browser, url, keys, out, pauses, texts, work, part)
+            figures.update({f"{name}: {k}": v for k, v in part.items()})
+            if not failures:
+                check_board_after_reload(page, url, board)
+        print("-- faults", flush=True)
+        check_damaged_board(page, single)
+        check_no_storage(browser, single)
+        check_paste(browser, single)
+    except (AssertionError, BrowserError) as e:
+        fail(str(e))
+    finally:
+        while not browser.events.empty():
+            event = browser.events.get()
+            if event.get("method") == "Runtime.exceptionThrown":
+                details = event["params"]["exceptionDetails"]
+                fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
+        browser.close()
+        server.shutdown()
+    for name, value in figures.items():
+        print(f"  {name}: {value}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print("all browser checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,408 @@
+// The page around the game: the canvas, the sound, the keys, the clock, the leaderboard's
+// storage and the bar below the picture. Runs before the game's module starts (emcc --pre-js);
+// the browser host (console/web/web_host_library.js) calls into MorbiPage.
+'use strict';
+
+var MorbiPage = (function () {
+  const params = new URLSearchParams(location.search);
+  const el = (id) => document.getElementById(id);
+  const canvas = el('screen');
+  const stage = el('stage');
+  const picture = canvas.getContext('2d', { alpha: false });
+  const BOARD_DIR = '/board';
+  const BOARD_FILE = '/board/morbilantesca/graduor';
+  const PASTED = 0x40000000;   // console/web/web_keys.h: kPastedKey
+  const SILENT_HZ = 32767;
+  const AMPLITUDE = 0.25;      // as the desktop's voice: about -12 dBFS
+  const RAMP_S = 0.003;        // fade at every start and stop: no clicks
+  const LEAD_S = 0.02;         // the first tone after a pause starts this far ahead, never clipped
+  const RELATCH_S = 0.02;
+  const PASTE_LIMIT = 1024;
+
+  // ---- Notes: one line each, outside the picture ---------------------------------------------
+  function note(id, text) {
+    let line = el('note-' + id);
+    if (!text) {
+      if (line) line.remove();
+      return;
+    }
+    if (!line) {
+      line = document.createElement('div');
+      line.id = 'note-' + id;
+      el('notes').appendChild(line);
+    }
+    line.textContent = text;
+  }
+  let reports = 0;
+  function report(text) {
+    console.warn(text);
+    note('report-' + (reports++ % 3), text.replace(/^morbilantesca: /, ''));
+  }
+
+  // ---- The clock: stands still while the tab is hidden ---------------------------------------
+  const origin = performance.now();
+  let hiddenSince = document.hidden ? origin : null;
+  let hiddenTotal = 0;
+  function now() {
+    const t = hiddenSince !== null ? hiddenSince : performance.now();
+    return t - hiddenTotal - origin;
+  }
+
+  // ---- Measuring log (?log): page times of pictures and tones, as the desktop's logs ---------
+  const log = params.has('log') ? { frames: [], tones: [] } : null;
+  const LOG_LIMIT = 20000;
+  function logged(list, entry) {
+    if (list.length < LOG_LIMIT) list.push(entry);
+  }
+
+  // ---- The picture ----------------------------------------------------------------------------
+  let pixels = null;
+  let frames = 0;
+  function fit() {
+    const w = stage.clientWidth, h = stage.clientHeight;
+    let pw = w, ph = Math.floor(w * 3 / 4);
+    if (ph > h) {
+      ph = h;
+      pw = Math.floor(h * 4 / 3);
+    }
+    canvas.style.width = pw + 'px';
+    canvas.style.height = ph + 'px';
+  }
+  function show(rgb, width, height) {
+    if (canvas.width !== width || canvas.height !== height || !pixels) {
+      canvas.width = width;
+      canvas.height = height;
+      pixels = picture.createImageData(width, height);
+    }
+    const out = pixels.data;
+    for (let i = 0, o = 0; i < rgb.length; i += 3, o += 4) {
+      out[o] = rgb[i];
+      out[o + 1] = rgb[i + 1];
+      out[o + 2] = rgb[i + 2];
+      out[o + 3] = 255;
+    }
+    picture.putImageData(pixels, 0, 0);
+    ++frames;
+    if (log) logged(log.frames, performance.now());
+  }
+  window.addEventListener('resize', fit);
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  }
+
+  // ---- Waiting ----------------------------------------------------------------------------------
+  // A timer sleeps until shortly before the moment; the last few milliseconds pass on messages,
+  // which the browser delivers without the clamping of nested timers, so a display lasts its
+  // time to the millisecond.
+  let sleeper = null;
+  const ticker = new MessageChannel();
+  ticker.port1.onmessage = () => arm();
+  function sleep(wakeMs, forInput, wakeUp) {
+    sleeper = { wakeMs, forInput, wakeUp, timer: null };
+    if (forInput && keys.length) return wake();
+    arm();
+  }
+  function wake() {
+    const s = sleeper;
+    if (!s) return;
+    sleeper = null;
+    clearTimeout(s.timer);
+    s.wakeUp();
+  }
+  function arm() {
+    const s = sleeper;
+    if (!s) return;
+    clearTimeout(s.timer);
+    s.timer = null;
+    if (hiddenSince !== null || s.wakeMs < 0) return;  // only a key, or the tab shown again
+    const left = s.wakeMs - now();
+    if (left <= 0) wake();
+    else if (left > 6) s.timer = setTimeout(arm, left - 5);
+    else ticker.port2.postMessage(0);
+  }
+
+  // ---- Keys ---------------------------------------------------------------------------------------
+  const keys = [];
+  let consumed = 0;
+  const CONTROL = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+  const EXTENDED = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+  };
+  function push(code) {
+    keys.push(code);
+    if (sleeper && sleeper.forInput) wake();
+  }
+  function nextKey(room) {
+    if (!keys.length || ((keys[0] & PASTED) && room <= 0)) return 0;
+    ++consumed;
+    return keys.shift();
+  }
+  function codeOf(e) {
+    if (e.key in CONTROL) return CONTROL[e.key];
+    if (e.key in EXTENDED) return -EXTENDED[e.key];
+    const chars = Array.from(e.key);
+    return chars.length === 1 ? chars[0].codePointAt(0) : null;
+  }
+  window.addEventListener('keydown', (e) => {
+    if (e.target.closest && e.target.closest('#bar')) return;  // the bar's own buttons
+    startSound();
+    if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    if (e.isComposing || e.key === 'Dead') return;
+    // The browser's shortcuts stay the browser's; AltGr (Ctrl+Alt on some systems) types.
+    if ((e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph')) return;
+    const code = codeOf(e);
+    if (code === null) return;
+    e.preventDefault();
+    push(code);
+  });
+  window.addEventListener('paste', (e) => {
+    const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
+    const chars = Array.from(text.replace(/\r\n?/g, '\n'));
+    note('paste', chars.length > PASTE_LIMIT ? 'Only the first ' + PASTE_LIMIT + ' characters of the paste are typed.' : '');
+    for (const c of chars.slice(0, PASTE_LIMIT)) push((c === '\n' ? 13 : c.codePointAt(0)) | PASTED);
+    e.preventDefault();
+  });
+
+  // ---- Sound ----------------------------------------------------------------------------------
+  // Browsers let a page sound only after the player's first key or click.
+  let audio = null;
+  let offset = null;   // page sound clock = game clock + offset
+  let scheduledTo = 0; // sound-clock time of the end of the last tone scheduled
+  let tones = 0;
+  function startSound() {
+    if (audio) {
+      if (audio.state === 'suspended' && hiddenSince === null) audio.resume();
+      return;
+    }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) {
+      note('sound', 'This browser has no sound for the game.');
+      return;
+    }
+    audio = new Context();
+    audio.resume().then(() => note('sound', ''));
+  }
+  function tone(startS, hz, seconds) {
+    if (log) logged(log.tones, [performance.now(), startS, hz, seconds]);
+    if (!audio || audio.state !== 'running') return;
+    const at = audio.currentTime;
+    // The two clocks are brought together while nothing is scheduled ahead, so the schedule
+    // keeps the game's rhythm however the sound device's clock runs.
+    const latch = at + LEAD_S - now() / 1000;
+    if (offset === null || (scheduledTo <= at && Math.abs(latch - offset) > RELATCH_S)) offset = latch;
+    let begin = startS + offset;
+    const end = startS + seconds + offset;
+    scheduledTo = Math.max(scheduledTo, end);
+    if (end <= at) return;  // wholly in the past
+    if (begin < at) begin = at;  // late: starts at once and keeps its end
+    if (hz === SILENT_HZ || !(hz > 0 && hz < 20000 && hz < audio.sampleRate / 2)) return;
+    const voice = audio.createOscillator();
+    const level = audio.createGain();
+    voice.type = 'square';
+    voice.frequency.value = hz;
+    const full = Math.min(begin + RAMP_S, end);
+    level.gain.setValueAtTime(0, begin);
+    level.gain.linearRampToValueAtTime(AMPLITUDE, full);
+    level.gain.setValueAtTime(AMPLITUDE, end);
+    level.gain.linearRampToValueAtTime(0, end + RAMP_S);
+    voice.connect(level).connect(audio.destination);
+    voice.start(begin);
+    voice.stop(end + 2 * RAMP_S);
+    ++tones;
+  }
+  // A key typed into a full buffer: a short sine under a half-sine window.
+  const blipWindow = new Float32Array(32).map((_, i) => 0.18 * Math.sin(Math.PI * i / 31));
+  function blip() {
+    if (!audio || audio.state !== 'running') return;
+    const voice = audio.createOscillator();
+    const level = audio.createGain();
+    voice.frequency.value = 1760;
+    level.gain.value = 0;
+    level.gain.setValueCurveAtTime(blipWindow, audio.currentTime, 0.04);
+    voice.connect(level).connect(audio.destination);
+    voice.start();
+    voice.stop(audio.currentTime + 0.05);
+  }
+  window.addEventListener('pointerdown', startSound);
+
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      if (hiddenSince === null) hiddenSince = performance.now();
+      if (audio && audio.state === 'running') audio.suspend();
+    } else {
+      if (hiddenSince !== null) hiddenTotal += performance.now() - hiddenSince;
+      hiddenSince = null;
+      if (audio && audio.state === 'suspended') audio.resume();
+    }
+    arm();
+  });
+
+  // ---- The leaderboard in the browser's storage -------------------------------------------
+  // /board is kept in IndexedDB. A save writes a temporary file and renames it over the board;
+  // each rename is copied to IndexedDB in one transaction, so what is stored is always a whole
+  // board, the old or the new, even if the page is closed or reloaded during the copy.
+  let stored = false;
+  let syncing = false;
+  let again = false;
+  let onSynced = [];
+  function boardChanged() {
+    if (!stored) return;
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    setTimeout(() => FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) report('The leaderboard could not be kept in this browser\u2019s storage (' + err + '); it stays in memory until the page is closed.');
+      if (again) {
+        again = false;
+        boardChanged();
+      } else {
+        const waiting = onSynced;
+        onSynced = [];
+        waiting.forEach((f) => f());
+      }
+    }), 0);
+  }
+  function noStorage(why) {
+    stored = false;
+    note('storage', 'The leaderboard cannot be kept in this browser (' + why + '): it lasts until the page is closed; use \u201cDownload leaderboard\u201d to keep it.');
+  }
+  function mountBoard() {
+    FS.mkdir(BOARD_DIR);
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      const result = rename.apply(this, arguments);
+      if (String(to).startsWith(BOARD_DIR + '/')) boardChanged();
+      return result;
+    };
+    let available = false;
+    try {
+      available = typeof indexedDB !== 'undefined' && indexedDB !== null;
+    } catch (e) {
+      available = false;  // some private windows refuse even to look
+    }
+    if (!available) return noStorage('no IndexedDB');
+    FS.mount(IDBFS, {}, BOARD_DIR);
+    addRunDependency('board');
+    let answered = false;
+    const finish = (why) => {
+      if (answered) return;
+      answered = true;
+      if (why) {
+        try {
+          FS.unmount(BOARD_DIR);
+        } catch (e) {}
+        noStorage(why);
+      } else {
+        stored = true;
+      }
+      removeRunDependency('board');
+    };
+    const timer = setTimeout(() => finish('IndexedDB does not answer'), 5000);
+    try {
+      FS.syncfs(true, (err) => {
+        clearTimeout(timer);
+        finish(err ? 'IndexedDB: ' + (err.message || err) : '');
+      });
+    } catch (e) {
+      clearTimeout(timer);
+      finish('IndexedDB: ' + (e.message || e));
+    }
+  }
+
+  function stamp() {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
+  }
+  function download() {
+    let bytes;
+    try {
+      bytes = FS.readFile(BOARD_FILE);
+    } catch (e) {
+      return report('There is no leaderboard to download yet.');
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = 'graduor';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  // A board from a file replaces this browser's; the one it replaces is kept beside it, and the
+  // game starts again with the new one (it reads the board only at its start).
+  function upload(file) {
+    if (!file) return;
+    if (!stored) return report('This browser keeps no storage, so the game cannot start again with an uploaded leaderboard.');
+    if (file.size > 65536) return report('\u201c' + file.name + '\u201d is not a leaderboard: ' + file.size + ' bytes, a leaderboard has about 400.');
+    file.arrayBuffer().then((buffer) => {
+      try {
+        try {
+          FS.writeFile(BOARD_FILE + '.before-upload-' + stamp(), FS.readFile(BOARD_FILE));
+        } catch (e) {}  // no board yet: nothing to keep
+        const tmp = BOARD_FILE + '.tmp-upload';
+        FS.writeFile(tmp, new Uint8Array(buffer));
+        FS.rename(tmp, BOARD_FILE);
+      } catch (e) {
+        return report('The leaderboard could not be replaced (' + e + ').');
+      }
+      note('storage', 'Leaderboard \u201c' + file.name + '\u201d stored; the game starts again with it.');
+      onSynced.push(() => location.reload());
+    }, (e) => report('\u201c' + file.name + '\u201d could not be read (' + e + ').'));
+  }
+
+  // ---- The end -------------------------------------------------------------------------------
+  let over = false;
+  function ended(status, why) {
+    over = true;
+    note('end', why ? 'The game stopped: ' + why + '. Reload the page to start again.' : 'The game has ended. Reload the page to play again.');
+  }
+
+  // ---- The bar ------------------------------------------------------------------------------
+  function button(id, action) {
+    el(id).addEventListener('click', (e) => {
+      e.currentTarget.blur();  // keys go back to the game
+      action();
+    });
+  }
+  button('fullscreen', toggleFullscreen);
+  button('download', download);
+  button('upload', () => el('upload-file').click());
+  el('upload-file').addEventListener('change', (e) => {
+    upload(e.target.files[0]);
+    e.target.value = '';
+  });
+  fit();
+
+  Module['preRun'] = (Module['preRun'] || []).concat([mountBoard]);
+  // The address's parameters are the game's options: ?clock=10:20:30 is --clock 10:20:30.
+  Module['arguments'] = [];
+  params.forEach((value, name) => {
+    if (name === 'log') return;  // the page's own
+    Module['arguments'].push('--' + name);
+    if (value !== '') Module['arguments'].push(value);
+  });
+  Module['print'] = (text) => console.log(text);
+  Module['printErr'] = report;
+
+  return {
+    now, show, sleep, nextKey, tone, blip, ended, log,
+    // What a test or a teacher's console can look at.
+    probe: () => ({
+      frames, tones, consumed, pending: keys.length, over, stored,
+      waitingForKey: !!(sleeper && sleeper.forInput),
+      sound: audio ? audio.state : 'off',
+    }),
+  };
+})();
