@@ -2,6 +2,7 @@
 # MORBILANTESCA: set up, build, and play or test.
 #   ./build.sh play   installs what the build needs when missing, builds, starts the game
 #   ./build.sh test   the same set-up and build, then the whole test suite
+#   ./build.sh web    the game for a browser: build/web/out/site/ and build/web/out/morbilantesca.html
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +11,8 @@ build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenc
 test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
 # The fuzz targets are built with clang and its libFuzzer runtime.
 test_packages+=(clang libclang-rt-14-dev)
+# The browser game is built with emscripten and played by headless Chromium.
+web_packages=(emscripten chromium python3)
 
 missing_packages() {
   local missing=()
@@ -49,7 +52,7 @@ case "${1:-play}" in
     exec ./build/bin/morbilantesca
     ;;
   test)
-    install_packages "${build_packages[@]}" "${test_packages[@]}"
+    install_packages "${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
     build
     cd build && ctest --output-on-failure -j "$(nproc)"
     cd ..
@@ -60,8 +63,15 @@ case "${1:-play}" in
       echo "clang++ not found: skipping the fuzz targets (tools/fuzz/run_fuzzers.sh)"
     fi
     ;;
+  web)
+    install_packages "${build_packages[@]}" "${web_packages[@]}"
+    build  # the pictures come from the desktop build's asset tool
+    web/build_web.sh build/web "$PWD/build/bin"
+    echo "The game for a web server: build/web/out/site/ (index.html, morbilantesca.js, morbilantesca.wasm)"
+    echo "The game in one file:      build/web/out/morbilantesca.html"
+    ;;
   *)
-    echo "usage: $0 [play|test]" >&2
+    echo "usage: $0 [play|test|web]" >&2
     exit 2
     ;;
 esac

@@ -382,6 +382,10 @@ def main():
     for name in ("chromium", "single", "site", "replay", "assets", "keys", "work"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
+    if not shutil.which(args.chromium):
+        print(f"no Chromium ({args.chromium}): the browser test needs Debian's chromium "
+              "(apt-get install chromium; ./build.sh test installs it)")
+        return 1
     work = args.work
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
