@@ -5,12 +5,12 @@
 namespace morbi {
 
 std::optional<std::string> key_from_page(int code) {
-  code &= ~kPastedKey;
   if (code < 0) {
     const int scan = -code;
     if (scan > 0 && scan < 128) return std::string(1, '\0') + static_cast<char>(scan);
     return std::nullopt;
   }
+  code &= ~kPastedKey;  // only characters are pasted
   switch (code) {
     case '\r':
     case '\b':

@@ -8,7 +8,7 @@
 
 namespace morbi {
 
-/// The page's flag on keys that were pasted rather than typed: they wait for room in the buffer
+/// The page's flag on characters that were pasted rather than typed: they wait for room in the buffer
 /// instead of being dropped when it is full.
 inline constexpr int kPastedKey = 0x40000000;
 

@@ -248,7 +248,10 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
             return state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == i
         wait_for(f"the key pause before key {i + 1}", ready, 90, step=0.02)
         if i == 0:
-            figures["tab CPU at a key pause (%)"] = round(100 * cpu_share(page, 3), 2)
+            time.sleep(1)
+            drawn = probe(page)["frames"]
+            figures["tab CPU at a key pause (%)"] = round(100 * cpu_share(page, 3), 3)
+            figures["pictures drawn at that pause in 3 s"] = probe(page)["frames"] - drawn
         if i < len(pauses):
             expected = read_png(os.path.join(out, pauses[i]))
             ok, seen = shows(page, expected)
@@ -323,6 +326,34 @@ def check_board_after_reload(page, url, board):
         fail("after a reload the page has no storage for the leaderboard")
     if stored_board(page) != board:
         fail("after a reload the leaderboard from IndexedDB is not the one saved")
+
+
+def check_download_and_upload(browser, page, url, board, work):
+    """The page's buttons: the board downloads as the file `graduor`, byte for byte; a board
+    uploaded from a file replaces it, the old one kept beside it, and the game starts again."""
+    reload_until_running(page, url)
+    folder = os.path.join(work, "downloads")
+    os.makedirs(folder, exist_ok=True)
+    browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    page.evaluate("document.getElementById('download').click()")
+    path = os.path.join(folder, "graduor")
+    try:
+        wait_for("the downloaded leaderboard", lambda: os.path.exists(path) and open(path, "rb").read() == board, 10)
+    except AssertionError:
+        fail("the downloaded leaderboard is not the stored one, byte for byte")
+    upload = os.path.join(work, "class-board")
+    new_board = b"".join(b'"Studente%02d",%d\r\n' % (n, 1000 - 10 * n) for n in range(20))
+    open(upload, "wb").write(new_board)
+    page.evaluate("window.beforeUpload = true")
+    target = page.send("Runtime.evaluate", {"expression": "document.getElementById('upload-file')"})["result"]
+    page.send("DOM.setFileInputFiles", {"files": [upload], "objectId": target["objectId"]})
+    wait_for("the page to start again with the uploaded board", lambda: page.evaluate(
+        "!window.beforeUpload && typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+    if stored_board(page) != new_board:
+        fail("after an upload the stored leaderboard is not the uploaded file")
+    kept = page.evaluate("FS.readdir('/board/morbilantesca').filter((n) => n.startsWith('graduor.before-upload-'))")
+    if len(kept) != 1:
+        fail(f"the leaderboard an upload replaced was not kept beside it ({kept})")
 
 
 def check_damaged_board(page, url):
@@ -407,6 +438,9 @@ def main():
             figures.update({f"{name}: {k}": v for k, v in part.items()})
             if not failures:
                 check_board_after_reload(page, url, board)
+        print("-- download and upload", flush=True)
+        if not failures:
+            check_download_and_upload(browser, page, single, board, work)
         print("-- faults", flush=True)
         check_damaged_board(page, single)
         check_no_storage(browser, single)

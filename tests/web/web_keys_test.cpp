@@ -1,0 +1,46 @@
+// The page's keys as the program receives them: the same CP437 bytes and scan codes as the
+// window's keyboard.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/web/web_keys.h"
+
+namespace morbi {
+namespace {
+
+TEST(PageKeys, MapToTheProgramsKeys) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    int code;
+    std::optional<std::string> key;
+  };
+  const std::vector<Case> cases = {
+      {"a letter", 'a', "a"},
+      {"a blank", ' ', " "},
+      {"e grave from any layout", 0xE8, "\x8A"},
+      {"u grave", 0xF9, "\x97"},
+      {"a Greek alpha the code page has", 0x3B1, "\xE0"},
+      {"the euro sign, which the code page lacks", 0x20AC, std::nullopt},
+      {"an emoji", 0x1F600, std::nullopt},
+      {"Enter", 13, "\r"},
+      {"Backspace", 8, "\b"},
+      {"Esc", 27, "\x1b"},
+      {"Tab", 9, "\t"},
+      {"a control code no key sends", 1, std::nullopt},
+      {"Delete as a character", 0x7F, std::nullopt},
+      {"the up arrow", -72, "\0H"s},
+      {"F1", -59, "\0;"s},
+      {"F10", -68, "\0D"s},
+      {"a scan code out of range", -300, std::nullopt},
+      {"a pasted letter", 'b' | kPastedKey, "b"},
+      {"a pasted Enter", 13 | kPastedKey, "\r"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(key_from_page(c.code), c.key) << c.what;
+}
+
+}  // namespace
+}  // namespace morbi
