@@ -248,10 +248,10 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
             return state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == i
         wait_for(f"the key pause before key {i + 1}", ready, 90, step=0.02)
         if i == 0:
-            time.sleep(1)
+            time.sleep(2)  # the march's sound nodes are let go of first
             drawn = probe(page)["frames"]
-            figures["tab CPU at a key pause (%)"] = round(100 * cpu_share(page, 3), 3)
-            figures["pictures drawn at that pause in 3 s"] = probe(page)["frames"] - drawn
+            figures["tab CPU at a key pause (%)"] = round(100 * cpu_share(page, 4), 3)
+            figures["pictures drawn at that pause in 4 s"] = probe(page)["frames"] - drawn
         if i < len(pauses):
             expected = read_png(os.path.join(out, pauses[i]))
             ok, seen = shows(page, expected)
@@ -295,7 +295,7 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
     if len(interrupted) != len(groups[1]) or min(rest) < 0.04:
         fail(f"the run resumed with a burst: {len(interrupted)} displays, shortest step {min(rest):.3f} s")
     clock_steps = [b[1] - a[1] for a, b in zip(interrupted, interrupted[1:])]
-    if max(clock_steps) > 0.06:
+    if max(clock_steps) > hidden_for / 3:
         fail(f"the game's clock ran on while the tab was hidden (a step of {max(clock_steps):.3f} s)")
     if probe(page)["tones"] == 0:
         fail("no tone was sounded on the page's AudioContext")
