@@ -26,7 +26,7 @@ class Browser:
         args = [chromium, "--headless=new", "--remote-debugging-pipe", "--no-first-run",
                 "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--mute-audio", f"--user-data-dir={profile_dir}", "--window-size=1024,800"]
+                "--mute-audio", "--disable-dev-shm-usage", f"--user-data-dir={profile_dir}", "--window-size=1024,800"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start its sandbox as root
         args += list(extra_args) + ["about:blank"]

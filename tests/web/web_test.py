@@ -356,6 +356,23 @@ def check_download_and_upload(browser, page, url, board, work):
         fail(f"the leaderboard an upload replaced was not kept beside it ({kept})")
 
 
+def check_reload_during_save(page, url):
+    """A reload at any moment of a save leaves a whole board in storage: the old or the new."""
+    reload_until_running(page, url)
+    old = stored_board(page)
+    for n, delay in enumerate((0, 0.005, 0.02, 0.05, 0.2)):
+        new = b"".join(b'"Prova%d",%d\r\n' % (n, 20 - k) for k in range(20))
+        # A save as the game makes it: a temporary file renamed over the board.
+        page.evaluate(f"""(() => {{ FS.writeFile('{BOARD}.tmp-1', {json.dumps(new.decode())});
+            FS.rename('{BOARD}.tmp-1', '{BOARD}'); }})()""")
+        time.sleep(delay)
+        reload_until_running(page, url)
+        now = stored_board(page)
+        if now not in (old, new):
+            fail(f"a reload {delay * 1000:.0f} ms into a save left {len(now)} bytes that are neither board")
+        old = now
+
+
 def check_damaged_board(page, url):
     reload_until_running(page, url)
     page.evaluate(f"""new Promise((done) => {{
@@ -442,6 +459,7 @@ def main():
         if not failures:
             check_download_and_upload(browser, page, single, board, work)
         print("-- faults", flush=True)
+        check_reload_during_save(page, single)
         check_damaged_board(page, single)
         check_no_storage(browser, single)
         check_paste(browser, single)
