@@ -2,8 +2,9 @@
 """The game in a real browser: headless Chromium opens the single-file page and the served folder
 and plays a whole game from a key script, as a player would type it.
 
-Every key pause must show on the canvas exactly the picture the replay runner draws for the same
-script and clock (the title page, the free run, each verdict, the podium, the leaderboard table).
+The script (browser_game.keys) is a whole game with extended keys at the first pauses and an
+accented name typed with a refused letter and a Backspace. Every key pause must show on the
+canvas exactly the picture the replay runner draws for the same script and clock (the title page, the free run, each verdict, the podium, the leaderboard table).
 The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
 hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
 browser's storage after a reload, byte for byte the replay's. Then the faults: no IndexedDB, a
@@ -265,7 +266,7 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
     wait_for("the game to end after the script", lambda: probe(page)["over"], 30)
     if len(pauses) != len(keys):
         fail(f"the replay paused {len(pauses)} times for {len(keys)} keys")
-    for what, needle in (("a verdict", "guadagnato"), ("the leaderboard table", "Ada")):
+    for what, needle in (("a verdict", "guadagnato"), ("the leaderboard table", "Andr")):
         if not any(needle in t for t in texts.values()):
             fail(f"no key pause of the script shows {what}")
 
