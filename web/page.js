@@ -163,6 +163,27 @@ var MorbiPage = (function () {
     e.preventDefault();
     push(code);
   });
+  // Text that comes without a usable key press (an on-screen keyboard, an input method) arrives
+  // as input into a field that is kept empty. A touch on the picture focuses it, which brings up
+  // the on-screen keyboard; with a mouse it stays unfocused, so no caret blinks in an idle tab.
+  const typing = el('typing');
+  const typeText = (text) => Array.from(text || '').forEach((c) => push(c.codePointAt(0)));
+  typing.addEventListener('beforeinput', (e) => {
+    if (e.inputType === 'insertText') typeText(e.data);
+    else if (e.inputType === 'insertLineBreak') push(13);
+    else if (e.inputType === 'deleteContentBackward') push(8);
+    else if (e.inputType === 'insertCompositionText') return;  // the input method is still composing
+    e.preventDefault();
+  });
+  typing.addEventListener('compositionend', (e) => {
+    typeText(e.data);
+    typing.value = '';
+  });
+  let pointer = 'mouse';
+  stage.addEventListener('pointerdown', (e) => { pointer = e.pointerType; });
+  stage.addEventListener('click', () => {
+    if (pointer !== 'mouse') typing.focus({ preventScroll: true });
+  });
   window.addEventListener('paste', (e) => {
     const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
     const chars = Array.from(text.replace(/\r\n?/g, '\n'));

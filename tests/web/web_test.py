@@ -167,7 +167,12 @@ def script_keys(path):
 
 def press(page, key):
     name, code, text, vk = key
-    page.key(name, code, text, vk)
+    if text and not text.isascii():
+        # As an on-screen keyboard gives it after a touch on the picture: text without a key press.
+        page.evaluate("document.getElementById('typing').focus()")
+        page.send("Input.insertText", {"text": text})
+    else:
+        page.key(name, code, text, vk)
 
 
 def probe(page):
@@ -249,7 +254,7 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
             return state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == i
         wait_for(f"the key pause before key {i + 1}", ready, 90, step=0.02)
         if i == 0:
-            time.sleep(2)  # the march's sound nodes are let go of first
+            time.sleep(4)  # the march's sound nodes are let go of first
             drawn = probe(page)["frames"]
             figures["tab CPU at a key pause (%)"] = round(100 * cpu_share(page, 4), 3)
             figures["pictures drawn at that pause in 4 s"] = probe(page)["frames"] - drawn
