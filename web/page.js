@@ -241,7 +241,9 @@ var MorbiPage = (function () {
   }
   // A key typed into a full buffer: a short sine under a half-sine window.
   const blipWindow = new Float32Array(32).map((_, i) => 0.18 * Math.sin(Math.PI * i / 31));
+  let blips = 0;
   function blip() {
+    ++blips;
     if (!audio || audio.state !== 'running') return;
     const voice = audio.createOscillator();
     const level = audio.createGain();
@@ -406,6 +408,8 @@ var MorbiPage = (function () {
   });
   fit();
 
+  if (typeof WebAssembly !== 'object') note('end', 'This browser cannot run the game (it lacks WebAssembly); a current Chrome, Edge, Firefox or Safari can.');
+  Module['onAbort'] = (what) => ended(1, 'the game could not go on (' + what + ')');
   Module['preRun'] = (Module['preRun'] || []).concat([mountBoard]);
   // The address's parameters are the game's options: ?clock=10:20:30 is --clock 10:20:30.
   Module['arguments'] = [];
@@ -421,7 +425,7 @@ var MorbiPage = (function () {
     now, show, sleep, nextKey, tone, blip, ended, log,
     // What a test or a teacher's console can look at.
     probe: () => ({
-      frames, tones, consumed, pending: keys.length, over, stored,
+      frames, tones, blips, consumed, pending: keys.length, over, stored,
       waitingForKey: !!(sleeper && sleeper.forInput),
       sound: audio ? audio.state : 'off',
     }),

@@ -426,6 +426,23 @@ def check_paste(browser, url):
              "a paste must wait for room in the key buffer, not be cut")
 
 
+def check_held_key(browser, url):
+    """A key held down while the title box shows: the buffer keeps 15 keys, every further one is
+    dropped with a blip, and the game goes on."""
+    page = browser.new_page()
+    page.navigate(url)
+    wait_for("the title box", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+    for _ in range(40):
+        page.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": "a", "text": "a", "autoRepeat": True})
+    page.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": "a"})
+    time.sleep(2)
+    state = probe(page)
+    if state["blips"] != 40 - 15 or state["over"]:
+        fail(f"40 repeats of a held key gave {state['blips']} blips (25 expected: 15 fit the buffer)"
+             + (" and the game stopped" if state["over"] else ""))
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -469,6 +486,7 @@ def main():
         check_damaged_board(page, single)
         check_no_storage(browser, single)
         check_paste(browser, single)
+        check_held_key(browser, single)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:
