@@ -36,7 +36,8 @@ var MorbiPage = (function () {
   let reports = 0;
   function report(text) {
     console.warn(text);
-    note('report-' + (reports++ % 3), text.replace(/^morbilantesca: /, ''));
+    const line = text.replace(/^morbilantesca: /, '');
+    note('report-' + (reports++ % 3), line.charAt(0).toUpperCase() + line.slice(1));
   }
 
   // ---- The clock: stands still while the tab is hidden ---------------------------------------
@@ -85,7 +86,9 @@ var MorbiPage = (function () {
     ++frames;
     if (log) logged(log.frames, performance.now());
   }
-  window.addEventListener('resize', fit);
+  // The bar below grows with its notes, so the picture follows its own area, not the window.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
+  else window.addEventListener('resize', fit);
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
