@@ -276,6 +276,15 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
             fail(f"no key pause of the script shows {what}")
 
     tones = page.evaluate("MorbiPage.log.tones")
+    # The same schedule of tones as the replay's, note for note: pitch and length.
+    expected = [line.split() for line in open(os.path.join(out, "tones.txt"), encoding="utf-8")]
+    got = [(str(int(t[2])) if t[2] == round(t[2]) else f"{t[2]:.2f}", f"{t[3] * 18.2:.3f}") for t in tones]
+    want = [(e[1], e[2]) for e in expected]  # as the replay writes them
+    if got != want:
+        first = next((n for n, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+        fail(f"the page's tones are not the replay's: {len(got)} against {len(want)}, first differing at "
+             f"tone {first + 1} ({got[first] if first < len(got) else None} for "
+             f"{want[first] if first < len(want) else None})")
     groups = runs(tones)
     if len(groups) < 3:
         fail(f"only {len(groups)} runs were seen")
