@@ -7,8 +7,9 @@ accented name typed with a refused letter and a Backspace. Every key pause must 
 canvas exactly the picture the replay runner draws for the same script and clock (the title page, the free run, each verdict, the podium, the leaderboard table).
 The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
 hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
-browser's storage after a reload, byte for byte the replay's. Then the faults: no IndexedDB, a
-damaged stored leaderboard, a paste longer than the key buffer.
+browser's storage after a reload, byte for byte the replay's; it downloads as that file and a
+file uploaded takes its place. Then the faults: a reload during a save, a damaged stored
+leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down; and F11.
 
 Figures (time to the title box, CPU at a key pause, the pace of each run) are printed."""
 
@@ -451,6 +452,28 @@ def check_held_key(browser, url):
              + (" and the game stopped" if state["over"] else ""))
 
 
+def check_full_screen(browser, url):
+    """F11 puts the picture alone on the screen at 4:3 and back; the game never sees the key."""
+    page = browser.new_page()
+    page.navigate(url)
+    wait_for("the page to start", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+    before = probe(page)["consumed"] + probe(page)["pending"]
+    page.key("F11", "F11", None, 122)
+    time.sleep(0.5)
+    shape = page.evaluate("""(() => { const f = document.fullscreenElement, c = document.getElementById('screen');
+        return [f ? f.id : '', c.clientWidth, c.clientHeight, innerWidth, innerHeight]; })()""")
+    element, width, height, screen_w, screen_h = shape
+    if element != "stage" or abs(width * 3 - height * 4) > 4 or (width != screen_w and height != screen_h):
+        fail(f"F11 did not show the picture alone at 4:3 filling the screen ({shape})")
+    page.key("F11", "F11", None, 122)
+    time.sleep(0.5)
+    if page.evaluate("document.fullscreenElement !== null"):
+        fail("a second F11 did not leave full screen")
+    if probe(page)["consumed"] + probe(page)["pending"] != before:
+        fail("F11 reached the game as a key")
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -495,6 +518,7 @@ def main():
         check_no_storage(browser, single)
         check_paste(browser, single)
         check_held_key(browser, single)
+        check_full_screen(browser, single)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:
