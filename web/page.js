@@ -318,16 +318,19 @@ var MorbiPage = (function () {
       available = false;  // some private windows refuse even to look
     }
     if (!available) return noStorage('no IndexedDB');
-    FS.mount(IDBFS, {}, BOARD_DIR);
     addRunDependency('board');
     let answered = false;
+    let mounted = false;
     const finish = (why) => {
       if (answered) return;
       answered = true;
+      clearTimeout(timer);
       if (why) {
-        try {
-          FS.unmount(BOARD_DIR);
-        } catch (e) {}
+        if (mounted) {
+          try {
+            FS.unmount(BOARD_DIR);
+          } catch (e) {}
+        }
         noStorage(why);
       } else {
         stored = true;
@@ -335,15 +338,29 @@ var MorbiPage = (function () {
       removeRunDependency('board');
     };
     const timer = setTimeout(() => finish('IndexedDB does not answer'), 5000);
+    const failed = (e) => 'IndexedDB: ' + ((e && (e.name || e.message)) || e);
+    // A first look in a database of its own: some browsers refuse IndexedDB only when it is
+    // opened, and then the game must not wait for the board's own database.
+    let probe;
     try {
-      FS.syncfs(true, (err) => {
-        clearTimeout(timer);
-        finish(err ? 'IndexedDB: ' + (err.message || err) : '');
-      });
+      probe = indexedDB.open('morbilantesca-probe');
     } catch (e) {
-      clearTimeout(timer);
-      finish('IndexedDB: ' + (e.message || e));
+      return finish(failed(e));
     }
+    probe.onerror = (e) => {
+      e.preventDefault();
+      finish(failed(probe.error));
+    };
+    probe.onsuccess = () => {
+      probe.result.close();
+      try {
+        FS.mount(IDBFS, {}, BOARD_DIR);
+        mounted = true;
+        FS.syncfs(true, (err) => finish(err ? failed(err) : ''));
+      } catch (e) {
+        finish(failed(e));
+      }
+    };
   }
 
   function stamp() {

@@ -404,17 +404,33 @@ def check_damaged_board(page, url):
         fail("the damaged leaderboard's copy is not in the browser's storage after a reload")
 
 
+REFUSALS = {
+    "no IndexedDB at all": "Object.defineProperty(window, 'indexedDB', { get() { "
+                           "throw new DOMException('denied', 'SecurityError'); } });",
+    "IndexedDB that fails to open": "IDBFactory.prototype.open = function () { const r = {}; "
+                                    "setTimeout(() => { r.error = new DOMException('private', 'InvalidStateError'); "
+                                    "r.onerror({ preventDefault() {} }); }, 10); return r; };",
+}
+
+
 def check_no_storage(browser, url):
+    for what, refusal in REFUSALS.items():
+        check_no_storage_with(browser, url, what, refusal)
+
+
+def check_no_storage_with(browser, url, what, refusal):
     page = browser.new_page()
-    page.add_script_on_load(
-        "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });")
+    page.add_script_on_load(refusal)
     page.navigate(url)
-    wait_for("the game to start without IndexedDB", lambda: page.evaluate(
+    wait_for(f"the game to start with {what}", lambda: page.evaluate(
         "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 1"), 15)
     if "cannot be kept" not in notes(page):
-        fail(f"without IndexedDB the page says nothing of the leaderboard (notes: {notes(page)!r})")
+        fail(f"with {what} the page says nothing of the leaderboard (notes: {notes(page)!r})")
     if probe(page)["over"]:
-        fail("without IndexedDB the game stopped")
+        fail(f"with {what} the game stopped")
+    started = page.evaluate("MorbiPage.log ? MorbiPage.log.frames[0] : 0")
+    if started > 3000:
+        fail(f"with {what} the title box came only after {started:.0f} ms")
 
 
 def check_paste(browser, url):
