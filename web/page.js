@@ -429,7 +429,9 @@ var MorbiPage = (function () {
   fit();
 
   if (typeof WebAssembly !== 'object') note('end', 'This browser cannot run the game (it lacks WebAssembly); a current Chrome, Edge, Firefox or Safari can.');
-  Module['onAbort'] = (what) => ended(1, 'the game could not go on (' + what + ')');
+  Module['onAbort'] = (what) => ended(1, /fetching of the wasm/.test(String(what))
+    ? 'morbilantesca.wasm, which belongs beside this page, could not be loaded'
+    : 'the game could not go on (' + what + ')');
   Module['preRun'] = (Module['preRun'] || []).concat([mountBoard]);
   // The address's parameters are the game's options: ?clock=10:20:30 is --clock 10:20:30.
   Module['arguments'] = [];
