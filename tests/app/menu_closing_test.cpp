@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "lesson/lesson.h"
 #include "tests/ranking/board_files.h"
 #include "tests/support/rig.h"
 
@@ -66,6 +67,7 @@ TEST(ClosingMenu, AfterTheLessonOnlyTheResetQuestionStands) {
   std::string keys = "<Enter> <Enter> S <Enter>";
   for (int i = 0; i < 200; ++i) keys += " <Enter>";
   Rig rig(with_keys(keys));
+  load_lesson_pictures(rig.p);
   write_bytes(rig.dir() / "graduor", kPlayedBoard);
   bool asked = false;
   rig.host.on_input_wait = [&](const Adapter& screen, int) {
