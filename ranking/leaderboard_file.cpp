@@ -223,9 +223,9 @@ void save_leaderboard(Program& p) {
     return;
   }
   report_how(p, update, "saved");
-  if (copy_wanted)
-    report(damage_line(path, merged->damage) + "; the file as it was is " +
-           (update.copy_made ? "copied to " : "already in ") + update.copy);
+  // Damage new since start-up (start-up has told of the rest).
+  if (copy_wanted && update.copy_made)
+    report(damage_line(path, merged->damage) + "; the file as it was is copied to " + update.copy);
   // What the table shows is what the file holds now, other games' results included.
   p.board = merged->board;
   p.place = merged->place;
