@@ -146,8 +146,8 @@ std::string reason_in_italian(FileFault fault) {
 void report_how(Program& p, const FileUpdate& update, std::string_view what) {
   const std::string path = p.con.data_path(p.board_file).string();
   if (update.lock_missed)
-    report("another game held the lock on " + path + " for too long; the leaderboard is " + std::string(what) +
-           " without it");
+    report("the lock on " + path + " could not be had in time (another game holds it, or the disk takes no locks); " +
+           "the leaderboard is " + std::string(what) + " without it");
   if (update.in_place && !p.told_in_place) {
     p.told_in_place = true;
     report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");

@@ -6,9 +6,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/script/script_host.h"
+#include "platform/locked_replace.h"
 #include "ranking/leaderboard.h"
 #include "tests/ranking/board_files.h"
 #include "tests/support/rig.h"
@@ -305,6 +308,47 @@ TEST(LeaderboardSave, TheResultOfAFailedSaveIsSavedWithTheNextOne) {
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
             "\"Anna\",300\r\n\"Carlo\",250\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 17));
   EXPECT_EQ(rig.p.place, 3);
+}
+
+TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
+  Rig rig;
+  write_bytes(rig.dir() / "graduor", repeat(kResetRecord, 20));
+  fs::create_hard_link(rig.dir() / "graduor", rig.dir() / "graduor-shared");
+  std::vector<std::string> messages;
+  for (const char* name : {"Anna", "Bruno"}) {
+    rig.p.game.player_name = name;
+    ASSERT_TRUE(place_score(rig.p, 100));
+    messages.push_back(saving(rig.p));
+  }
+  EXPECT_NE(messages[0].find("rewritten in place"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], "") << "the rewrite in place was said again";
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor-shared"), file_bytes(rig.dir() / "graduor"));
+
+  // Another game that holds the lock and never lets go.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    std::error_code ec;
+    platform::LockedFile held = platform::LockedFile::open(rig.dir() / "graduor", std::chrono::seconds(1), ec);
+    (void)::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char go = 0;
+  ASSERT_EQ(::read(ready[0], &go, 1), 1);
+  ScriptOptions quick;
+  quick.lock_wait = std::chrono::milliseconds(100);
+  ScriptHost host(quick);
+  Console con(host, FilePlaces{{rig.dir()}, rig.dir()});
+  Program other(con);
+  other.game.player_name = "Carla";
+  ASSERT_TRUE(place_score(other, 300));
+  const std::string message = saving(other);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NE(message.find("lock"), std::string::npos) << message;
+  EXPECT_EQ(other.file_warning, "") << "a save made without the lock was shown as failed";
+  EXPECT_TRUE(file_bytes(rig.dir() / "graduor").starts_with("\"Carla\",300\r\n\"Anna\",100\r\n\"Bruno\",100\r\n"));
 }
 
 TEST(LeaderboardFile, HandEditedFilesAreReadAsTheirAuthorMeantThem) {
