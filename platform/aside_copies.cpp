@@ -5,8 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "platform/locked_replace.h"
 
 namespace morbi::platform {
@@ -24,25 +22,22 @@ long copy_number(std::string_view after_stamp) {
 std::optional<fs::path> newest_copy(const fs::path& target, const std::string& prefix) {
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::optional<fs::path> newest;
-  struct timespec newest_time {};
+  fs::file_time_type newest_time{};
   long newest_number = -1;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::error_code entry_ec;
+    if (!name.starts_with(prefix) || !it->is_regular_file(entry_ec)) continue;
+    const fs::file_time_type time = it->last_write_time(entry_ec);
+    if (entry_ec) continue;
     // The stamp is "YYYYMMDD-HHMMSS": what follows it is the copy's number.
     const std::string_view rest = std::string_view(name).substr(prefix.size());
     const long number = copy_number(rest.size() > 15 ? rest.substr(15) : std::string_view());
-    const bool later = !newest || st.st_mtim.tv_sec > newest_time.tv_sec ||
-                       (st.st_mtim.tv_sec == newest_time.tv_sec &&
-                        (st.st_mtim.tv_nsec > newest_time.tv_nsec ||
-                         (st.st_mtim.tv_nsec == newest_time.tv_nsec && number > newest_number)));
-    if (!later) continue;
+    if (newest && (time < newest_time || (time == newest_time && number < newest_number))) continue;
     newest = it->path();
-    newest_time = st.st_mtim;
+    newest_time = time;
     newest_number = number;
   }
   return newest;

@@ -196,7 +196,7 @@ void load_leaderboard(Program& p) {
   if (update.copy_made) {
     line += "; the file as it was is copied to " + update.copy;
   } else if (update.ok) {
-    line += "; the file as it is was copied to " + update.copy + " before";
+    line += "; the same file was copied to " + update.copy + " before";
   } else {
     p.board_writable = false;
     line += "; it could not be copied aside (" + update.detail + "), so it will not be saved over";
@@ -219,7 +219,7 @@ void save_leaderboard(Program& p) {
     return change;
   });
   if (!update.ok) {
-    fail(p, update, "saved", copy_wanted && update.copy.empty() && update.existed);
+    fail(p, update, "saved", copy_wanted && update.copy.empty());
     return;
   }
   report_how(p, update, "saved");
@@ -235,15 +235,17 @@ void save_leaderboard(Program& p) {
 void reset_leaderboard_file(Program& p) {
   p.file_warning.clear();
   const std::string stamp = p.con.timestamp();
+  bool copy_wanted = false;
   const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
     FileChange change;
     change.bytes = reset_bytes();
     // What the reset wipes is kept beside it; a board already empty wipes nothing.
-    if (current && *current != *change.bytes) change.copy = AsideCopy{"before-reset", stamp, false};
+    copy_wanted = current && *current != *change.bytes;
+    if (copy_wanted) change.copy = AsideCopy{"before-reset", stamp, false};
     return change;
   });
   if (!update.ok) {
-    fail(p, update, "reset", update.existed && update.copy.empty());
+    fail(p, update, "reset", copy_wanted && update.copy.empty());
     return;
   }
   report_how(p, update, "reset");
