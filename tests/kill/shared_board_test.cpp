@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,14 +174,18 @@ TEST(Kill, MergedSavesKilledAtRandomMomentsKeepEveryResultSavedBefore) {
       children.push_back(child);
     }
     ::close(pipe_fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 8000));
+    // Once a first save has gone through, the kills come at a random moment of the saves after it.
+    int points = 0;
+    struct pollfd first {pipe_fds[0], POLLIN, 0};
+    if (::poll(&first, 1, 10000) == 1 && ::read(pipe_fds[0], &points, sizeof points) == static_cast<ssize_t>(sizeof points))
+      confirmed.push_back(points);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 6000));
     for (const pid_t child : children) ::kill(child, SIGKILL);
     for (const pid_t child : children) {
       int status = 0;
       ::waitpid(child, &status, 0);
       killed += WIFSIGNALED(status) ? 1 : 0;
     }
-    int points = 0;
     while (::read(pipe_fds[0], &points, sizeof points) == static_cast<ssize_t>(sizeof points)) confirmed.push_back(points);
     ::close(pipe_fds[0]);
 
