@@ -262,6 +262,29 @@ pid_t start_replay(const fs::path& keys, const fs::path& dir, const fs::path& ou
   return child;
 }
 
+// Two whole games in two processes on one folder, as two windows of one lab account: both read
+// the board at start-up, both place, and both results stay.
+TEST(Kill, TwoWholeGamesOnOneBoardBothKeepTheirResults) {
+  const PlacingGame game = find_placing_game();
+  ASSERT_FALSE(game.keys.empty()) << "no answers to the first test won the game, so nothing is ever saved";
+  const fs::path work = fresh_dir("two-games");
+  std::ofstream(work / "keys.txt") << key_script(game.keys);
+  const fs::path dir = work / "game";
+  fs::create_directories(dir);
+  std::ofstream(dir / "graduor", std::ios::binary) << reset_board_bytes();
+  const pid_t first = start_replay(work / "keys.txt", dir, work / "out-1");
+  const pid_t second = start_replay(work / "keys.txt", dir, work / "out-2");
+  for (const pid_t child : {first, second}) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game did not end normally";
+  }
+  const std::string one_result = game.board_after.substr(0, game.board_after.find('\n') + 1);
+  EXPECT_EQ(file_bytes(dir / "graduor"), one_result + one_result + reset_board_bytes().substr(0, 18 * 13))
+      << "one game's save wiped the other's result";
+  fs::remove_all(work);
+}
+
 TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
   const PlacingGame game = find_placing_game();
   ASSERT_FALSE(game.keys.empty()) << "no answers to the first test won the game, so nothing is ever saved";
