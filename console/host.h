@@ -59,6 +59,7 @@ enum class FileFault : std::uint8_t {
   LinkLoop,    // its symbolic links lead round in a circle
   NotAFile,    // a folder or a device stands in its place
   NameTooLong,
+  NoFolder,    // the folder it should be in does not exist
   Other,
 };
 

@@ -136,6 +136,7 @@ std::string reason_in_italian(FileFault fault) {
     case FileFault::LinkLoop: return "collegamento circolare";
     case FileFault::NotAFile: return "non e' un file";
     case FileFault::NameTooLong: return "nome troppo lungo";
+    case FileFault::NoFolder: return "cartella mancante";
     case FileFault::None:
     case FileFault::Other: break;
   }

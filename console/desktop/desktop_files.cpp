@@ -16,6 +16,7 @@ FileFault fault_of(const std::error_code& ec) {
   if (ec == std::errc::too_many_symbolic_link_levels) return FileFault::LinkLoop;
   if (ec == std::errc::is_a_directory || ec == std::errc::invalid_argument) return FileFault::NotAFile;
   if (ec == std::errc::filename_too_long) return FileFault::NameTooLong;
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return FileFault::NoFolder;
   return FileFault::Other;
 }
 

@@ -252,7 +252,7 @@ TEST(DesktopFiles, AFullDiskRewritesTheBoardInPlaceOrSaysTheDiskIsFull) {
   fs::remove_all(dir);
 }
 
-TEST(DesktopFiles, AFolderInTheBoardsPlaceIsNotAFile) {
+TEST(DesktopFiles, AFolderInTheBoardsPlaceOrNoFolderAtAllIsSaidSo) {
   const fs::path dir = fresh_folder("folder-board");
   fs::create_directories(dir / "graduor");
   write_bytes(dir / "graduor" / "inside", "kept");
@@ -261,6 +261,9 @@ TEST(DesktopFiles, AFolderInTheBoardsPlaceIsNotAFile) {
   EXPECT_EQ(u.fault, FileFault::NotAFile);
   EXPECT_EQ(file_bytes(dir / "graduor" / "inside"), "kept");
   EXPECT_EQ(names_in(dir), std::set<std::string>{"graduor"});
+  const FileUpdate missing = write_new(dir / "no-such-folder" / "graduor");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.fault, FileFault::NoFolder) << missing.detail;
   fs::remove_all(dir);
 }
 
