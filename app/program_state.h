@@ -139,7 +139,7 @@ struct Program {
 
   // Leaderboard and podium
   Leaderboard board;
-  std::optional<int> place;  // the player's place after place_score, until the table is shown
+  std::optional<int> place;  // the player's place: from place_score, then as the save found it on disk
   PodiumSprites podium;
   bool board_writable = true;  // false when the file could not be read, or not copied aside when damaged
   std::vector<LeaderboardEntry> unsaved_results;  // placed this run, not yet on disk, in order

@@ -85,7 +85,7 @@ struct FileUpdate {
   std::string detail;       // when not ok: what failed and why, as one line for the log
   bool existed = false;     // the file was there and was read
   bool written = false;     // new contents are on disk
-  bool lock_missed = false;  // another game held the lock too long; the file was written anyway
+  bool lock_missed = false;  // the lock was not had in time (another game holds it); written anyway
   bool in_place = false;    // rewritten in place (a hard link, or a folder that takes no new file)
   std::string copy;         // the copy set aside, or the identical one already there
   bool copy_made = false;
