@@ -72,7 +72,10 @@ std::optional<std::vector<Result>> records_of(const std::string& bytes) {
   if (start_fd >= 0) (void)::read(start_fd, &go, 1);  // all games start together
   int status = 0;
   try {
-    ScriptHost host({});
+    // A busy machine may make a game wait long for its turn; the wait is not what is tested here.
+    ScriptOptions options;
+    options.lock_wait = std::chrono::seconds(60);
+    ScriptHost host(options);
     Console con(host, FilePlaces{{dir}, dir});
     Program p(con);
     load_leaderboard(p);
