@@ -108,6 +108,9 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
       ::waitpid(child, &status, 0);
       ASSERT_TRUE(WIFSIGNALED(status)) << "the rewriting game stopped by itself with status " << WEXITSTATUS(status);
       const std::string now = file_bytes(dir / "graduor");
+      if (c.hard_link) {
+        EXPECT_EQ(file_bytes(dir / "graduor-link"), now) << "the other name sees other contents";
+      }
       if (now == longer) {
         ++longer_left;
       } else if (now == shorter) {
@@ -126,7 +129,6 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
         std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << longer;
       }
       if (!c.hard_link) continue;
-      EXPECT_EQ(file_bytes(dir / "graduor-link"), now) << "the other name sees other contents";
       for (const auto& entry : fs::directory_iterator(dir)) {
         if (!entry.path().filename().string().starts_with("graduor.tmp-")) continue;
         const std::string kept = file_bytes(entry.path());
