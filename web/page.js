@@ -444,7 +444,7 @@ var MorbiPage = (function () {
   Module['printErr'] = report;
 
   return {
-    now, show, sleep, nextKey, tone, blip, ended, log,
+    now, show, sleep, nextKey, tone, blip, ended, log, filesChanged: boardChanged,
     // What a test or a teacher's console can look at.
     probe: () => ({
       frames, tones, blips, consumed, pending: keys.length, over, stored,

@@ -1,9 +1,11 @@
 #include "console/web/web_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "console/desktop/desktop_files.h"
 #include "console/host_clock.h"
 #include "console/music_string.h"
 #include "console/web/web_keys.h"
@@ -16,6 +18,7 @@ void morbi_page_show(const std::uint8_t* rgb, int width, int height);
 void morbi_page_sleep(double wake_ms, int for_input);  // unwinds to the browser until woken
 void morbi_page_tone(double start_s, double hz, double seconds);
 void morbi_page_blip();
+void morbi_page_files_changed();
 }
 
 namespace morbi {
@@ -82,6 +85,13 @@ void WebHost::schedule_tone(const ToneEvent& tone) {
 }
 
 std::string WebHost::time_of_day() { return clock_ ? *clock_ : local_time("%H:%M:%S"); }
+
+FileUpdate WebHost::update_file(const std::filesystem::path& path, const FileChanger& change) {
+  // One page holds the page's files: no other game can hold the lock, so none is waited for.
+  const FileUpdate update = update_desktop_file(path, change, std::chrono::milliseconds(0));
+  if (update.written || update.copy_made) morbi_page_files_changed();
+  return update;
+}
 
 std::string WebHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
 

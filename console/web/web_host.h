@@ -30,6 +30,9 @@ class WebHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+  /// As on the desktop, in the page's file system; a file written is then copied to the
+  /// browser's storage.
+  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override;
 
  private:
   bool frame_wanted(const Adapter& screen, double t);

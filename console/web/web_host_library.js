@@ -21,6 +21,9 @@ mergeInto(LibraryManager.library, {
   morbi_page_blip: function () {
     MorbiPage.blip();
   },
+  morbi_page_files_changed: function () {
+    MorbiPage.filesChanged();
+  },
 });
 
 mergeInto(LibraryManager.library, {
