@@ -5,21 +5,23 @@
 
 #include <algorithm>
 #include <array>
-#include <complex>
 #include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "tests/lesson/eigenvalues.h"
 #include "tests/support/rig.h"
 
 namespace morbi {
 namespace {
 
-using Real = long double;
-using Complex = std::complex<Real>;
-using Matrix = std::array<std::array<Real, 6>, 6>;
+using test::Complex;
+using test::Matrix;
+using test::Real;
+using test::characteristic_polynomial;
+using test::roots;
 
 // The rows of every page, taken when the page waits for its key.
 std::vector<std::vector<std::string>> page_rows() {
@@ -58,45 +60,6 @@ std::vector<Real> listed_numbers(const std::string& text) {
   for (std::string item; std::getline(in, item, ',');)
     if (!words(item).empty()) out.push_back(std::stold(words(item).front()));
   return out;
-}
-
-// Coefficients of det(sI - M) = s^6 + c[1] s^5 + ... + c[6], by Faddeev-LeVerrier.
-std::array<Real, 7> characteristic_polynomial(const Matrix& m) {
-  std::array<Real, 7> c{};
-  c[0] = 1;
-  Matrix n{};  // N_0 = I
-  for (int i = 0; i < 6; ++i) n[i][i] = 1;
-  for (int k = 1; k <= 6; ++k) {
-    Matrix mn{};
-    for (int i = 0; i < 6; ++i)
-      for (int j = 0; j < 6; ++j)
-        for (int q = 0; q < 6; ++q) mn[i][j] += m[i][q] * n[q][j];
-    Real trace = 0;
-    for (int i = 0; i < 6; ++i) trace += mn[i][i];
-    c[k] = -trace / k;
-    n = mn;
-    for (int i = 0; i < 6; ++i) n[i][i] += c[k];
-  }
-  return c;
-}
-
-// The six roots by the Durand-Kerner iteration.
-std::array<Complex, 6> roots(const std::array<Real, 7>& c) {
-  std::array<Complex, 6> z;
-  for (int i = 0; i < 6; ++i) z[i] = std::pow(Complex(0.4L, 0.9L), i) * Real(6);
-  const auto p = [&](Complex s) {
-    Complex v = 1;
-    for (int k = 1; k <= 6; ++k) v = v * s + c[k];
-    return v;
-  };
-  for (int iteration = 0; iteration < 5000; ++iteration)
-    for (int i = 0; i < 6; ++i) {
-      Complex d = 1;
-      for (int j = 0; j < 6; ++j)
-        if (j != i) d *= z[i] - z[j];
-      z[i] -= p(z[i]) / d;
-    }
-  return z;
 }
 
 // The largest distance between a wanted eigenvalue and the one it is paired with, over the
@@ -147,16 +110,7 @@ TEST(EstimatorGains, PageSevensGainsPlaceTheEigenvaluesOfRowTen) {
 
 // The check above is a real one: the gains the page used to print leave the estimator unstable.
 TEST(EstimatorGains, TheOldGainsMissTheEigenvalues) {
-  Matrix m{};
-  constexpr Real g = 9.8L;
-  m[0][1] = 1;
-  m[1][2] = 2 * g;
-  m[2][3] = 1;
-  m[3][2] = -4 * g;
-  m[3][4] = g;
-  m[4][5] = 1;
-  m[5][2] = 2 * g;
-  m[5][4] = -2 * g;
+  Matrix m = test::pendulum_matrix();
   const Real old_gains[6] = {-.15L, -1.6L, -102, -128, -86, 30.3L};
   for (int i = 0; i < 6; ++i) m[i][0] += old_gains[i];
   const auto found = roots(characteristic_polynomial(m));
