@@ -205,7 +205,7 @@ def polynomial_of(q):
 
 
 class Estimator:
-    def __init__(self, frames, phi, real):
+    def __init__(self, frames, real):
         self.real = real
         self.frames = frames
         rebuilt = {f: np.array(frames[f][1]) for f in (TAKEOVER - 2, TAKEOVER - 1, TAKEOVER)}
@@ -389,7 +389,7 @@ def main():
     phi = transitions()
     x0, miss = real_start(frames, phi)
     real = [p @ x0 for p in phi]
-    est = Estimator(frames, phi, real)
+    est = Estimator(frames, real)
     q = fit_estimator(est)
     gains, velocities = est.unpack(q)
     if max(z.real for z in eigenvalues_of(gains)) > -1:
