@@ -371,6 +371,10 @@ def report(frames, real, errors, rebuilt, gains, velocities, miss):
                                              sorted(eigenvalues_of(gains), key=lambda z: z.real)), file=out)
     print(f"estimator velocities at frame {TAKEOVER}:", " ".join(f"{v:.4f}" for v in velocities), file=out)
     print("frame  |e| (state)   error in stored half units (x, theta1, theta2)", file=out)
+    for i in range(TAKEOVER - 1):
+        e = shown(real[i]) - np.array(frames[i + 1][1])
+        print(f"  {i + 1:2}   {np.linalg.norm(e * TO_STATE):.3e}   " +
+              " ".join(f"{v:10.3g}" for v in e / (UNIT / 2)) + "   (the given line; positions only)", file=out)
     for i in range(TAKEOVER - 1, FRAMES):
         e = errors[i]
         print(f"  {i + 1:2}   {np.linalg.norm(e):.3e}   " +
