@@ -30,6 +30,7 @@ tests read to simulate it again).
 
 import itertools
 import math
+import os
 import pathlib
 import sys
 
@@ -385,9 +386,22 @@ def report(frames, real, errors, rebuilt, gains, velocities, miss):
         print(f"{name}: rebuilt step {np.abs(b - a).round(3)}", file=out)
 
 
+def write_whole(path, text):
+    """Replaces the file only once the new text is written in full beside it."""
+    part = path.with_name(path.name + ".part")
+    part.write_text(text)
+    os.replace(part, path)
+
+
 def main():
     root = pathlib.Path(__file__).resolve().parents[2]
     out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "data" / "observer_trajectories"
+    params = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path(__file__).with_name("observer_estimator.txt")
+    for path in (out, params):
+        if not path.parent.is_dir() or not os.access(path.parent, os.W_OK):
+            raise SystemExit(f"cannot write {path}: {path.parent} is not a writable folder")
+        if path.is_dir():
+            raise SystemExit(f"cannot write {path}: it is a folder")
     page7()
     frames = fixed_frames()
     phi = transitions()
@@ -401,10 +415,9 @@ def main():
     errors, rebuilt = est.run(gains, velocities)
     report(frames, real, errors, rebuilt, gains, velocities, miss)
     lines = build_lines(real, rebuilt)
-    out.write_text("\n".join(lines) + "\n")
+    write_whole(out, "\n".join(lines) + "\n")
     print(f"wrote {len(lines)} lines to {out}", file=sys.stderr)
-    params = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path(__file__).with_name("observer_estimator.txt")
-    params.write_text(estimator_text(x0, gains, est.start(velocities)))
+    write_whole(params, estimator_text(x0, gains, est.start(velocities)))
     print(f"wrote the simulation's numbers to {params}", file=sys.stderr)
 
 
