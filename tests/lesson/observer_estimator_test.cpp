@@ -112,7 +112,7 @@ class ObserverEstimator : public ::testing::Test {
  protected:
   void SetUp() override {
     numbers = estimator_numbers();
-    ASSERT_EQ(numbers["real_start"].size(), 6u);
+    ASSERT_EQ(numbers["real_start"].size(), 6u) << "tools/trajectories/observer_estimator.txt is missing or incomplete";
     ASSERT_EQ(numbers["gains"].size(), 6u);
     ASSERT_EQ(numbers["estimator_at_takeover"].size(), 6u);
     ASSERT_EQ(numbers["takeover_frame"].size(), 1u);
