@@ -17,10 +17,10 @@
 namespace morbi {
 namespace {
 
+using test::characteristic_polynomial;
 using test::Complex;
 using test::Matrix;
 using test::Real;
-using test::characteristic_polynomial;
 using test::roots;
 
 // The rows of every page, taken when the page waits for its key.

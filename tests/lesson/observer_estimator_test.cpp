@@ -104,7 +104,9 @@ std::string stored(const State& s) {
     if (t.rfind("0.", 0) == 0) t = t.substr(1);
     return t;
   };
-  const auto angle = [](Real radians) { return std::to_string(static_cast<long>(std::floor(radians / kToRadians + 0.5L))); };
+  const auto angle = [](Real radians) {
+    return std::to_string(static_cast<long>(std::floor(radians / kToRadians + 0.5L)));
+  };
   return position(s[0]) + "," + angle(s[2]) + "," + angle(s[4]);
 }
 
@@ -156,7 +158,9 @@ TEST_F(ObserverEstimator, SimulatingAgainGivesTheGeneratedLinesAndTheCatchUpFrom
   const test::Matrix a = test::pendulum_matrix();
   const State l = to_state(numbers["gains"]);
   Pair p{to_state(numbers["real_start"]), {}};
-  const auto is_fixed = [](int frame) { return frame <= 6 || frame == 37 || frame == 38 || frame == 39 || frame == 71; };
+  const auto is_fixed = [](int frame) {
+    return frame <= 6 || frame == 37 || frame == 38 || frame == 39 || frame == 71;
+  };
   for (int frame = 1; frame <= 71; ++frame) {
     if (frame > 1) p = advance(a, l, p, kFrameS, 200);
     if (frame < takeover) continue;
