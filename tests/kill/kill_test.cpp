@@ -232,13 +232,14 @@ std::string key_script(const std::vector<std::string>& keys) {
   return script;
 }
 
-pid_t start_replay(const fs::path& keys, const fs::path& dir, const fs::path& out) {
+// The replay writes no pictures: only the leaderboard file matters here.
+pid_t start_replay(const fs::path& keys, const fs::path& dir) {
   const pid_t child = ::fork();
   if (child == 0) {
     const std::string replay = std::string(MORBI_BIN_DIR) + "/morbilantesca-replay";
     std::freopen("/dev/null", "w", stderr);
     ::execl(replay.c_str(), replay.c_str(), "--keys", keys.c_str(), "--clock", kClock.c_str(), "--dir", dir.c_str(),
-            "--out", out.c_str(), static_cast<char*>(nullptr));
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return child;
@@ -265,7 +266,7 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
   };
   const ino_t first_inode = inode();
   const auto start = Clock::now();
-  const pid_t whole = start_replay(keys, dir, work / "out");
+  const pid_t whole = start_replay(keys, dir);
   int status = 0;
   long long save_us = -1;
   while (::waitpid(whole, &status, WNOHANG) == 0) {
@@ -285,7 +286,7 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
     for (const auto& entry : fs::directory_iterator(dir))
       if (entry.path().filename() != "graduor") fs::remove_all(entry.path());
     const ino_t old_inode = inode();
-    const pid_t child = start_replay(keys, dir, work / "out");
+    const pid_t child = start_replay(keys, dir);
     const auto started = Clock::now();
     bool reaped = false;  // the game ended by itself before the kill
     if (round % 3 == 0) {
