@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "app/text_screen.h"
 #include "console/rounding.h"
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"
 #include "sim/model.h"
@@ -50,7 +50,7 @@ void show_question_listing(Program& p, int test_number) {
   p.con.print("", LineEnd::Yes);
   p.con.print("Le domande cui sarai sottoposto sono:", LineEnd::Yes);
   p.con.print("", LineEnd::Yes);
-  for (QuestionKind kind : test_variant(test_number).questions) {
+  for (QuestionKind kind : quiz_variant(test_number).questions) {
     const Question& q = question(kind);
     for (std::string_view line : q.text_lines) p.con.print(line);
     p.con.print(q.listing_end, LineEnd::Yes);
@@ -59,11 +59,11 @@ void show_question_listing(Program& p, int test_number) {
 
 // The hidden run of a test and the test routine that asks about it.
 void play_test(Program& p, int test_number) {
-  p.run.pendulum_visible = 0;
-  randomize_initial_conditions(p);
-  simulate_pendulum(p);
-  clear_text_rows(p);
-  run_test(p, test_number);
+  p.sim.run.pendulum_visible = 0;
+  randomize_initial_conditions(p.con, p.sim.initial);
+  simulate_pendulum(p.con, p.sim);
+  clear_text_rows(p.con);
+  run_test(p.con, p.sim, p.game, test_number);
 }
 
 void show_winnings(Program& p) {
@@ -72,12 +72,12 @@ void show_winnings(Program& p) {
   p.con.print_formatted("       Hai guadagnato ##### lire.", p.game.winnings, LineEnd::Yes);
   p.con.wait_key();
   p.con.clear();
-  const std::optional<int> found = place_score(p, p.game.winnings);
+  const std::optional<int> found = place_score(p.ranking.board, p.game.player_name, p.game.winnings);
   if (!found) return;
   const int place = *found;
-  if (place <= 3) show_podium(p, place);
-  show_leaderboard(p, place);
-  save_leaderboard(p);
+  if (place <= 3) show_podium(p.con, p.ranking.podium, place);
+  show_leaderboard(p.con, p.ranking.board, place);
+  save_leaderboard(p.con, p.ranking);
 }
 
 void show_loss(Program& p) {
@@ -122,16 +122,16 @@ void run_game(Program& p) {
   p.con.wait_key();
 
   // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
-  p.run.pendulum_visible = 0;
-  p.run.end_time_s = 0.95f;
-  p.run.betting = 0;
+  p.sim.run.pendulum_visible = 0;
+  p.sim.run.end_time_s = 0.95f;
+  p.sim.run.betting = 0;
   play_test(p, 1);
 
   show_betting_begins(p);
   p.con.wait_key();
 
   p.game.winnings = 0;
-  p.run.betting = 1;
+  p.sim.run.betting = 1;
   p.game.test_number = 1;
   while (p.game.test_number <= 4) {
     const int test_number = round_to_int(p.game.test_number);

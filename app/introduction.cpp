@@ -107,7 +107,7 @@ void run_introduction(Program& p) {
   show_invitation(p);
   p.con.locate(24, 1, false);
   p.con.wait_key();
-  simulate_pendulum(p);
+  simulate_pendulum(p.con, p.sim);
   p.con.wait_key();
   draw_system_diagram(p);
   show_explanation(p);

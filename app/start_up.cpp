@@ -83,11 +83,11 @@ void show_title_page(Program& p) {
 constexpr double kTitleBoxSeconds = 1.5;
 
 void set_introduction_run(Program& p) {
-  p.physical = PhysicalParams{};
-  p.initial = InitialConditions{};
-  p.initial.theta1_deg = -30;
-  p.run.end_time_s = 2;
-  p.run.pendulum_visible = 1;
+  p.sim.physical = PhysicalParams{};
+  p.sim.initial = InitialConditions{};
+  p.sim.initial.theta1_deg = -30;
+  p.sim.run.end_time_s = 2;
+  p.sim.run.pendulum_visible = 1;
 }
 
 }  // namespace
@@ -101,16 +101,16 @@ void start_up(Program& p) {
   p.con.key_labels_off();
   show_title_box(p);
   p.title_file = "tavorin";
-  p.board_file = "graduor";
-  load_podium_sprites(p);
+  p.ranking.board_file = "graduor";
+  load_podium_sprites(p.con, p.ranking.podium);
   // The files load in no time on a modern machine; hold the title box for a moment so the
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
   p.con.pause(kTitleBoxSeconds);
   show_title_page(p);
-  load_leaderboard(p);
+  load_leaderboard(p.con, p.ranking);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
   // up here, so the introduction still waits for a fresh key.
-  if (p.con.poll_key().empty()) play_march(p);
+  if (p.con.poll_key().empty()) play_march(p.con, p.note_frequencies);
   set_introduction_run(p);
 }
 

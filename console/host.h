@@ -39,7 +39,12 @@ class KeyBuffer {
 /// (a tone in the foreground mode, the pace of an animation, a pause).
 enum class WaitReason : std::uint8_t { Input, Time };
 
-/// One tone on the sound clock; 32767 Hz is silence.
+/// The frequency the tone generator plays as silence.
+inline constexpr double kSilentHz = 32767;
+/// Tone lengths count ticks of the machine's timer, 18.2 a second.
+inline constexpr double kTicksPerSecond = 18.2;
+
+/// One tone on the sound clock; kSilentHz is silence.
 struct ToneEvent {
   double start_s = 0;
   double frequency_hz = 0;

@@ -29,9 +29,6 @@ struct MusicStep {
   double ticks = 0;         // of 1/18.2 s
 };
 
-inline constexpr double kSilentHz = 32767;
-inline constexpr double kTicksPerSecond = 18.2;
-
 /// The frequency of note number 1–84 (1 is C of octave 0).
 double note_frequency(int note_number);
 

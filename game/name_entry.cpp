@@ -1,5 +1,5 @@
 // The player's name, typed key by key into a 10-place field on row 23.
-#include "game/tests.h"
+#include "game/quiz.h"
 
 namespace morbi {
 namespace {
@@ -19,28 +19,28 @@ bool accepted_in_name(int code) {
 
 }  // namespace
 
-void enter_player_name(Program& p) {
-  p.con.locate(kNameRow, 1, false);
-  p.con.print("Inserisci il tuo nome: __________");
-  std::string& name = p.game.player_name;
+void enter_player_name(Console& con, GameState& game) {
+  con.locate(kNameRow, 1, false);
+  con.print("Inserisci il tuo nome: __________");
+  std::string& name = game.player_name;
   name.clear();
   int column = kFirstColumn;
   for (;;) {
-    const std::string key = p.con.wait_key();
+    const std::string key = con.wait_key();
     // An extended key begins with code 0 and so is never accepted.
     const int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
     if (accepted_in_name(code)) {
       if (column == kEndColumn) continue;
       name += key[0];
-      p.con.locate(kNameRow, column, false);
-      p.con.text_colour(15, 0, 0);
-      p.con.print(key.substr(0, 1));
+      con.locate(kNameRow, column, false);
+      con.text_colour(15, 0, 0);
+      con.print(key.substr(0, 1));
       ++column;
     } else if (code == kBackspace) {
       if (column == kFirstColumn) continue;
-      p.con.locate(kNameRow, column - 1, false);
-      p.con.text_colour(3, 0, 0);
-      p.con.print("_");
+      con.locate(kNameRow, column - 1, false);
+      con.text_colour(3, 0, 0);
+      con.print("_");
       name.resize(static_cast<std::size_t>(column - 25));
       --column;
     } else if (code == kEnter) {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 
 namespace morbi {
 namespace {
@@ -84,8 +84,8 @@ int truth_code(QuestionKind kind, const PendulumState& state) {
   return decisive >= 0 ? 1 : 0;
 }
 
-const TestVariant& test_variant(int test_number) {
-  static const std::array<TestVariant, 4> kVariants{{
+const QuizVariant& quiz_variant(int test_number) {
+  static const std::array<QuizVariant, 4> kVariants{{
       {{QuestionKind::Sphere1Position, QuestionKind::Sphere2Position}, true},
       {{QuestionKind::Sphere1Velocity, QuestionKind::Sphere2Velocity}, false},
       {{QuestionKind::Sphere1Position, QuestionKind::Sphere1Velocity}, false},
@@ -95,7 +95,7 @@ const TestVariant& test_variant(int test_number) {
   return kVariants[static_cast<std::size_t>(test_number - 1)];
 }
 
-bool verdict_right(const TestVariant& variant, std::string_view reply1, std::string_view reply2,
+bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
                    const PendulumState& state) {
   const int truth1 = truth_code(variant.questions[0], state);
   const int truth2 = truth_code(variant.questions[1], state);

@@ -11,8 +11,7 @@ constexpr int kCycles = 40;
 
 }  // namespace
 
-void show_lesson_cover(Program& p) {
-  Console& con = p.con;
+void show_lesson_cover(Console& con) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(0, 1);
   con.clear();
@@ -26,9 +25,9 @@ void show_lesson_cover(Program& p) {
   // The teacher talks: the mouth opens after a random wait and closes again. Keys typed now
   // stay in the buffer for the waits that follow.
   for (int cycle = 0; cycle < kCycles; ++cycle) {
-    pause_steps(p, floor_to_int(con.random() * 1000));
+    pause_steps(con, floor_to_int(con.random() * 1000));
     con.place(kMouthLeft, kMouthTop, open_mouth, Placement::Overwrite);
-    pause_steps(p, 250);
+    pause_steps(con, 250);
     con.place(kMouthLeft, kMouthTop, closed_mouth, Placement::Overwrite);
   }
   con.wait_key();

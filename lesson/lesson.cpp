@@ -12,16 +12,16 @@ constexpr double kStepSeconds = 20.0 / (40 * (499.5 + 250));
 
 }  // namespace
 
-void pause_steps(Program& p, int n) {
+void pause_steps(Console& con, int n) {
   if (n <= 0) return;
-  p.con.pause(n * kStepSeconds);
+  con.pause(n * kStepSeconds);
 }
 
-void run_lesson(Program& p) {
-  show_lesson_cover(p);
-  show_lesson_pages(p);
-  run_observer_comparison(p);
-  show_lesson_end(p);
+void run_lesson(Console& con) {
+  show_lesson_cover(con);
+  show_lesson_pages(con);
+  run_observer_comparison(con);
+  show_lesson_end(con);
 }
 
 }  // namespace morbi

@@ -235,8 +235,7 @@ void show_page(Console& con, const LessonPage& page) {
 
 }  // namespace
 
-void show_lesson_pages(Program& p) {
-  Console& con = p.con;
+void show_lesson_pages(Console& con) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
   con.clear();

@@ -2,17 +2,19 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
-#include "app/program_state.h"
+#include "console/console.h"
+#include "ranking/board.h"
 
 namespace morbi {
 
-void load_leaderboard(Program& p);
+void load_leaderboard(Console& con, Ranking& ranking);
 /// Inserts the player with the winnings; the place 1 to 20, or none. An entry with equal points
 /// stays above the new one.
-std::optional<int> place_score(Program& p, float winnings);
-void show_leaderboard(Program& p, int place);
-void save_leaderboard(Program& p);
-void reset_leaderboard_file(Program& p);
+std::optional<int> place_score(Leaderboard& board, std::string_view player_name, float winnings);
+void show_leaderboard(Console& con, const Leaderboard& board, int place);
+void save_leaderboard(Console& con, Ranking& ranking);
+void reset_leaderboard_file(Console& con, Ranking& ranking);
 
 }  // namespace morbi

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kPlaces = 20;
 constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
 
-fs::path board_path(const Program& p) { return p.con.places().data_dir / p.board_file; }
+fs::path board_path(const Console& con, const Ranking& ranking) { return con.places().data_dir / ranking.board_file; }
 
 void report(const std::string& line) { std::cerr << "morbilantesca: " << line << "\n"; }
 
@@ -141,10 +141,10 @@ std::optional<fs::path> free_copy_name(const fs::path& path, const std::string& 
 }
 
 // Writes the whole file atomically, or reports why not; the game goes on either way.
-void write_board_file(Program& p, const std::string& bytes, std::string_view done) {
-  const fs::path path = board_path(p);
+void write_board_file(const Console& con, const Ranking& ranking, const std::string& bytes, std::string_view done) {
+  const fs::path path = board_path(con, ranking);
   const std::string head = "the leaderboard is not " + std::string(done) + ": ";
-  if (!p.board_writable) {
+  if (!ranking.board_writable) {
     report(head + path.string() + " could not be read at start-up and is left as it was" +
            "; the leaderboard stays in memory");
     return;
@@ -156,16 +156,16 @@ void write_board_file(Program& p, const std::string& bytes, std::string_view don
 
 }  // namespace
 
-void load_leaderboard(Program& p) {
-  const fs::path path = board_path(p);
-  reset_entries(p.board);
-  p.board_writable = true;
+void load_leaderboard(Console& con, Ranking& ranking) {
+  const fs::path path = board_path(con, ranking);
+  reset_entries(ranking.board);
+  ranking.board_writable = true;
 
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return;  // the first save creates it
   if (ec || !fs::is_regular_file(status)) {
-    p.board_writable = false;
+    ranking.board_writable = false;
     report("cannot read the leaderboard " + path.string() + " (" +
            (ec ? ec.message() : std::string("not a regular file")) +
            "); playing with an empty leaderboard that will not be saved over it");
@@ -174,17 +174,17 @@ void load_leaderboard(Program& p) {
   std::string error;
   const std::optional<std::string> bytes = read_file(path, &error);
   if (!bytes) {
-    p.board_writable = false;
+    ranking.board_writable = false;
     report("cannot read the leaderboard: " + error +
            "; playing with an empty leaderboard that will not be saved over it");
     return;
   }
 
-  const FileDamage damage = read_records(*bytes, p.board);
+  const FileDamage damage = read_records(*bytes, ranking.board);
   if (damage.good == kPlaces && damage.bad == 0 && !damage.too_many) return;
 
   // A damaged file: keep its bytes in a copy before any save can replace it.
-  const std::optional<fs::path> copy = free_copy_name(path, p.con.timestamp());
+  const std::optional<fs::path> copy = free_copy_name(path, con.timestamp());
   std::string copy_error = "no free name for it beside the file";
   const bool copied = copy && write_file_atomic(*copy, *bytes, &copy_error);
   std::string line = "the leaderboard " + path.string() + " is damaged: " + describe(damage) + "; kept " +
@@ -193,16 +193,18 @@ void load_leaderboard(Program& p) {
   if (copied) {
     line += "; the file as it was is copied to " + copy->string();
   } else {
-    p.board_writable = false;
+    ranking.board_writable = false;
     line += "; it could not be copied aside (" + copy_error + "), so it will not be saved over";
   }
   report(line);
 }
 
-void save_leaderboard(Program& p) { write_board_file(p, board_bytes(p.board), "saved"); }
+void save_leaderboard(Console& con, Ranking& ranking) {
+  write_board_file(con, ranking, board_bytes(ranking.board), "saved");
+}
 
-void reset_leaderboard_file(Program& p) {
-  write_board_file(p, reset_bytes(), "reset");
+void reset_leaderboard_file(Console& con, Ranking& ranking) {
+  write_board_file(con, ranking, reset_bytes(), "reset");
 }
 
 }  // namespace morbi

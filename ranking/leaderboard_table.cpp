@@ -13,15 +13,14 @@ constexpr std::size_t kNameColumns = 18;
 
 }  // namespace
 
-void show_leaderboard(Program& p, int place) {
-  Console& con = p.con;
+void show_leaderboard(Console& con, const Leaderboard& board, int place) {
   con.screen_mode(ScreenMode::Text);
   con.text_colour(15, 1, 1);
   con.clear();
   con.print("  Complimenti, ottima prestazione !!!", LineEnd::Yes);
   con.print("", LineEnd::Yes);
   con.print("Posizione       Nome          Punti", LineEnd::Yes);
-  const auto& entries = p.board.entries;
+  const auto& entries = board.entries;
   for (int j = 1; j <= static_cast<int>(entries.size()); ++j) {
     const LeaderboardEntry& entry = entries[static_cast<std::size_t>(j - 1)];
     con.locate(j + 3, 2);

@@ -3,8 +3,8 @@
 
 namespace morbi {
 
-std::optional<int> place_score(Program& p, float winnings) {
-  auto& entries = p.board.entries;
+std::optional<int> place_score(Leaderboard& board, std::string_view player_name, float winnings) {
+  auto& entries = board.entries;
   const int places = static_cast<int>(entries.size());
   int place = 0;
   for (int i = 1; i <= places; ++i) {
@@ -12,15 +12,11 @@ std::optional<int> place_score(Program& p, float winnings) {
     place = i;
     break;
   }
-  if (place == 0) {
-    p.place.reset();
-    return std::nullopt;
-  }
+  if (place == 0) return std::nullopt;
   // Everyone from the place down moves one place lower; the last entry drops out.
   for (int j = places - 1; j >= place; --j)
     entries[static_cast<std::size_t>(j)] = entries[static_cast<std::size_t>(j - 1)];
-  entries[static_cast<std::size_t>(place - 1)] = {p.game.player_name, winnings};
-  p.place = place;
+  entries[static_cast<std::size_t>(place - 1)] = {std::string(player_name), winnings};
   return place;
 }
 

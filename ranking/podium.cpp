@@ -34,16 +34,15 @@ constexpr std::string_view kFanfare =
 
 }  // namespace
 
-void load_podium_sprites(Program& p) {
-  for (std::size_t i = 0; i < p.podium.banners.size(); ++i)
-    p.podium.banners[i] = p.con.read_sprite("BAN" + std::to_string(i + 1), kBannerItems, kBannerWords);
-  for (std::size_t i = 0; i < p.podium.figures.size(); ++i)
-    p.podium.figures[i] = p.con.read_sprite("OMPOD" + std::to_string(i + 1), kFigureItems, kFigureWords);
+void load_podium_sprites(Console& con, PodiumSprites& podium) {
+  for (std::size_t i = 0; i < podium.banners.size(); ++i)
+    podium.banners[i] = con.read_sprite("BAN" + std::to_string(i + 1), kBannerItems, kBannerWords);
+  for (std::size_t i = 0; i < podium.figures.size(); ++i)
+    podium.figures[i] = con.read_sprite("OMPOD" + std::to_string(i + 1), kFigureItems, kFigureWords);
 }
 
-void show_podium(Program& p, int place) {
+void show_podium(Console& con, const PodiumSprites& podium, int place) {
   if (place < 1 || place > 3) return;
-  Console& con = p.con;
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(3, 0);
   con.clear();
@@ -52,7 +51,7 @@ void show_podium(Program& p, int place) {
   // Place 1 puts figures 1, 2, 3 from left to right; each place after it turns them by one.
   for (std::size_t spot = 0; spot < kFigureSpots.size(); ++spot) {
     const std::size_t figure = (spot + static_cast<std::size_t>(place) - 1) % 3;
-    con.place(kFigureSpots[spot].x, kFigureSpots[spot].y, p.podium.figures[figure], Placement::Xor);
+    con.place(kFigureSpots[spot].x, kFigureSpots[spot].y, podium.figures[figure], Placement::Xor);
   }
 
   con.music(kFanfare);
@@ -61,7 +60,7 @@ void show_podium(Program& p, int place) {
     for (const auto& phase : kBannerPhases) {
       for (std::size_t spot = 0; spot < kBannerSpots.size(); ++spot)
         con.place(kBannerSpots[spot].x, kBannerSpots[spot].y,
-                  p.podium.banners[static_cast<std::size_t>(phase[spot] - 1)], Placement::Overwrite);
+                  podium.banners[static_cast<std::size_t>(phase[spot] - 1)], Placement::Overwrite);
       con.pause(kPhasePause_s);
     }
   }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "console/render.h"
+#include "console/script/png_file.h"
 
 namespace morbi {
 

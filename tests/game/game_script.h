@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "sim/model.h"
 #include "tests/game/keyed_rig.h"
 
@@ -20,19 +20,19 @@ namespace morbi::test {
 /// The state a test run from these initial conditions ends in, computed on a rig of its own.
 inline PendulumState final_state_of(const InitialConditions& initial) {
   KeyedRig scratch;
-  scratch.p.initial = initial;
-  scratch.p.run.end_time_s = 0.95f;
-  begin_run(scratch.p);
-  run_to_end_time(scratch.p, [](Program&) {});
-  return scratch.p.state;
+  scratch.p.sim.initial = initial;
+  scratch.p.sim.run.end_time_s = 0.95f;
+  begin_run(scratch.p.con.data(), scratch.p.sim);
+  run_to_end_time(scratch.p.sim, [](Simulation&) {});
+  return scratch.p.sim.state;
 }
 
 /// The final states of the next `count` tests drawn by the rig's random generator.
 inline std::vector<PendulumState> final_states_of_draws(KeyedRig& rig, int count) {
   std::vector<PendulumState> states;
   for (int i = 0; i < count; ++i) {
-    randomize_initial_conditions(rig.p);
-    states.push_back(final_state_of(rig.p.initial));
+    randomize_initial_conditions(rig.p.con, rig.p.sim.initial);
+    states.push_back(final_state_of(rig.p.sim.initial));
   }
   return states;
 }
@@ -114,7 +114,7 @@ struct TestPlay {
 /// The keys and checks of one test from its first question to the key after the verdict.
 inline void play_test(GameScript& script, int test_number, const PendulumState& final_state,
                       const TestPlay& play) {
-  const TestVariant& v = test_variant(test_number);
+  const QuizVariant& v = quiz_variant(test_number);
   const Question& q1 = question(v.questions[0]);
   const Question& q2 = question(v.questions[1]);
   const std::string t = "test " + std::to_string(test_number) + ": ";
@@ -166,7 +166,7 @@ inline void play_game(GameScript& script, const std::vector<PendulumState>& fina
         .expect_row(what, 8, "Le domande cui sarai sottoposto sono:")
         .expect_row(what, 9, "");
     int row = 10;
-    for (QuestionKind kind : test_variant(t).questions) {
+    for (QuestionKind kind : quiz_variant(t).questions) {
       const Question& q = question(kind);
       for (std::string_view text : q.text_lines) script.expect_row(what, row++, std::string(text));
       script.expect_row(what, row++, std::string(q.listing_end));

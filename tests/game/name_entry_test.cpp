@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "tests/game/keyed_rig.h"
 
 namespace morbi::test {
@@ -49,7 +49,7 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
     SCOPED_TRACE(c.what);
     KeyedRig rig(c.keys);
     prepare(rig);
-    enter_player_name(rig.p);
+    enter_player_name(rig.p.con, rig.p.game);
     EXPECT_EQ(cp437_to_utf8(rig.p.game.player_name), cp437_to_utf8(c.name));
     EXPECT_EQ(rig.host.keys_left(), 0u) << "the entry ended before the last Enter";
   }
@@ -58,7 +58,7 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
 TEST(NameEntry, LettersShowBrightWhiteAndBackspaceRestoresCyanUnderscores) {
   KeyedRig rig({"a", "b", "c", kBackspace, kBackspace, kEnter});
   prepare(rig);
-  enter_player_name(rig.p);
+  enter_player_name(rig.p.con, rig.p.game);
   EXPECT_EQ(rig.row(23), full_row("Inserisci il tuo nome: a_________"));
   const Adapter& s = rig.con.adapter();
   EXPECT_EQ(s.text_attr(23, 1), 0x03) << "the label is not cyan on black";

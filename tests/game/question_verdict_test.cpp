@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 
 namespace morbi {
 namespace {
@@ -104,7 +104,7 @@ TEST(QuestionVerdict, OneWrongAnswerMakesTheWholeTestWrong) {
       {"S2 position wrong, velocity right", 4, "d", "+", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(verdict_right(test_variant(c.test_number), c.reply1, c.reply2, s), c.right)
+    EXPECT_EQ(verdict_right(quiz_variant(c.test_number), c.reply1, c.reply2, s), c.right)
         << "test " << c.test_number << ": " << c.what;
   }
 }

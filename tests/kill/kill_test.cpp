@@ -64,9 +64,9 @@ std::string saved_bytes(const Leaderboard& board) {
   ScriptHost host({});
   Console con(host, FilePlaces{{dir}, dir});
   Program p(con);
-  p.board = board;
-  p.board_writable = true;
-  save_leaderboard(p);
+  p.ranking.board = board;
+  p.ranking.board_writable = true;
+  save_leaderboard(p.con, p.ranking);
   std::string bytes = file_bytes(dir / "graduor");
   fs::remove_all(dir);
   return bytes;
@@ -77,8 +77,8 @@ bool loads(const fs::path& dir) {
   ScriptHost host({});
   Console con(host, FilePlaces{{dir}, dir});
   Program p(con);
-  load_leaderboard(p);
-  return p.board_writable;
+  load_leaderboard(p.con, p.ranking);
+  return p.ranking.board_writable;
 }
 
 TEST(Kill, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
@@ -98,11 +98,11 @@ TEST(Kill, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
       ScriptHost host({});
       Console con(host, FilePlaces{{dir}, dir});
       Program p(con);
-      p.board_writable = true;
+      p.ranking.board_writable = true;
       try {
         for (unsigned i = 0;; ++i) {
-          p.board = (i & 1) ? a : b;
-          save_leaderboard(p);
+          p.ranking.board = (i & 1) ? a : b;
+          save_leaderboard(p.con, p.ranking);
         }
       } catch (...) {
       }
@@ -174,7 +174,7 @@ class Player : public ScriptHost {
     const std::string before = row.substr(0, static_cast<std::size_t>(std::max(0, s.cursor_col - 1)));
     auto ends = [&](std::string_view tail) { return before.ends_with(tail); };
     const Program& p = *program_;
-    const bool first_scored = p.run.betting == 1 && p.game.test_number == 1;
+    const bool first_scored = p.sim.run.betting == 1 && p.game.test_number == 1;
     if (ends("(S o D) ")) {
       const bool second = s.cursor_row > 14;
       const int bit = second ? (plan_ & 1) : (plan_ >> 1);

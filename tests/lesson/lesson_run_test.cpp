@@ -32,7 +32,7 @@ TEST(LessonCover, EndsWithTheCoverWholeAndTheMouthRestored) {
   rig.host.on_input_wait = [&](const Adapter& screen, int wait) {
     if (wait == 1) at_key.assign(screen.graphics.begin(), screen.graphics.end());
   };
-  EXPECT_THROW(run_lesson(rig.p), ScriptExhausted);
+  EXPECT_THROW(run_lesson(rig.p.con), ScriptExhausted);
   const ScreenImage cover = rig.con.read_screen_image("COPLEZ");
   ASSERT_FALSE(at_key.empty());
   EXPECT_TRUE(std::equal(at_key.begin(), at_key.end(), cover.bytes.begin()))
@@ -53,7 +53,7 @@ TEST(LessonCover, OpenMouthFitsTheMouthRectangleAndDiffersFromTheClosedOne) {
 
 TEST(LessonCover, ThreeKeysTypedAheadEndTheCoverAndTheFirstTwoPages) {
   test::Rig rig({.keys = "", .ahead = "a b c"});
-  EXPECT_THROW(run_lesson(rig.p), ScriptExhausted);
+  EXPECT_THROW(run_lesson(rig.p.con), ScriptExhausted);
   EXPECT_EQ(rig.row(1), std::string(14, ' ') + "IL  SISTEMA" + std::string(15, ' '))
       << "the keys typed during the cover should end the cover, page 1 and page 2";
 }
@@ -63,7 +63,7 @@ void run_comparison_with(test::Rig& rig, const std::string& list_text) {
   rig.con.data() = DataLists({{"observer_trajectories", list_text}});
   rig.con.screen_mode(ScreenMode::Graphics);
   rig.con.graphics_colour(4, 0);
-  run_observer_comparison(rig.p);
+  run_observer_comparison(rig.p.con);
 }
 
 std::string shipped_first_line() {
@@ -97,7 +97,7 @@ TEST(ObserverComparison, ShowsSeventyFramesAndNeverReadsTheSeventyFirst) {
   test::Rig rig({.keys = "a", .ahead = ""});
   rig.con.screen_mode(ScreenMode::Graphics);
   rig.con.graphics_colour(4, 0);
-  run_observer_comparison(rig.p);
+  run_observer_comparison(rig.p.con);
   const auto& tones = rig.host.tones();
   ASSERT_EQ(tones.size(), 70u) << "one tick a frame";
   for (const ToneEvent& t : tones) {
@@ -114,7 +114,7 @@ TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) 
   rig.host.on_input_wait = [&](const Adapter&, int wait) {
     if (wait == 2) farewell = rig.row(23);
   };
-  show_lesson_end(rig.p);
+  show_lesson_end(rig.p.con);
   EXPECT_EQ(farewell, std::string(11, ' ') + "FINE DELLA LEZIONE" + std::string(11, ' '));
   const auto& tones = rig.host.tones();
   ASSERT_EQ(tones.size(), 231u);
@@ -131,10 +131,10 @@ TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {
   test::Rig rig({.keys = keys(2 * kLessonWaits), .ahead = ""});
   std::vector<Adapter> shots;
   rig.host.on_input_wait = [&](const Adapter& screen, int) { shots.push_back(screen); };
-  run_lesson(rig.p);
+  run_lesson(rig.p.con);
   for (int r = 1; r <= 25; ++r) ASSERT_EQ(rig.row(r), blank_row()) << "row " << r << " after the lesson";
   EXPECT_EQ(rig.con.adapter().columns, 40);
-  run_lesson(rig.p);
+  run_lesson(rig.p.con);
   ASSERT_EQ(shots.size(), static_cast<std::size_t>(2 * kLessonWaits));
   for (int i = 0; i < kLessonWaits; ++i) {
     const Adapter& first = shots[static_cast<std::size_t>(i)];

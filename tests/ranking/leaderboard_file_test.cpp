@@ -25,17 +25,17 @@ void expect_reset_entries(const Leaderboard& board, std::size_t from = 0) {
 
 std::string load_reporting(Rig& rig) {
   testing::internal::CaptureStderr();
-  load_leaderboard(rig.p);
+  load_leaderboard(rig.p.con, rig.p.ranking);
   return testing::internal::GetCapturedStderr();
 }
 
 TEST(LeaderboardFile, AWinnerOverAnEmptyBoardIsWrittenFirstAsPlainDigits) {
   Rig rig;
   write_bytes(board_file(rig), repeat(kResetRecord, 20));
-  load_leaderboard(rig.p);
+  load_leaderboard(rig.p.con, rig.p.ranking);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 2500), 1);
-  save_leaderboard(rig.p);
+  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 2500), 1);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",2500\r\n" + repeat(kResetRecord, 19));
 }
 
@@ -50,8 +50,8 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
   };
   Rig rig;
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    rig.p.board.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
-  save_leaderboard(rig.p);
+    rig.p.ranking.board.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
+  save_leaderboard(rig.p.con, rig.p.ranking);
   const std::string bytes = file_bytes(board_file(rig));
 
   Rig again;
@@ -59,8 +59,8 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
   EXPECT_EQ(load_reporting(again), "") << "a file the game wrote is reported as damaged";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].points);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.board.entries[i].points), std::bit_cast<std::uint32_t>(cases[i].points));
-    EXPECT_EQ(again.p.board.entries[i].name, rig.p.board.entries[i].name);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.ranking.board.entries[i].points), std::bit_cast<std::uint32_t>(cases[i].points));
+    EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
     if (*cases[i].text) {
       EXPECT_NE(bytes.find("\"," + std::string(cases[i].text) + "\r\n"), std::string::npos)
           << "points not written as " << cases[i].text;
@@ -70,26 +70,26 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
 
 TEST(LeaderboardFile, AResetFileGivesTwentyEmptyEntriesAtTheNextStart) {
   Rig rig;
-  rig.p.board = board_of(700);
-  save_leaderboard(rig.p);
-  reset_leaderboard_file(rig.p);
+  rig.p.ranking.board = board_of(700);
+  save_leaderboard(rig.p.con, rig.p.ranking);
+  reset_leaderboard_file(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(board_file(rig)), repeat(kResetRecord, 20));
-  EXPECT_EQ(rig.p.board.entries[0].points, 700) << "the reset changed the board in memory";
+  EXPECT_EQ(rig.p.ranking.board.entries[0].points, 700) << "the reset changed the board in memory";
 
   Rig next;
   fs::copy_file(board_file(rig), board_file(next));
-  next.p.board = board_of(5);
-  load_leaderboard(next.p);
-  expect_reset_entries(next.p.board);
+  next.p.ranking.board = board_of(5);
+  load_leaderboard(next.p.con, next.p.ranking);
+  expect_reset_entries(next.p.ranking.board);
 }
 
 TEST(LeaderboardFile, AMissingFileStartsEmptyAndTheFirstSaveCreatesIt) {
   Rig rig;
   EXPECT_EQ(load_reporting(rig), "");
-  expect_reset_entries(rig.p.board);
+  expect_reset_entries(rig.p.ranking.board);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 10), 1);
-  save_leaderboard(rig.p);
+  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 10), 1);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",10\r\n" + repeat(kResetRecord, 19));
 }
 
@@ -99,13 +99,13 @@ TEST(LeaderboardFile, ReadsLineFeedsBlanksAndCommasInsideNames) {
   for (int i = 4; i <= 20; ++i) bytes += "\"       \",0\n";
   write_bytes(board_file(rig), bytes);
   EXPECT_EQ(load_reporting(rig), "") << "a readable file was reported as damaged";
-  EXPECT_EQ(rig.p.board.entries[0].name, "Rossi, Anna");
-  EXPECT_EQ(rig.p.board.entries[0].points, 900);
-  EXPECT_EQ(rig.p.board.entries[1].name, "Bea");
-  EXPECT_EQ(rig.p.board.entries[1].points, 800);
-  EXPECT_EQ(rig.p.board.entries[2].points, -0.5f);
-  expect_reset_entries(rig.p.board, 3);
-  EXPECT_TRUE(rig.p.board_writable);
+  EXPECT_EQ(rig.p.ranking.board.entries[0].name, "Rossi, Anna");
+  EXPECT_EQ(rig.p.ranking.board.entries[0].points, 900);
+  EXPECT_EQ(rig.p.ranking.board.entries[1].name, "Bea");
+  EXPECT_EQ(rig.p.ranking.board.entries[1].points, 800);
+  EXPECT_EQ(rig.p.ranking.board.entries[2].points, -0.5f);
+  expect_reset_entries(rig.p.ranking.board, 3);
+  EXPECT_TRUE(rig.p.ranking.board_writable);
   EXPECT_FALSE(fs::exists(rig.dir() / "graduor.bad-20261222-120000")) << "a good file was copied aside";
 }
 
@@ -141,11 +141,11 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
 
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(rig.p.board.entries[i].name, c.kept[i].first) << "place " << i + 1;
-      EXPECT_EQ(rig.p.board.entries[i].points, c.kept[i].second) << "place " << i + 1;
+      EXPECT_EQ(rig.p.ranking.board.entries[i].name, c.kept[i].first) << "place " << i + 1;
+      EXPECT_EQ(rig.p.ranking.board.entries[i].points, c.kept[i].second) << "place " << i + 1;
     }
-    expect_reset_entries(rig.p.board, c.kept.size());
-    EXPECT_TRUE(rig.p.board_writable) << "with a copy made, the game may save again";
+    expect_reset_entries(rig.p.ranking.board, c.kept.size());
+    EXPECT_TRUE(rig.p.ranking.board_writable) << "with a copy made, the game may save again";
   }
 }
 
@@ -157,34 +157,34 @@ TEST(LeaderboardFile, AnUnreadableFileIsNeverWrittenOver) {
   const std::string message = load_reporting(rig);
   EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
   EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
-  expect_reset_entries(rig.p.board);
-  EXPECT_FALSE(rig.p.board_writable);
+  expect_reset_entries(rig.p.ranking.board);
+  EXPECT_FALSE(rig.p.ranking.board_writable);
 
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 100), 1);
+  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 100), 1);
   testing::internal::CaptureStderr();
-  save_leaderboard(rig.p);
-  reset_leaderboard_file(rig.p);
+  save_leaderboard(rig.p.con, rig.p.ranking);
+  reset_leaderboard_file(rig.p.con, rig.p.ranking);
   const std::string save_message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(save_message.begin(), save_message.end(), '\n'), 2) << save_message;
   EXPECT_TRUE(fs::is_directory(board_file(rig)));
   EXPECT_EQ(file_bytes(board_file(rig) / "inside"), "kept");
-  EXPECT_EQ(rig.p.board.entries[0].name, "Mario") << "the board in memory was lost";
+  EXPECT_EQ(rig.p.ranking.board.entries[0].name, "Mario") << "the board in memory was lost";
 }
 
 TEST(LeaderboardFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
   // A name as long as a folder entry may be leaves no room for the save's temporary file beside
   // it, which makes the save fail even for root.
   Rig rig;
-  rig.p.board_file = std::string(250, 'g');
-  const fs::path path = rig.dir() / rig.p.board_file;
+  rig.p.ranking.board_file = std::string(250, 'g');
+  const fs::path path = rig.dir() / rig.p.ranking.board_file;
   const std::string old = "\"Old\",1\r\n" + repeat(kResetRecord, 19);
   write_bytes(path, old);
-  load_leaderboard(rig.p);
+  load_leaderboard(rig.p.con, rig.p.ranking);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 100), 1);
+  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 100), 1);
   testing::internal::CaptureStderr();
-  save_leaderboard(rig.p);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
