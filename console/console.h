@@ -29,20 +29,14 @@ class ConsoleError : public std::runtime_error {
 enum class LineEnd : std::uint8_t { No, Yes };
 enum class Placement : std::uint8_t { Xor, Overwrite };
 
-/// Where the console looks for the program's files. Pictures and sprites are looked for in each
-/// folder of `picture_dirs` in turn; the leaderboard lives in `data_dir`.
-struct FilePlaces {
-  std::vector<std::filesystem::path> picture_dirs{"."};
-  std::filesystem::path data_dir{"."};
-};
-
 class Console {
  public:
-  Console(Host& host, FilePlaces places);
+  explicit Console(Host& host);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   Host& host() { return host_; }
   const Adapter& adapter() const { return screen_; }
-  const FilePlaces& places() const { return places_; }
 
   // ---- Screen -------------------------------------------------------------------------------
   /// Text or graphics screen; clears it. Text mode after graphics has 40 columns.
@@ -128,13 +122,16 @@ class Console {
   DataLists& data() { return data_; }
 
   // ---- Files --------------------------------------------------------------------------------
-  /// The path of a picture or sprite file, from the first folder that holds it; throws
-  /// ConsoleError naming the file and the folders looked in.
-  std::filesystem::path find_picture(std::string_view name) const;
   /// A ScreenImage file (7-byte header 0xFD, segment, offset, length, then the bytes).
+  /// A picture the host cannot find or read is a ConsoleError naming it and why.
   ScreenImage read_screen_image(std::string_view name) const;
   /// The first `count` integer items of a sprite file (each −32768 to 32767) as words.
   SpriteImage read_sprite(std::string_view name, std::size_t count, std::size_t buffer_words) const;
+
+  /// Where the host keeps the data file of that name (the leaderboard).
+  std::filesystem::path data_path(std::string_view name) const { return host_.data_path(name); }
+  /// One line for the person running the program, about its files: the host shows or keeps it.
+  void report(std::string_view line) { host_.report(line); }
 
   /// Ends the program (throws ProgramEnd).
   [[noreturn]] void end_program(int status = 0);
@@ -143,7 +140,6 @@ class Console {
   void changed() { ++screen_.generation; }
 
   Host& host_;
-  FilePlaces places_;
   Adapter screen_;
   KeyBuffer keys_;
   DataLists data_;

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/adapter.h"
 
@@ -52,8 +55,19 @@ struct ToneEvent {
   bool foreground = true;  // MF (waited for) or MB (queued)
 };
 
+/// One of the program's files as the host read it.
+struct FileRead {
+  bool found = false;                // the host has a file of that name
+  std::optional<std::string> bytes;  // its contents, when they could be read
+  std::string where;                 // the file as the person running the program knows it
+  std::string error;                 // why there are no bytes: not found (and where looked), or not read
+};
+
 class Host {
  public:
+  Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
   virtual ~Host() = default;
 
   /// Seconds on the sound clock since the program started (virtual time on the script host).
@@ -68,9 +82,6 @@ class Host {
   /// adapter if it changed. Throws ProgramEnd when the user closes the program.
   virtual void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) = 0;
 
-  /// Shows the adapter if it changed and the display is due; never blocks for long.
-  virtual void present(const Adapter& screen) = 0;
-
   /// Puts a tone on the sound clock's schedule. Tones never overlap: the console starts each
   /// one at or after the end of the previous.
   virtual void schedule_tone(const ToneEvent& tone) = 0;
@@ -80,6 +91,17 @@ class Host {
 
   /// The local date and time as "YYYYMMDD-HHMMSS", for names of files set aside.
   virtual std::string timestamp() = 0;
+
+  /// A picture or sprite file of the program ("tavorin", "BAN1"), from wherever the host keeps
+  /// them; never throws.
+  virtual FileRead read_picture(std::string_view name) = 0;
+
+  /// Where the program's data file of that name (the leaderboard) is kept.
+  virtual std::filesystem::path data_path(std::string_view name) = 0;
+
+  /// One line for the person running the program, about its files (a damaged leaderboard, a
+  /// save that failed). A desktop host writes it to stderr; the script host also keeps it.
+  virtual void report(std::string_view line) = 0;
 };
 
 /// Thrown to end the program from anywhere: the closing menu's end, the window closed, Ctrl+C.

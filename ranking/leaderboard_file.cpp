@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,9 +21,7 @@ namespace {
 constexpr std::size_t kPlaces = 20;
 constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
 
-fs::path board_path(const Console& con, const Ranking& ranking) { return con.places().data_dir / ranking.board_file; }
-
-void report(const std::string& line) { std::cerr << "morbilantesca: " << line << "\n"; }
+fs::path board_path(const Console& con, const Ranking& ranking) { return con.data_path(ranking.board_file); }
 
 void reset_entries(Leaderboard& board) {
   for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
@@ -141,17 +138,17 @@ std::optional<fs::path> free_copy_name(const fs::path& path, const std::string& 
 }
 
 // Writes the whole file atomically, or reports why not; the game goes on either way.
-void write_board_file(const Console& con, const Ranking& ranking, const std::string& bytes, std::string_view done) {
+void write_board_file(Console& con, const Ranking& ranking, const std::string& bytes, std::string_view done) {
   const fs::path path = board_path(con, ranking);
   const std::string head = "the leaderboard is not " + std::string(done) + ": ";
   if (!ranking.board_writable) {
-    report(head + path.string() + " could not be read at start-up and is left as it was" +
+    con.report(head + path.string() + " could not be read at start-up and is left as it was" +
            "; the leaderboard stays in memory");
     return;
   }
   std::string error;
   if (!write_file_atomic(path, bytes, &error))
-    report(head + error + "; " + path.string() + " is left as it was");
+    con.report(head + error + "; " + path.string() + " is left as it was");
 }
 
 }  // namespace
@@ -166,7 +163,7 @@ void load_leaderboard(Console& con, Ranking& ranking) {
   if (status.type() == fs::file_type::not_found) return;  // the first save creates it
   if (ec || !fs::is_regular_file(status)) {
     ranking.board_writable = false;
-    report("cannot read the leaderboard " + path.string() + " (" +
+    con.report("cannot read the leaderboard " + path.string() + " (" +
            (ec ? ec.message() : std::string("not a regular file")) +
            "); playing with an empty leaderboard that will not be saved over it");
     return;
@@ -175,7 +172,7 @@ void load_leaderboard(Console& con, Ranking& ranking) {
   const std::optional<std::string> bytes = read_file(path, &error);
   if (!bytes) {
     ranking.board_writable = false;
-    report("cannot read the leaderboard: " + error +
+    con.report("cannot read the leaderboard: " + error +
            "; playing with an empty leaderboard that will not be saved over it");
     return;
   }
@@ -196,7 +193,7 @@ void load_leaderboard(Console& con, Ranking& ranking) {
     ranking.board_writable = false;
     line += "; it could not be copied aside (" + copy_error + "), so it will not be saved over";
   }
-  report(line);
+  con.report(line);
 }
 
 void save_leaderboard(Console& con, Ranking& ranking) {

@@ -2,13 +2,16 @@
 // script delivered one per wait for input, frames and tones recorded.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/desktop/folder_files.h"
 #include "console/host.h"
 
 namespace morbi {
@@ -22,6 +25,10 @@ struct ScriptOptions {
   // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
   // screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
+  FilePlaces places;  // where the pictures and the leaderboard are
+  // Reports are kept for the tests to read; with this they also go to stderr, as the window
+  // game writes them (the replay runner).
+  bool reports_on_stderr = false;
 };
 
 /// Thrown at a wait for input when the script has no key left (after the frame is written).
@@ -38,15 +45,19 @@ std::string text_dump(const Adapter& screen);
 class ScriptHost : public Host {
  public:
   explicit ScriptHost(ScriptOptions options);
-  ~ScriptHost() override;
 
   double now_s() override { return now_s_; }
   void collect_keys(KeyBuffer& keys) override;
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void present(const Adapter&) override {}
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override { return options_.clock; }
   std::string timestamp() override;
+  FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }
+  std::filesystem::path data_path(std::string_view name) override { return files_.data_path(name); }
+  void report(std::string_view line) override;
+
+  /// The lines reported so far, in order.
+  const std::vector<std::string>& reports() const { return reports_; }
 
   const std::vector<ToneEvent>& tones() const { return tones_; }
   /// Waits for input so far (the number of the last frame written).
@@ -68,7 +79,12 @@ class ScriptHost : public Host {
   double now_s_ = 0;
   int input_waits_ = 0;
   std::vector<ToneEvent> tones_;
-  std::FILE* tone_log_ = nullptr;
+  std::vector<std::string> reports_;
+  FolderFiles files_;
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, CloseFile> tone_log_;
 };
 
 }  // namespace morbi

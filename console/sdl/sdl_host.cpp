@@ -221,7 +221,7 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::SdlHost(FilePlaces places) : impl_(std::make_unique<Impl>()), files_(std::move(places)) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }
@@ -233,15 +233,6 @@ void SdlHost::collect_keys(KeyBuffer& keys) {
 
 void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
   impl_->wait(screen, keys, deadline_s, reason);
-}
-
-void SdlHost::present(const Adapter& screen) {
-  impl_->audio.flush();
-  // Keys stay queued for the next wait or poll; only the end of the program is looked for.
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) throw ProgramEnd{0};
-  const double t = impl_->now();
-  if (impl_->frame_wanted(screen, t) && t >= impl_->frame_due()) impl_->show(screen, t);
 }
 
 void SdlHost::schedule_tone(const ToneEvent& tone) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "console/desktop/folder_files.h"
 #include "console/host.h"
 
 namespace morbi {
@@ -23,8 +24,8 @@ class SdlHost : public Host {
  public:
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
-  /// the game plays silently.
-  SdlHost();
+  /// the game plays silently. The program's files are looked for in `places`.
+  explicit SdlHost(FilePlaces places);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -32,14 +33,17 @@ class SdlHost : public Host {
   double now_s() override;
   void collect_keys(KeyBuffer& keys) override;
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void present(const Adapter& screen) override;
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+  FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }
+  std::filesystem::path data_path(std::string_view name) override { return files_.data_path(name); }
+  void report(std::string_view line) override { report_on_stderr(line); }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  FolderFiles files_;
 };
 
 }  // namespace morbi

@@ -86,8 +86,9 @@ TEST(StartUpFiles, MissingOrShortTitlePageIsNamedAndNothingIsWritten) {
 
     ScriptOptions options;
     options.ahead = {"x"};
+    options.places = FilePlaces{{dir}, dir};
     ScriptHost host(options);
-    Console con(host, FilePlaces{{dir}, dir});
+    Console con(host);
     Program p(con);
     try {
       start_up(p);

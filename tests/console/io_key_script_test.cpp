@@ -76,7 +76,7 @@ TEST(ScriptHost, RecordsFramesAndTonesInTheOutputFolder) {
     options.keys = {"a"};
     options.out_dir = out;
     ScriptHost host(options);
-    Console con(host, FilePlaces{});
+    Console con(host);
     con.print("Ciao");
     con.tone(440, 9.1f);
     con.wait_key();

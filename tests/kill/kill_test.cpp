@@ -61,8 +61,10 @@ Leaderboard board_of(const std::string& prefix, float base) {
 // The file as save_leaderboard writes it for this board.
 std::string saved_bytes(const Leaderboard& board) {
   const fs::path dir = fresh_dir("reference");
-  ScriptHost host({});
-  Console con(host, FilePlaces{{dir}, dir});
+  ScriptOptions options;
+  options.places = FilePlaces{{dir}, dir};
+  ScriptHost host(options);
+  Console con(host);
   Program p(con);
   p.ranking.board = board;
   p.ranking.board_writable = true;
@@ -74,8 +76,10 @@ std::string saved_bytes(const Leaderboard& board) {
 
 // The file loads through the program's own path as a writable board.
 bool loads(const fs::path& dir) {
-  ScriptHost host({});
-  Console con(host, FilePlaces{{dir}, dir});
+  ScriptOptions options;
+  options.places = FilePlaces{{dir}, dir};
+  ScriptHost host(options);
+  Console con(host);
   Program p(con);
   load_leaderboard(p.con, p.ranking);
   return p.ranking.board_writable;
@@ -95,8 +99,10 @@ TEST(Kill, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ScriptHost host({});
-      Console con(host, FilePlaces{{dir}, dir});
+      ScriptOptions options;
+      options.places = FilePlaces{{dir}, dir};
+      ScriptHost host(options);
+      Console con(host);
       Program p(con);
       p.ranking.board_writable = true;
       try {
@@ -132,7 +138,8 @@ TEST(Kill, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
 // keys it typed, so a key script can play the same game.
 class Player : public ScriptHost {
  public:
-  Player(Program*& program, int plan) : ScriptHost(options()), program_(program), plan_(plan) {}
+  Player(Program*& program, int plan, const fs::path& dir)
+      : ScriptHost(options(dir)), program_(program), plan_(plan) {}
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
     if (reason == WaitReason::Time) return ScriptHost::wait(screen, keys, deadline_s, reason);
@@ -147,9 +154,10 @@ class Player : public ScriptHost {
   std::vector<std::string> typed;
 
  private:
-  static ScriptOptions options() {
+  static ScriptOptions options(const fs::path& dir) {
     ScriptOptions o;
     o.clock = kClock;
+    o.places = FilePlaces{{dir, asset_dir()}, dir};
     return o;
   }
 
@@ -210,8 +218,8 @@ PlacingGame find_placing_game() {
     const fs::path dir = fresh_dir("find");
     std::ofstream(dir / "graduor", std::ios::binary) << reset_board_bytes();
     Program* program = nullptr;
-    Player host(program, plan);
-    Console con(host, FilePlaces{{dir, asset_dir()}, dir});
+    Player host(program, plan, dir);
+    Console con(host);
     Program p(con);
     program = &p;
     try {

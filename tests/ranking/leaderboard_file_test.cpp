@@ -23,10 +23,18 @@ void expect_reset_entries(const Leaderboard& board, std::size_t from = 0) {
   }
 }
 
+// The lines the host was given to report while `step` ran, each ended by a line end.
+template <typename Step>
+std::string reported_during(Rig& rig, Step step) {
+  const std::size_t before = rig.host.reports().size();
+  step();
+  std::string lines;
+  for (std::size_t i = before; i < rig.host.reports().size(); ++i) lines += rig.host.reports()[i] + "\n";
+  return lines;
+}
+
 std::string load_reporting(Rig& rig) {
-  testing::internal::CaptureStderr();
-  load_leaderboard(rig.p.con, rig.p.ranking);
-  return testing::internal::GetCapturedStderr();
+  return reported_during(rig, [&] { load_leaderboard(rig.p.con, rig.p.ranking); });
 }
 
 TEST(LeaderboardFile, AWinnerOverAnEmptyBoardIsWrittenFirstAsPlainDigits) {
@@ -134,7 +142,7 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
     const fs::path copy = rig.dir() / "graduor.bad-20261222-120000-1";
     EXPECT_EQ(file_bytes(copy), c.bytes) << "the damaged file was not copied aside whole";
     EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), "an older copy") << "an older copy was overwritten";
-    EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+    EXPECT_FALSE(message.empty()) << "nothing was reported";
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
     EXPECT_NE(message.find(copy.string()), std::string::npos) << message;
@@ -155,17 +163,17 @@ TEST(LeaderboardFile, AnUnreadableFileIsNeverWrittenOver) {
   fs::create_directory(board_file(rig));
   write_bytes(board_file(rig) / "inside", "kept");
   const std::string message = load_reporting(rig);
-  EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+  EXPECT_FALSE(message.empty()) << "nothing was reported";
   EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
   expect_reset_entries(rig.p.ranking.board);
   EXPECT_FALSE(rig.p.ranking.board_writable);
 
   rig.p.game.player_name = "Mario";
   ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 100), 1);
-  testing::internal::CaptureStderr();
-  save_leaderboard(rig.p.con, rig.p.ranking);
-  reset_leaderboard_file(rig.p.con, rig.p.ranking);
-  const std::string save_message = testing::internal::GetCapturedStderr();
+  const std::string save_message = reported_during(rig, [&] {
+    save_leaderboard(rig.p.con, rig.p.ranking);
+    reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  });
   EXPECT_EQ(std::count(save_message.begin(), save_message.end(), '\n'), 2) << save_message;
   EXPECT_TRUE(fs::is_directory(board_file(rig)));
   EXPECT_EQ(file_bytes(board_file(rig) / "inside"), "kept");
@@ -183,10 +191,8 @@ TEST(LeaderboardFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
   load_leaderboard(rig.p.con, rig.p.ranking);
   rig.p.game.player_name = "Mario";
   ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 100), 1);
-  testing::internal::CaptureStderr();
-  save_leaderboard(rig.p.con, rig.p.ranking);
-  const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+  const std::string message = reported_during(rig, [&] { save_leaderboard(rig.p.con, rig.p.ranking); });
+  EXPECT_FALSE(message.empty()) << "nothing was reported";
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(file_bytes(path), old) << "a failed save damaged the old file";
 }

@@ -205,8 +205,9 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
     options.keys = maker.make(kKeysPerProgram);
     options.clock = std::to_string(10 + program % 14) + ":" + std::to_string(10 + program % 50) + ":" +
                     std::to_string(10 + (program * 7) % 50);
+    options.places = FilePlaces{{dir, asset_dir()}, dir};
     ScriptHost host(options);
-    Console con(host, FilePlaces{{dir, asset_dir()}, dir});
+    Console con(host);
     Program p(con);
 
     // Every winnings screen is a result the leaderboard must take if it is good enough.

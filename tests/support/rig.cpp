@@ -16,8 +16,9 @@ std::filesystem::path make_temp_dir() {
   return dir;
 }
 
-ScriptOptions script_options(const RigOptions& o) {
+ScriptOptions script_options(const RigOptions& o, const std::filesystem::path& dir) {
   ScriptOptions s;
+  s.places = FilePlaces{{dir, asset_dir()}, dir};
   s.keys = parse_key_script(o.keys);
   s.ahead = parse_key_script(o.ahead);
   s.clock = o.clock;
@@ -30,8 +31,8 @@ std::filesystem::path asset_dir() { return MORBI_ASSET_DIR; }
 
 Rig::Rig(const RigOptions& options)
     : dir_(make_temp_dir()),
-      host(script_options(options)),
-      con(host, FilePlaces{{dir_, asset_dir()}, dir_}),
+      host(script_options(options, dir_)),
+      con(host),
       p(con) {}
 
 Rig::~Rig() {

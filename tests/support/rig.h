@@ -23,6 +23,8 @@ class Rig {
  public:
   explicit Rig(const RigOptions& options = {});
   ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
 
   ScriptHost host;
   Console con;

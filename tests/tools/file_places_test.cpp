@@ -1,5 +1,5 @@
 // Where the game looks for its pictures and keeps the leaderboard.
-#include "console/file_places.h"
+#include "platform/file_places.h"
 
 #include <gtest/gtest.h>
 

@@ -173,7 +173,7 @@ void run_cover_script(Console& con, const std::filesystem::path& dir) {
 void build_lesson_pictures(const std::filesystem::path& sources, const std::filesystem::path& out) {
   const std::filesystem::path dir = sources / "lesson";
   ScriptHost host(ScriptOptions{});
-  Console con(host, FilePlaces{});
+  Console con(host);
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(0, 1);
   con.clear();

@@ -26,6 +26,7 @@
 #include "app/program_state.h"
 #include "console/console.h"
 #include "console/script/script_host.h"
+#include "platform/file_places.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -103,13 +104,6 @@ Arguments parse_arguments(int argc, char** argv) {
   return a;
 }
 
-fs::path executable_dir(const char* argv0) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self.parent_path();
-  return fs::absolute(argv0, ec).parent_path();
-}
-
 int run(int argc, char** argv) {
   Arguments args;
   morbi::ScriptOptions options;
@@ -141,14 +135,18 @@ int run(int argc, char** argv) {
   options.snapshots_s = args.snapshots_s;
   std::sort(options.snapshots_s.begin(), options.snapshots_s.end());
 
-  // The pictures: the game's folder first, then the build's or installed ones.
-  const fs::path exe_dir = executable_dir(argv[0]);
-  morbi::FilePlaces places;
-  places.picture_dirs = {dir, exe_dir, exe_dir.parent_path() / "share" / "morbilantesca"};
-  places.data_dir = dir;
+  // The pictures: the game's folder first, then the build's or installed ones, found as the
+  // window game finds them; the leaderboard always in the game's folder.
+  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  inputs.current_dir = dir;
+  options.places.picture_dirs = {dir};
+  for (const fs::path& other : {inputs.executable_dir, inputs.share_dir})
+    if (!other.empty()) options.places.picture_dirs.push_back(other);
+  options.places.data_dir = dir;
+  options.reports_on_stderr = true;
 
   morbi::ScriptHost host(options);
-  morbi::Console con(host, places);
+  morbi::Console con(host);
   morbi::Program p(con);
   try {
     morbi::program_entry(p);

@@ -1,4 +1,4 @@
-#include "console/file_places.h"
+#include "platform/file_places.h"
 
 #include <cstdlib>
 #include <iostream>

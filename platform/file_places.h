@@ -9,10 +9,16 @@
 
 #include <filesystem>
 #include <string>
-
-#include "console/console.h"
+#include <vector>
 
 namespace morbi {
+
+/// Where the desktop hosts look for the program's files. Pictures and sprites are looked for in
+/// each folder of `picture_dirs` in turn; the leaderboard lives in `data_dir`.
+struct FilePlaces {
+  std::vector<std::filesystem::path> picture_dirs{"."};
+  std::filesystem::path data_dir{"."};
+};
 
 struct PlaceInputs {
   std::filesystem::path current_dir;

@@ -1,0 +1,30 @@
+// The program's files on a desktop system, for the window and the script host: pictures looked
+// for in the places' folders in turn, the data files in the data folder, reports on stderr.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "console/host.h"
+#include "platform/file_places.h"
+
+namespace morbi {
+
+class FolderFiles {
+ public:
+  explicit FolderFiles(FilePlaces places) : places_(std::move(places)) {}
+
+  /// The picture from the first folder that holds it; when none does, the error names the file
+  /// and the folders looked in.
+  FileRead read_picture(std::string_view name) const;
+  std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
+  const FilePlaces& places() const { return places_; }
+
+ private:
+  FilePlaces places_;
+};
+
+/// A report line as a desktop program writes it: "morbilantesca: <line>" on stderr.
+void report_on_stderr(std::string_view line);
+
+}  // namespace morbi
