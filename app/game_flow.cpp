@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "console/cp437.h"
 #include "console/rounding.h"
 #include "game/quiz.h"
 #include "ranking/leaderboard.h"
@@ -80,20 +81,22 @@ void show_winnings(Program& p) {
   save_leaderboard(p.con, p.ranking);
 }
 
+// The frame of the loss screen, in double lines.
+constexpr auto kLossTop = cp437("╔══════════════════════════════╗");
+constexpr auto kLossSide = cp437("║                              ║");
+constexpr auto kLossBottom = cp437("╚══════════════════════════════╝");
+
 void show_loss(Program& p) {
   begin_text_screen(p.con, 80, 14, 0);
 
-  const std::string bar(30, static_cast<char>(205));
-  const std::string blanks(30, ' ');
-  const char vertical = static_cast<char>(186);
   p.con.locate(9, 25, false);
-  p.con.print(static_cast<char>(201) + bar + static_cast<char>(187), LineEnd::Yes);
+  p.con.print(kLossTop, LineEnd::Yes);
   for (int row = 10; row <= 16; ++row) {
     p.con.locate(row, 25);
-    p.con.print(vertical + blanks + vertical, LineEnd::Yes);
+    p.con.print(kLossSide, LineEnd::Yes);
   }
   p.con.locate(17, 25);
-  p.con.print(static_cast<char>(200) + bar + static_cast<char>(188), LineEnd::Yes);
+  p.con.print(kLossBottom, LineEnd::Yes);
 
   p.con.locate(11, 27);
   p.con.print_formatted("    Hai perso ##### lire", std::fabs(p.game.winnings), LineEnd::Yes);

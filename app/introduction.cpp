@@ -1,8 +1,8 @@
 // The introduction: an invitation, the free motion of the pendulum, the schematic diagram and
 // the explanation of what the game asks.
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/program.h"
 #include "app/text_screen.h"
@@ -12,17 +12,19 @@
 namespace morbi {
 namespace {
 
-struct TextGroup {
-  int first_row;
-  std::vector<std::string_view> lines;  // UTF-8, printed with a line end each
+// The screen's lines are written here in UTF-8 and checked at compile time to have their
+// code page 437 bytes; they are turned into those bytes as they are printed.
+struct TextLine {
+  int row;
+  std::string_view text;  // UTF-8, printed from column 1 with a line end
 };
 
-const TextGroup kInvitation[] = {
-    {5, {" Hai  mai visto  il moto  libero  di un", " pendolo doppio a testa in giù ?"}},
-    {9,
-     {" Se non ti  è mai  capitata una  simile", " opportunità, fallo  adesso, perchè  ti",
-      " assicuro che è una cosa molto interes-", " sante."}},
-    {15, {" Eccolo:                               "}}};
+constexpr TextLine kInvitation[] = {
+    {5, " Hai  mai visto  il moto  libero  di un"}, {6, " pendolo doppio a testa in giù ?"},
+    {9, " Se non ti  è mai  capitata una  simile"}, {10, " opportunità, fallo  adesso, perchè  ti"},
+    {11, " assicuro che è una cosa molto interes-"}, {12, " sante."},
+    {15, " Eccolo:                               "}};
+static_assert(std::ranges::all_of(kInvitation, [](const TextLine& line) { return fits_cp437(line.text); }));
 
 // The explanation beside the diagram, one 30-character line a row from row 1.
 constexpr std::string_view kExplanation[] = {
@@ -37,6 +39,7 @@ constexpr std::string_view kExplanation[] = {
     "zontale delle velocità di S1 e", "S2,  semplicemente  osservando",
     "il moto  del  carrello per  un", "intervallo di tempo e a parti-",
     "re da condizioni  iniziali in-", "cognite stabilite casualmente."};
+static_assert(std::ranges::all_of(kExplanation, fits_cp437));
 
 // The names of the diagram's parts, printed in yellow over the same letters of the explanation.
 struct Label {
@@ -52,9 +55,9 @@ constexpr Label kDiagramLabels[] = {
 void show_invitation(Program& p) {
   Console& con = p.con;
   begin_text_screen(con, 40, 3, 0);
-  for (const TextGroup& group : kInvitation) {
-    con.locate(group.first_row, 1);
-    for (std::string_view line : group.lines) con.print(to_cp437(line), LineEnd::Yes);
+  for (const TextLine& line : kInvitation) {
+    con.locate(line.row, 1);
+    con.print(to_cp437(line.text), LineEnd::Yes);
   }
 }
 

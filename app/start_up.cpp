@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "console/cp437.h"
 #include "console/rounding.h"
 #include "music/march.h"
 #include "ranking/leaderboard.h"
@@ -14,13 +15,12 @@
 namespace morbi {
 namespace {
 
-// Code page 437 box drawing: double horizontal bars with single verticals.
-constexpr std::string_view kBoxTopLeft = "\xD5";
-constexpr std::string_view kBoxTopRight = "\xB8";
-constexpr std::string_view kBoxBottomLeft = "\xD4";
-constexpr std::string_view kBoxBottomRight = "\xBE";
-constexpr std::string_view kBoxVertical = "\xB3";
-constexpr char kBoxHorizontal = '\xCD';
+// The title box: double horizontal bars with single verticals.
+constexpr auto kTitleTop = cp437("╒═════════════════════╕");
+constexpr auto kTitleBlank = cp437("│                     │");
+constexpr auto kTitleName = cp437("│    MORBILANTESCA    │");
+constexpr auto kTitleBottom = cp437("╘═════════════════════╛");
+constexpr std::string_view kTitleBox[] = {kTitleTop, kTitleBlank, kTitleName, kTitleBlank, kTitleBottom};
 
 // The credits line fills columns 53–78 of row 24 on the title page.
 constexpr std::string_view kCreditsLine = " Realizzato dal corso TdS ";
@@ -49,17 +49,9 @@ void show_title_box(Program& p) {
   Console& con = p.con;
   begin_text_screen(con, 40, 15, 0);
 
-  const std::string bar(21, kBoxHorizontal);
-  const std::string blank(21, ' ');
-  const std::string rows[] = {
-      std::string(kBoxTopLeft) + bar + std::string(kBoxTopRight),
-      std::string(kBoxVertical) + blank + std::string(kBoxVertical),
-      std::string(kBoxVertical) + "    MORBILANTESCA    " + std::string(kBoxVertical),
-      std::string(kBoxVertical) + blank + std::string(kBoxVertical),
-      std::string(kBoxBottomLeft) + bar + std::string(kBoxBottomRight)};
   con.text_colour(10, 0);
   int row = 7;
-  for (const std::string& text : rows) {
+  for (std::string_view text : kTitleBox) {
     con.locate(row++, 9);
     con.print(text, LineEnd::Yes);
   }

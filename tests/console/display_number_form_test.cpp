@@ -84,13 +84,14 @@ TEST(CodePage437, AccentedLettersAndGraphicCharactersMapBothWays) {
   static_assert(cp437("perchè").view() == "perch\x8A");
 }
 
-TEST(CodePage437, EveryByteSurvivesTheRoundTripAndUnknownCharactersAreDropped) {
+TEST(CodePage437, EveryByteSurvivesTheRoundTripAndUnknownCharactersAreErrors) {
   for (int b = 1; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
     EXPECT_EQ(to_cp437(cp437_to_utf8(byte)), byte) << "byte " << b;
   }
-  EXPECT_EQ(to_cp437("a€b"), "ab");
-  EXPECT_EQ(to_cp437("a\xFF" "b"), "ab") << "broken UTF-8 loses only the broken byte";
+  EXPECT_THROW(to_cp437("a€b"), std::invalid_argument) << "a character the code page lacks is an error";
+  EXPECT_THROW(to_cp437("a\xFF" "b"), std::invalid_argument) << "broken UTF-8 is an error";
+  static_assert(fits_cp437("giù ╔═╗") && !fits_cp437("a€b") && !fits_cp437("a\xFF" "b"));
   EXPECT_EQ(unicode_to_cp437(U'€'), -1);
 }
 
