@@ -15,6 +15,7 @@
 #include "console/data_lists.h"
 #include "console/host.h"
 #include "console/images.h"
+#include "console/music_string.h"
 #include "console/random.h"
 
 namespace morbi {
@@ -92,7 +93,7 @@ class Console {
   /// A music string: MF MB MS MN ML, T O L P N < >, notes A–G with # + - and dots and lengths.
   /// Throws ConsoleError naming the string and position on a bad command.
   void music(std::string_view commands);
-  bool background_music() const { return background_music_; }
+  bool background_music() const { return music_.background; }
 
   // ---- Keyboard -----------------------------------------------------------------------------
   /// The waiting key or "" at once (an extended key is "\0" followed by its scan code).
@@ -150,12 +151,8 @@ class Console {
   int last_y_ = 0;
   bool pending_wrap_ = false;  // the last print filled the last column
 
-  bool background_music_ = false;
+  MusicSettings music_;     // as the last music string left them
   double sound_end_s_ = 0;  // end of the last scheduled tone
-  int tempo_ = 120;
-  int octave_ = 4;
-  int note_length_ = 4;
-  int articulation_eighths_ = 7;  // MN 7/8, MS 6/8, ML 8/8
 
   // Sound and line input (console_sound.cpp, console_keyboard.cpp).
   struct Cell {

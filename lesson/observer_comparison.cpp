@@ -85,9 +85,8 @@ void show_starting_vectors(Console& con) {
   bracket(con, 308, 310);
 }
 
-// The pause after each frame's tick. The original counted 500 empty loop steps; we wait on the
-// clock instead, so the 70 frames run at about ten a second on any machine (the 0.3-tick tone
-// and this pause make 0.1 s) and the processor stays idle.
+// The pause after each frame's tick, on the clock: with the 0.3-tick tone it makes 0.1 s, so the
+// 70 frames run at ten a second on any machine and the processor stays idle meanwhile.
 constexpr double kFramePauseSeconds = 0.1 - 0.3 / kTicksPerSecond;
 
 }  // namespace

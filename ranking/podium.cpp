@@ -26,7 +26,8 @@ constexpr std::array<Spot, 3> kBannerSpots{{{23, 27}, {47, 19}, {71, 35}}};
 // frames 1-2-3 in opposite senses, the middle one through 4-5-6.
 constexpr std::array<std::array<int, 3>, 4> kBannerPhases{{{1, 5, 3}, {2, 6, 2}, {3, 5, 1}, {2, 4, 2}}};
 constexpr int kBannerCycles = 13;
-// The pause after each phase (the original counted to 400 in an empty loop).
+// The pause after each phase of the banners' wave, on the clock: the flags wave at one pace on
+// every machine.
 constexpr double kPhasePause_s = 0.15;
 
 constexpr std::string_view kFanfare =
