@@ -36,7 +36,6 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  Host& host() { return host_; }
   const Adapter& adapter() const { return screen_; }
 
   // ---- Screen -------------------------------------------------------------------------------
@@ -172,8 +171,6 @@ class Console {
   Cell last_printed_cell() const;
   Cell cell_offset(Cell from, long cells) const;
   void blank_cells(Cell first, Cell last);
-
-  bool key_labels_on_ = true;
 
   // Printing and drawing (console_screen.cpp, console_graphics.cpp).
   void put_char(std::uint8_t c);

@@ -23,8 +23,8 @@ std::string Console::wait_key() {
   return keys_.pop();
 }
 
-// Row 25 always belongs to the program here; the flag only remembers the request.
-void Console::key_labels_off() { key_labels_on_ = false; }
+// Row 25 always belongs to the program here: there is no label line to switch off.
+void Console::key_labels_off() {}
 
 void Console::wait_until(double time_s) {
   if (time_s > now_s()) host_.wait(screen_, keys_, time_s, WaitReason::Time);
