@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,8 +95,17 @@ class Host {
   /// them; never throws.
   virtual FileRead read_picture(std::string_view name) = 0;
 
-  /// Where the program's data file of that name (the leaderboard) is kept.
-  virtual std::filesystem::path data_path(std::string_view name) = 0;
+  /// The program's data file of that name (the leaderboard): not found when there is none yet.
+  virtual FileRead read_data(std::string_view name) = 0;
+  /// The data file as the person running the program knows it (a path), for messages.
+  virtual std::string data_location(std::string_view name) = 0;
+  /// Replaces the data file with the bytes as one step: the old file stays whole when anything
+  /// fails (the reason in *error).
+  virtual bool replace_data(std::string_view name, std::string_view bytes, std::string* error) = 0;
+  /// Keeps the bytes as a copy beside the data file, under a name no file has yet
+  /// ("<name>.bad-<stamp>", then "-1", "-2", …); the copy's location, or nothing with the reason.
+  virtual std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp,
+                                                     std::string_view bytes, std::string* error) = 0;
 
   /// One line for the person running the program, about its files (a damaged leaderboard, a
   /// save that failed). A desktop host writes it to stderr; the script host also keeps it.

@@ -1,9 +1,9 @@
 // Sequential text files of items: lines of items separated by commas, a string item optionally
 // in double quotes (a quoted string keeps its blanks and may hold commas), numbers in decimal
-// ("12", "-3", ".5", "-.044"), lines ended by CR LF (LF alone is read too).
+// ("12", "-3", ".5", "-.044"), lines ended by CR LF (LF alone is read too). Pure parsing and
+// writing of bytes: the files themselves are read and replaced by the host.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +36,5 @@ std::optional<float> parse_number(std::string_view text);
 
 /// Appends a record: the string in double quotes, a comma, the number as given, CR LF.
 void append_record(std::string& out, std::string_view text, std::string_view number);
-
-/// The whole file, or nothing with the reason in *error.
-std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error);
-/// Writes the file atomically: a temporary file in the same folder, written, flushed and synced,
-/// then renamed over the target. The old file stays whole if anything fails (reason in *error).
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 
 }  // namespace morbi

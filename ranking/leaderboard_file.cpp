@@ -8,20 +8,17 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "console/item_file.h"
 #include "ranking/leaderboard.h"
 
 namespace morbi {
-namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kPlaces = 20;
 constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
 
-fs::path board_path(const Console& con, const Ranking& ranking) { return con.data_path(ranking.board_file); }
 
 void reset_entries(Leaderboard& board) {
   for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
@@ -123,72 +120,48 @@ std::string describe(const FileDamage& damage) {
   return what;
 }
 
-// A name for the copy of a damaged file that no existing file has: graduor.bad-STAMP[-N];
-// nothing when the folder cannot be looked at.
-std::optional<fs::path> free_copy_name(const fs::path& path, const std::string& stamp) {
-  const std::string base = path.string() + ".bad-" + stamp;
-  for (int n = 0; n < 1000; ++n) {
-    const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-    std::error_code ec;
-    const bool taken = fs::exists(candidate, ec);
-    if (ec) return std::nullopt;
-    if (!taken) return candidate;
-  }
-  return std::nullopt;
-}
-
 // Writes the whole file atomically, or reports why not; the game goes on either way.
 void write_board_file(Console& con, const Ranking& ranking, const std::string& bytes, std::string_view done) {
-  const fs::path path = board_path(con, ranking);
+  const std::string where = con.data_file_location(ranking.board_file);
   const std::string head = "the leaderboard is not " + std::string(done) + ": ";
   if (!ranking.board_writable) {
-    con.report(head + path.string() + " could not be read at start-up and is left as it was" +
-           "; the leaderboard stays in memory");
+    con.report(head + where + " could not be read at start-up and is left as it was" +
+               "; the leaderboard stays in memory");
     return;
   }
   std::string error;
-  if (!write_file_atomic(path, bytes, &error))
-    con.report(head + error + "; " + path.string() + " is left as it was");
+  if (!con.replace_data_file(ranking.board_file, bytes, &error))
+    con.report(head + error + "; " + where + " is left as it was");
 }
 
 }  // namespace
 
 void load_leaderboard(Console& con, Ranking& ranking) {
-  const fs::path path = board_path(con, ranking);
   reset_entries(ranking.board);
   ranking.board_writable = true;
 
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return;  // the first save creates it
-  if (ec || !fs::is_regular_file(status)) {
+  const FileRead file = con.read_data_file(ranking.board_file);
+  if (!file.found) return;  // the first save creates it
+  if (!file.bytes) {
     ranking.board_writable = false;
-    con.report("cannot read the leaderboard " + path.string() + " (" +
-           (ec ? ec.message() : std::string("not a regular file")) +
-           "); playing with an empty leaderboard that will not be saved over it");
+    con.report("cannot read the leaderboard: " + file.error +
+               "; playing with an empty leaderboard that will not be saved over it");
     return;
   }
-  std::string error;
-  const std::optional<std::string> bytes = read_file(path, &error);
-  if (!bytes) {
-    ranking.board_writable = false;
-    con.report("cannot read the leaderboard: " + error +
-           "; playing with an empty leaderboard that will not be saved over it");
-    return;
-  }
+  const std::string& bytes = *file.bytes;
 
-  const FileDamage damage = read_records(*bytes, ranking.board);
+  const FileDamage damage = read_records(bytes, ranking.board);
   if (damage.good == kPlaces && damage.bad == 0 && !damage.too_many) return;
 
   // A damaged file: keep its bytes in a copy before any save can replace it.
-  const std::optional<fs::path> copy = free_copy_name(path, con.timestamp());
-  std::string copy_error = "no free name for it beside the file";
-  const bool copied = copy && write_file_atomic(*copy, *bytes, &copy_error);
-  std::string line = "the leaderboard " + path.string() + " is damaged: " + describe(damage) + "; kept " +
+  std::string copy_error;
+  const std::optional<std::string> copy =
+      con.copy_data_file_aside(ranking.board_file, con.timestamp(), bytes, &copy_error);
+  std::string line = "the leaderboard " + file.where + " is damaged: " + describe(damage) + "; kept " +
                      std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
   if (damage.good < kPlaces) line += ", the other places are empty";
-  if (copied) {
-    line += "; the file as it was is copied to " + copy->string();
+  if (copy) {
+    line += "; the file as it was is copied to " + *copy;
   } else {
     ranking.board_writable = false;
     line += "; it could not be copied aside (" + copy_error + "), so it will not be saved over";

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/host.h"
@@ -17,10 +19,16 @@ class FolderFiles {
   /// The picture from the first folder that holds it; when none does, the error names the file
   /// and the folders looked in.
   FileRead read_picture(std::string_view name) const;
-  std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
+  FileRead read_data(std::string_view name) const;
+  std::string data_location(std::string_view name) const { return data_path(name).string(); }
+  bool replace_data(std::string_view name, std::string_view bytes, std::string* error) const;
+  std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
+                                             std::string* error) const;
   const FilePlaces& places() const { return places_; }
 
  private:
+  std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
+
   FilePlaces places_;
 };
 

@@ -53,7 +53,15 @@ class ScriptHost : public Host {
   std::string time_of_day() override { return options_.clock; }
   std::string timestamp() override;
   FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }
-  std::filesystem::path data_path(std::string_view name) override { return files_.data_path(name); }
+  FileRead read_data(std::string_view name) override { return files_.read_data(name); }
+  std::string data_location(std::string_view name) override { return files_.data_location(name); }
+  bool replace_data(std::string_view name, std::string_view bytes, std::string* error) override {
+    return files_.replace_data(name, bytes, error);
+  }
+  std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
+                                             std::string* error) override {
+    return files_.copy_data_aside(name, stamp, bytes, error);
+  }
   void report(std::string_view line) override;
 
   /// The lines reported so far, in order.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "console/item_file.h"
+#include "platform/files.h"
 
 namespace morbi {
 namespace {

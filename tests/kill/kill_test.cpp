@@ -23,6 +23,7 @@
 #include "console/script/script_host.h"
 #include "ranking/leaderboard.h"
 #include "tests/support/rig.h"
+#include "platform/files.h"
 
 namespace morbi::test {
 namespace {

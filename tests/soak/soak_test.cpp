@@ -20,6 +20,7 @@
 #include "console/item_file.h"
 #include "console/script/script_host.h"
 #include "tests/support/rig.h"
+#include "platform/files.h"
 
 namespace morbi::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "console/item_file.h"
 #include "tools/assets/asset_builders.h"
 #include "tools/assets/asset_formats.h"
+#include "platform/files.h"
 
 namespace morbi::assets {
 namespace {

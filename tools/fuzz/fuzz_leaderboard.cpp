@@ -11,6 +11,7 @@
 #include "console/item_file.h"
 #include "ranking/leaderboard.h"
 #include "tools/fuzz/fuzz_support.h"
+#include "platform/files.h"
 
 using namespace morbi;
 
