@@ -9,7 +9,7 @@
 
 namespace morbi {
 
-ScriptHost::ScriptHost(ScriptOptions options) : options_(std::move(options)), files_(options_.places) {
+ScriptHost::ScriptHost(ScriptOptions options) : DesktopHost(options.places), options_(std::move(options)) {
   if (options_.out_dir) {
     std::filesystem::create_directories(*options_.out_dir);
     const std::filesystem::path log = *options_.out_dir / "tones.txt";

@@ -42,7 +42,7 @@ std::vector<std::string> parse_key_script(std::string_view utf8);
 /// each cell since the last clear), each followed by "\n".
 std::string text_dump(const Adapter& screen);
 
-class ScriptHost : public Host {
+class ScriptHost : public DesktopHost {
  public:
   explicit ScriptHost(ScriptOptions options);
 
@@ -52,16 +52,7 @@ class ScriptHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override { return options_.clock; }
   std::string timestamp() override;
-  FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }
-  FileRead read_data(std::string_view name) override { return files_.read_data(name); }
-  std::string data_location(std::string_view name) override { return files_.data_location(name); }
-  bool replace_data(std::string_view name, std::string_view bytes, std::string* error) override {
-    return files_.replace_data(name, bytes, error);
-  }
-  std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
-                                             std::string* error) override {
-    return files_.copy_data_aside(name, stamp, bytes, error);
-  }
+
   void report(std::string_view line) override;
 
   /// The lines reported so far, in order.
@@ -88,7 +79,6 @@ class ScriptHost : public Host {
   int input_waits_ = 0;
   std::vector<ToneEvent> tones_;
   std::vector<std::string> reports_;
-  FolderFiles files_;
   struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };

@@ -221,7 +221,7 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost(FilePlaces places) : impl_(std::make_unique<Impl>()), files_(std::move(places)) {}
+SdlHost::SdlHost(FilePlaces places) : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>()) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }

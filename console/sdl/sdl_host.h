@@ -20,7 +20,7 @@
 
 namespace morbi {
 
-class SdlHost : public Host {
+class SdlHost : public DesktopHost {
  public:
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
@@ -36,22 +36,10 @@ class SdlHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
-  FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }
-  FileRead read_data(std::string_view name) override { return files_.read_data(name); }
-  std::string data_location(std::string_view name) override { return files_.data_location(name); }
-  bool replace_data(std::string_view name, std::string_view bytes, std::string* error) override {
-    return files_.replace_data(name, bytes, error);
-  }
-  std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
-                                             std::string* error) override {
-    return files_.copy_data_aside(name, stamp, bytes, error);
-  }
-  void report(std::string_view line) override { report_on_stderr(line); }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  FolderFiles files_;
 };
 
 }  // namespace morbi
