@@ -17,7 +17,10 @@ namespace {
 // The places are those of platform/file_places.h: current folder, beside the executable, the
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
 int run() {
-  morbi::SdlHost host(morbi::game_file_places(morbi::this_process_place_inputs()));
+  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  inputs.board_file = morbi::kLeaderboardFile;
+  inputs.marker_picture = morbi::kTitlePageFile;
+  morbi::SdlHost host(morbi::game_file_places(inputs));
   morbi::Console con(host);
   morbi::Program p(con);
   try {

@@ -12,6 +12,9 @@
 
 namespace morbi {
 
+/// The title page's picture file.
+inline constexpr std::string_view kTitlePageFile = "tavorin";
+
 struct Program {
   explicit Program(Console& console) : con(console) {}
   Program(const Program&) = delete;
@@ -23,7 +26,7 @@ struct Program {
   float clock_H = 0;
   float clock_M = 0;
   float clock_S = 0;
-  std::string title_file = "tavorin";
+  std::string title_file{kTitlePageFile};
 
   Simulation sim;
   GameState game;

@@ -92,8 +92,8 @@ void start_up(Program& p) {
   seed_random_generator(p);
   p.con.key_labels_off();
   show_title_box(p);
-  p.title_file = "tavorin";
-  p.ranking.board_file = "graduor";
+  p.title_file = kTitlePageFile;
+  p.ranking.board_file = kLeaderboardFile;
   load_podium_sprites(p.con, p.ranking.podium);
   // The files load in no time on a modern machine; hold the title box for a moment so the
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/images.h"
 
@@ -22,9 +23,12 @@ struct PodiumSprites {
   std::array<SpriteImage, 3> figures;  // OMPOD1–OMPOD3, 425 words each
 };
 
+/// The leaderboard's file.
+inline constexpr std::string_view kLeaderboardFile = "graduor";
+
 /// The board in memory and the file it lives in.
 struct Ranking {
-  std::string board_file = "graduor";
+  std::string board_file{kLeaderboardFile};
   Leaderboard board;
   PodiumSprites podium;
   bool board_writable = true;  // false when the file could not be read and must not be overwritten

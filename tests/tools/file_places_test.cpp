@@ -20,6 +20,8 @@ class FilePlacesTest : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     for (const char* d : {"cwd", "bin", "share", "xdg", "home"}) fs::create_directories(root_ / d);
+    in_.board_file = "graduor";
+    in_.marker_picture = "tavorin";
     in_.current_dir = root_ / "cwd";
     in_.executable_dir = root_ / "bin";
     in_.share_dir = root_ / "share";
