@@ -77,7 +77,8 @@ while IFS= read -r file; do
       fi
     fi
   done <"$file"
-done < <(git ls-files '*.h' '*.cpp' 2>/dev/null || find . -name '*.h' -o -name '*.cpp')
+done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
+         find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||')
 
 if [ "$problems" -ne 0 ]; then
   echo "check_layers: $problems includes against the layers (see tools/layers/check_layers.sh)"
