@@ -26,6 +26,7 @@ std::string cp437_to_utf8(std::string_view cp437);
 
 /// The code page as Unicode, byte by byte: 0x00 is the empty cell, 0x01–0x1F and 0x7F the
 /// graphic characters the adapter's font shows for them, 0x80–0xFF the standard upper half.
+// clang-format off: eight code points a line, as the code page's tables list them.
 inline constexpr std::array<char16_t, 256> kCp437Unicode{
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -60,6 +61,7 @@ inline constexpr std::array<char16_t, 256> kCp437Unicode{
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 namespace detail {
 
