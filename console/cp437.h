@@ -26,7 +26,8 @@ std::string cp437_to_utf8(std::string_view cp437);
 
 /// The code page as Unicode, byte by byte: 0x00 is the empty cell, 0x01–0x1F and 0x7F the
 /// graphic characters the adapter's font shows for them, 0x80–0xFF the standard upper half.
-// clang-format off: eight code points a line, as the code page's tables list them.
+// Eight code points a line, as the code page's tables list them.
+// clang-format off
 inline constexpr std::array<char16_t, 256> kCp437Unicode{
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
