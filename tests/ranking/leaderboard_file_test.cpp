@@ -28,9 +28,7 @@ template <typename Step>
 std::string reported_during(Rig& rig, Step step) {
   const std::size_t before = rig.host.reports().size();
   step();
-  std::string lines;
-  for (std::size_t i = before; i < rig.host.reports().size(); ++i) lines += rig.host.reports()[i] + "\n";
-  return lines;
+  return reports_since(rig.host, before);
 }
 
 std::string load_reporting(Rig& rig) {

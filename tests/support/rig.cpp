@@ -29,6 +29,12 @@ ScriptOptions script_options(const RigOptions& o, const std::filesystem::path& d
 
 std::filesystem::path asset_dir() { return MORBI_ASSET_DIR; }
 
+std::string reports_since(const ScriptHost& host, std::size_t from) {
+  std::string lines;
+  for (std::size_t i = from; i < host.reports().size(); ++i) lines += host.reports()[i] + "\n";
+  return lines;
+}
+
 Rig::Rig(const RigOptions& options)
     : dir_(make_temp_dir()),
       host(script_options(options, dir_)),

@@ -37,6 +37,9 @@ class Rig {
   int pixel(int x, int y) const { return con.adapter().pixel(x, y); }
 };
 
+/// The lines reported to the host since it held `from` of them, each ended by a line end.
+std::string reports_since(const ScriptHost& host, std::size_t from);
+
 /// The folder where the build put the pictures and sprites.
 std::filesystem::path asset_dir();
 
