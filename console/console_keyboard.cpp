@@ -7,9 +7,6 @@ namespace morbi {
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
-constexpr char kEnter = '\r';
-constexpr char kBackspace = '\b';
-constexpr char kEscape = '\x1b';
 
 }  // namespace
 
@@ -83,8 +80,8 @@ std::string Console::read_line(std::string_view prompt, LineSpan& span) {
     const std::string key = wait_key();
     if (key.size() != 1) continue;  // extended keys (arrows, function keys) do not edit
     const char c = key[0];
-    if (c == kEnter) break;
-    if (c == kBackspace) {
+    if (c == kEnterKey) break;
+    if (c == kBackspaceKey) {
       if (text.empty()) continue;
       const Cell at = cells.back();
       cells.pop_back();
@@ -93,7 +90,7 @@ std::string Console::read_line(std::string_view prompt, LineSpan& span) {
       print(" ");
       locate(at.row, at.col);
       next = at;
-    } else if (c == kEscape) {
+    } else if (c == kEscapeKey) {
       if (text.empty()) continue;
       const Cell at = cells.front();
       blank_cells(at, cells.back());

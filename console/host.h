@@ -12,6 +12,11 @@
 
 namespace morbi {
 
+/// The keys the console and the program read by their code.
+inline constexpr char kEnterKey = '\r';
+inline constexpr char kBackspaceKey = '\b';
+inline constexpr char kEscapeKey = '\x1b';
+
 /// The type-ahead buffer: keys as the program receives them (one CP437 character, or code 0
 /// followed by a scan code for an extended key). It holds 15 keys, as such machines did.
 class KeyBuffer {

@@ -6,7 +6,7 @@ namespace morbi {
 void enter_bet(Console& con, GameState& game) {
   for (;;) {
     con.locate(13, 1);
-    con.print("                                        ");
+    con.print(kBlankTextRow);
     con.locate(13, 1);
     game.stake = con.input_number("Quanto scommetti ? ");
     if (game.stake > 0 && game.stake <= 10000) break;

@@ -7,8 +7,6 @@ namespace {
 constexpr int kNameRow = 23;
 constexpr int kFirstColumn = 24;
 constexpr int kEndColumn = 34;  // one past the tenth place
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
 
 // Letters of the alphabet and the accented vowels of code page 437 that names may hold; ò and
 // ù are not among them.
@@ -36,14 +34,14 @@ void enter_player_name(Console& con, GameState& game) {
       con.text_colour(15, 0, 0);
       con.print(key.substr(0, 1));
       ++column;
-    } else if (code == kBackspace) {
+    } else if (code == kBackspaceKey) {
       if (column == kFirstColumn) continue;
       con.locate(kNameRow, column - 1, false);
       con.text_colour(3, 0, 0);
       con.print("_");
       name.resize(static_cast<std::size_t>(column - 25));
       --column;
-    } else if (code == kEnter) {
+    } else if (code == kEnterKey) {
       if (column != kFirstColumn) return;
     }
   }

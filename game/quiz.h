@@ -12,6 +12,10 @@
 
 namespace morbi {
 
+/// A whole row of the 40-column screen in blanks.
+inline constexpr std::string_view kBlankTextRow = "                                        ";
+static_assert(kBlankTextRow.size() == 40);
+
 /// Blanks text rows 10 to 21 (40 blanks from column 1 on each).
 void clear_text_rows(Console& con);
 /// The test routine for test number 1 to 4 (the example test uses routine 1 with betting off):

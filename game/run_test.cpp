@@ -7,7 +7,6 @@
 namespace morbi {
 namespace {
 
-constexpr std::string_view kBlankRow = "                                        ";
 
 // Prints the question's text lines directly above its prompt row and reads the reply there.
 std::string ask(Console& con, QuestionKind kind, int prompt_row) {
@@ -18,7 +17,7 @@ std::string ask(Console& con, QuestionKind kind, int prompt_row) {
     con.print(line);
   }
   con.locate(prompt_row, 1);
-  con.print(kBlankRow);
+  con.print(kBlankTextRow);
   con.locate(prompt_row, 1);
   return con.input_line(q.prompt);
 }

@@ -6,7 +6,7 @@ namespace morbi {
 void clear_text_rows(Console& con) {
   for (int row = 10; row <= 21; ++row) {
     con.locate(row, 1);
-    con.print("                                        ");
+    con.print(kBlankTextRow);
   }
 }
 

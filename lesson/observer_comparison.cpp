@@ -13,8 +13,6 @@ namespace {
 
 constexpr float kScale = 0.0208333f;  // metres per pixel: 48 pixels a metre
 constexpr float kPi = 3.14f;          // the comparison turns degrees into radians with 3.14
-constexpr float kRodPixels = 50;
-constexpr int kCartTop = 43;
 constexpr int kFrames = 70;
 
 // The left and the right half of the screen: the cart's top-left corner and the pivot lie this

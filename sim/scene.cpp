@@ -12,9 +12,7 @@ namespace morbi {
 namespace {
 
 constexpr float kPixelsPerMetre = 80;
-constexpr int kCartTop = 43;
 constexpr int kPivotY = 64;
-constexpr float kRodPixels = 50;  // each rod is drawn 50 pixels long whatever the scale
 constexpr double kDisplaySeconds = 0.05;
 
 // Erasing paints colour 2: with palette 0 it shows the same red as the background.

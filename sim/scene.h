@@ -6,6 +6,11 @@
 
 namespace morbi {
 
+/// The top row of the cart sprite on the graphics screen.
+inline constexpr int kCartTop = 43;
+/// Each rod is drawn this many pixels long, whatever the scale of the scene.
+inline constexpr float kRodPixels = 50;
+
 /// One whole run on the graphics screen, from a cleared screen to the last frame.
 void simulate_pendulum(Console& con, Simulation& sim);
 /// The display of one state: cart moved, pendulum redrawn if visible, tick, time readout.
