@@ -7,7 +7,6 @@
 namespace morbi {
 namespace {
 
-
 // Prints the question's text lines directly above its prompt row and reads the reply there.
 std::string ask(Console& con, QuestionKind kind, int prompt_row) {
   const Question& q = question(kind);
