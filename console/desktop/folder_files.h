@@ -24,7 +24,6 @@ class FolderFiles {
   bool replace_data(std::string_view name, std::string_view bytes, std::string* error) const;
   std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
                                              std::string* error) const;
-  const FilePlaces& places() const { return places_; }
 
  private:
   std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
