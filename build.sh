@@ -13,6 +13,8 @@ build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenc
 test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
 # The fuzz targets are built with clang and its libFuzzer runtime.
 test_packages+=(clang libclang-rt-14-dev)
+# The layout check of the sources (ctest source_format).
+test_packages+=(clang-format)
 
 missing_packages() {
   local missing=()
