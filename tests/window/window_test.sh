@@ -147,6 +147,13 @@ title_box_shown() {
   c=$(colours 40 7 9 11 31) || return 1
   [ "$(count 10 "$c")" -ge 500 ] && [ "$(others "0 10" "$c")" -eq 0 ]
 }
+# Unless the march is to be played, a key is typed at once: it waits in the buffer while the
+# title box shows, and the start-up's look at the keyboard finds it and skips the march.
+if [ "$mode" != march ]; then
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key space
+fi
+
 # The first frame may take a moment (a sanitizer build starts slowly); the box stays 1.5 s.
 shown=""
 for _ in $(seq 12); do
@@ -175,15 +182,14 @@ if [ "$mode" = march ]; then
   finish
 fi
 
-# A key while the title box shows skips the march: the introduction follows in a moment.
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-xdotool key space
+# The key typed during the title box skipped the march: the introduction follows in a moment
+# (well before the 25 s of the march, even in a slow sanitizer build).
 shown=""
-for _ in $(seq 30); do
+for _ in $(seq 100); do
   if invitation_shown; then shown=yes; break; fi
   sleep 0.1
 done
-[ -n "$shown" ] || fail "a key during the title box did not skip the march to the introduction within 3 s"
+[ -n "$shown" ] || fail "a key during the title box did not skip the march to the introduction within 10 s"
 # The key was used up by the skip: the introduction still waits for a fresh one.
 sleep 0.5
 invitation_shown || fail "the key that skipped the march also ended the introduction's key pause"
