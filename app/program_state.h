@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "game/player.h"
+#include "lesson/lesson.h"
 #include "music/march.h"
 #include "ranking/board.h"
 #include "sim/pendulum.h"
@@ -31,6 +32,7 @@ struct Program {
   Simulation sim;
   GameState game;
   Ranking ranking;
+  LessonPictures lesson;
   NoteFrequencies note_frequencies{};
 };
 

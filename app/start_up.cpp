@@ -8,6 +8,7 @@
 #include "app/text_screen.h"
 #include "console/cp437.h"
 #include "console/rounding.h"
+#include "lesson/lesson.h"
 #include "music/march.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"
@@ -95,6 +96,7 @@ void start_up(Program& p) {
   p.title_file = kTitlePageFile;
   p.ranking.board_file = kLeaderboardFile;
   load_podium_sprites(p.con, p.ranking.podium);
+  load_lesson_pictures(p.con, p.lesson);
   // The files load in no time on a modern machine; hold the title box for a moment so the
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
   p.con.pause(kTitleBoxSeconds);

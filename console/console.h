@@ -127,16 +127,14 @@ class Console {
   /// The first `count` integer items of a sprite file (each −32768 to 32767) as words.
   SpriteImage read_sprite(std::string_view name, std::size_t count, std::size_t buffer_words) const;
 
-  // ---- The data file (the leaderboard), through the host: see Host -------------------------
-  FileRead read_data_file(std::string_view name) { return host_.read_data(name); }
+  // ---- The data file (the leaderboard), through the host --------------------------------------
+  /// Reads the data file and writes what `change` makes of it, as one step no other game
+  /// sharing the file comes between (see Host::update_data).
+  FileUpdate update_data_file(std::string_view name, const FileChanger& change) {
+    return host_.update_data(name, change);
+  }
+  /// The data file as the person running the program knows it (a path), for messages.
   std::string data_file_location(std::string_view name) { return host_.data_location(name); }
-  bool replace_data_file(std::string_view name, std::string_view bytes, std::string* error) {
-    return host_.replace_data(name, bytes, error);
-  }
-  std::optional<std::string> copy_data_file_aside(std::string_view name, std::string_view stamp,
-                                                  std::string_view bytes, std::string* error) {
-    return host_.copy_data_aside(name, stamp, bytes, error);
-  }
   /// One line for the person running the program, about its files: the host shows or keeps it.
   void report(std::string_view line) { host_.report(line); }
 

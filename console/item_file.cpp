@@ -38,8 +38,10 @@ std::optional<Item> ItemReader::next() {
     while (position_ < bytes_.size() && bytes_[position_] != '"' && !is_line_end(bytes_[position_]))
       item.text += bytes_[position_++];
     if (position_ < bytes_.size() && bytes_[position_] == '"') ++position_;
+    else item.clean = false;
     // Anything between the closing quote and the separator is not part of the item.
-    while (position_ < bytes_.size() && bytes_[position_] != ',' && !is_line_end(bytes_[position_])) ++position_;
+    for (; position_ < bytes_.size() && bytes_[position_] != ',' && !is_line_end(bytes_[position_]); ++position_)
+      if (!is_blank(bytes_[position_])) item.clean = false;
   } else {
     while (position_ < bytes_.size() && bytes_[position_] != ',' && !is_line_end(bytes_[position_]))
       item.text += bytes_[position_++];

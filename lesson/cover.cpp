@@ -11,16 +11,21 @@ constexpr int kCycles = 40;
 
 }  // namespace
 
-void show_lesson_cover(Console& con) {
+void load_lesson_pictures(Console& con, LessonPictures& pictures) {
+  pictures.cover = con.read_screen_image("COPLEZ");
+  pictures.open_mouth = con.read_sprite("BOCCA", kMouthItems, kMouthBufferWords);
+}
+
+void show_lesson_cover(Console& con, const LessonPictures& pictures) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(0, 1);
   con.clear();
-  con.load_screen(con.read_screen_image("COPLEZ"), 0);
+  con.load_screen(pictures.cover, 0);
 
-  // Both pictures are taken afresh at every lesson: the closed mouth from the cover itself,
-  // the open one from its file.
+  // The closed mouth is taken from the cover itself at every lesson; the open one was read
+  // from its file at start-up.
   const SpriteImage closed_mouth = con.capture(kMouthLeft, kMouthTop, kMouthRight, kMouthBottom);
-  const SpriteImage open_mouth = con.read_sprite("BOCCA", kMouthItems, kMouthBufferWords);
+  const SpriteImage& open_mouth = pictures.open_mouth;
 
   // The teacher talks: the mouth opens after a random wait and closes again. Keys typed now
   // stay in the buffer for the waits that follow.

@@ -16,8 +16,8 @@ void pause_steps(Console& con, int n) {
   con.pause(n * kStepSeconds);
 }
 
-void run_lesson(Console& con) {
-  show_lesson_cover(con);
+void run_lesson(Console& con, const LessonPictures& pictures) {
+  show_lesson_cover(con, pictures);
   show_lesson_pages(con);
   run_observer_comparison(con);
   show_lesson_end(con);

@@ -2,11 +2,20 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/images.h"
 
 namespace morbi {
 
-void run_lesson(Console& con);
-void show_lesson_cover(Console& con);
+/// The lesson's pictures, read and checked once at start-up.
+struct LessonPictures {
+  ScreenImage cover;       // COPLEZ
+  SpriteImage open_mouth;  // BOCCA
+};
+
+/// COPLEZ and BOCCA, read and checked once at start-up.
+void load_lesson_pictures(Console& con, LessonPictures& pictures);
+void run_lesson(Console& con, const LessonPictures& pictures);
+void show_lesson_cover(Console& con, const LessonPictures& pictures);
 void show_lesson_pages(Console& con);
 /// A busy pause of n counting steps (paced on the clock here, so it costs no CPU).
 void pause_steps(Console& con, int n);

@@ -1,8 +1,10 @@
 // The leaderboard file `graduor`: twenty records of a quoted name, a comma and the points.
 //
-// The file is the players' history, so nothing in it is ever lost: a damaged file is copied
-// aside before the game plays on with what could be read, a file that cannot be read is never
-// written over, and every save replaces the file atomically.
+// The file is the players' history, so nothing in it is ever lost: every save reads the file
+// as it is now and places this run's results into it under a lock, so games sharing the file
+// keep each other's results; a damaged file is copied aside (once) before it is saved over; a
+// reset keeps a copy of what it wipes; a save that fails is told on the screen and in the log,
+// and its results are tried again at the next save.
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "console/item_file.h"
+#include "ranking/board_merge.h"
 #include "ranking/leaderboard.h"
 
 namespace morbi {
@@ -18,11 +21,7 @@ namespace {
 
 constexpr std::size_t kPlaces = 20;
 constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
-
-
-void reset_entries(Leaderboard& board) {
-  for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whole points as plain digits; other values in the shortest decimal form that reads back as
 // the same float, without a zero before the point (".5", "-.25"), as the game prints numbers.
@@ -41,6 +40,26 @@ std::string points_text(float points) {
   return text;
 }
 
+// One line of the file as a record: exactly a name item and a number item. A name that holds a
+// double quote (text after its closing quote, or an unquoted name with one) is no record: it
+// could not be written back as the same name.
+std::optional<LeaderboardEntry> parse_record(std::string_view line) {
+  ItemReader items{std::string(line)};
+  const std::optional<Item> name = items.next();
+  const std::optional<Item> points = items.next();
+  if (!name || !points || points->quoted || !items.at_end()) return std::nullopt;
+  if (!name->clean || name->text.find('"') != std::string::npos) return std::nullopt;
+  const std::optional<float> value = parse_number(points->text);
+  if (!value) return std::nullopt;
+  return LeaderboardEntry{name->text, *value};
+}
+
+}  // namespace
+
+void reset_entries(Leaderboard& board) {
+  for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
+}
+
 std::string board_bytes(const Leaderboard& board) {
   std::string out;
   for (const LeaderboardEntry& entry : board.entries) append_record(out, entry.name, points_text(entry.points));
@@ -53,39 +72,21 @@ std::string reset_bytes() {
   return out;
 }
 
-// One line of the file as a record: exactly a name item and a number item.
-std::optional<LeaderboardEntry> parse_record(std::string_view line) {
-  ItemReader items{std::string(line)};
-  const std::optional<Item> name = items.next();
-  const std::optional<Item> points = items.next();
-  if (!name || !points || points->quoted || !items.at_end()) return std::nullopt;
-  const std::optional<float> value = parse_number(points->text);
-  if (!value) return std::nullopt;
-  return LeaderboardEntry{name->text, *value};
-}
-
-// What was wrong with a file, for the one line that reports it.
-struct FileDamage {
-  std::size_t good = 0;          // records kept
-  std::size_t bad = 0;           // lines that are not records
-  int first_bad_line = 0;        // 1-based
-  std::string first_bad_text;    // that line as it stands
-  bool too_many = false;         // records after the twentieth
-};
-
 // Reads the records in file order; blank lines are skipped, bad lines noted and left out.
-FileDamage read_records(const std::string& bytes, Leaderboard& board) {
+FileDamage read_board(std::string_view bytes, Leaderboard& board) {
   FileDamage damage;
   reset_entries(board);
+  // A file saved by an editor that marks its text as UTF-8 starts with the mark.
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   std::size_t start = 0;
   int line_no = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
-    start = end + 1;
+    // CR LF, LF alone and CR alone each end a line.
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++line_no;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     const std::optional<LeaderboardEntry> record = parse_record(line);
     if (!record) {
@@ -120,61 +121,134 @@ std::string describe(const FileDamage& damage) {
   return what;
 }
 
-// Writes the whole file atomically, or reports why not; the game goes on either way.
-void write_board_file(Console& con, const Ranking& ranking, const std::string& bytes, std::string_view done) {
-  const std::string where = con.data_file_location(ranking.board_file);
-  const std::string head = "the leaderboard is not " + std::string(done) + ": ";
-  if (!ranking.board_writable) {
-    con.report(head + where + " could not be read at start-up and is left as it was" +
-               "; the leaderboard stays in memory");
-    return;
+namespace {
+
+// The failure in the game's own words, short enough for the row under the table.
+std::string reason_in_italian(FileFault fault) {
+  switch (fault) {
+    case FileFault::NoSpace: return "disco pieno";
+    case FileFault::NoAccess: return "accesso negato";
+    case FileFault::ReadOnly: return "protetto da scrittura";
+    case FileFault::LinkLoop: return "collegamento circolare";
+    case FileFault::NotAFile: return "non e' un file";
+    case FileFault::NameTooLong: return "nome troppo lungo";
+    case FileFault::NoFolder: return "cartella mancante";
+    case FileFault::None:
+    case FileFault::Other: break;
   }
-  std::string error;
-  if (!con.replace_data_file(ranking.board_file, bytes, &error))
-    con.report(head + error + "; " + where + " is left as it was");
+  return "errore del disco";
+}
+
+// What a save or a reset says besides a failure: a lock not had, a rewrite in place (once).
+void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what) {
+  const std::string path = con.data_file_location(ranking.board_file);
+  if (update.lock_missed)
+    con.report("the lock on " + path + " could not be had in time (another game holds it, or the disk takes no locks); " +
+           "the leaderboard is " + std::string(what) + " without it");
+  if (update.in_place && !ranking.told_in_place) {
+    ranking.told_in_place = true;
+    con.report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
+  }
+}
+
+void fail(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what, bool copy_failed) {
+  con.report("the leaderboard is not " + std::string(what) + ": " + update.detail + "; " +
+         con.data_file_location(ranking.board_file) + " is left as it was");
+  ranking.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
+}
+
+std::string damage_line(const std::string& path, const FileDamage& damage) {
+  std::string line = "the leaderboard " + path + " is damaged: " + describe(damage) + "; kept " +
+                     std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
+  if (damage.good < kPlaces) line += ", the other places are empty";
+  return line;
 }
 
 }  // namespace
 
 void load_leaderboard(Console& con, Ranking& ranking) {
+  const std::string path = con.data_file_location(ranking.board_file);
   reset_entries(ranking.board);
   ranking.board_writable = true;
-
-  const FileRead file = con.read_data_file(ranking.board_file);
-  if (!file.found) return;  // the first save creates it
-  if (!file.bytes) {
-    ranking.board_writable = false;
-    con.report("cannot read the leaderboard: " + file.error +
-               "; playing with an empty leaderboard that will not be saved over it");
+  std::optional<FileDamage> damage;  // set when the file was read
+  const std::string stamp = con.timestamp();
+  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
+    FileChange change;
+    if (!current) return change;  // the first save creates it
+    damage = read_board(*current, ranking.board);
+    // A damaged file: keep its bytes in a copy before any save can replace it.
+    if (damage->damaged()) change.copy = AsideCopy{"bad", stamp, true};
+    return change;
+  });
+  if (!damage) {
+    if (!update.ok) {
+      ranking.board_writable = false;
+      con.report("cannot read the leaderboard: " + update.detail +
+             "; playing with an empty leaderboard that will not be saved over it");
+    }
     return;
   }
-  const std::string& bytes = *file.bytes;
-
-  const FileDamage damage = read_records(bytes, ranking.board);
-  if (damage.good == kPlaces && damage.bad == 0 && !damage.too_many) return;
-
-  // A damaged file: keep its bytes in a copy before any save can replace it.
-  std::string copy_error;
-  const std::optional<std::string> copy =
-      con.copy_data_file_aside(ranking.board_file, con.timestamp(), bytes, &copy_error);
-  std::string line = "the leaderboard " + file.where + " is damaged: " + describe(damage) + "; kept " +
-                     std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
-  if (damage.good < kPlaces) line += ", the other places are empty";
-  if (copy) {
-    line += "; the file as it was is copied to " + *copy;
+  if (!damage->damaged()) return;
+  std::string line = damage_line(path, *damage);
+  if (update.copy_made) {
+    line += "; the file as it was is copied to " + update.copy;
+  } else if (update.ok) {
+    line += "; the same file was copied to " + update.copy + " before";
   } else {
     ranking.board_writable = false;
-    line += "; it could not be copied aside (" + copy_error + "), so it will not be saved over";
+    line += "; it could not be copied aside (" + update.detail + "), so it will not be saved over";
   }
   con.report(line);
 }
 
 void save_leaderboard(Console& con, Ranking& ranking) {
-  write_board_file(con, ranking, board_bytes(ranking.board), "saved");
+  ranking.file_warning.clear();
+  const std::string path = con.data_file_location(ranking.board_file);
+  const std::string stamp = con.timestamp();
+  std::optional<MergedBoard> merged;
+  bool copy_wanted = false;
+  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
+    merged = merge_results(current, ranking.board, ranking.place, ranking.unsaved_results);
+    FileChange change;
+    change.bytes = merged->bytes;
+    copy_wanted = current && merged->damage.damaged();
+    if (copy_wanted) change.copy = AsideCopy{"bad", stamp, true};
+    return change;
+  });
+  if (!update.ok) {
+    fail(con, ranking, update, "saved", copy_wanted && update.copy.empty());
+    return;
+  }
+  report_how(con, ranking, update, "saved");
+  // Damage new since start-up (start-up has told of the rest).
+  if (copy_wanted && update.copy_made)
+    con.report(damage_line(path, merged->damage) + "; the file as it was is copied to " + update.copy);
+  // What the table shows is what the file holds now, other games' results included.
+  ranking.board = merged->board;
+  ranking.place = merged->place;
+  ranking.unsaved_results.clear();
 }
 
 void reset_leaderboard_file(Console& con, Ranking& ranking) {
-  write_board_file(con, ranking, reset_bytes(), "reset");
+  ranking.file_warning.clear();
+  const std::string stamp = con.timestamp();
+  bool copy_wanted = false;
+  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
+    FileChange change;
+    change.bytes = reset_bytes();
+    // What the reset wipes is kept beside it; a board already empty wipes nothing.
+    copy_wanted = current && *current != *change.bytes;
+    if (copy_wanted) change.copy = AsideCopy{"before-reset", stamp, false};
+    return change;
+  });
+  if (!update.ok) {
+    fail(con, ranking, update, "reset", copy_wanted && update.copy.empty());
+    return;
+  }
+  report_how(con, ranking, update, "reset");
+  if (update.copy_made)
+    con.report("the leaderboard " + con.data_file_location(ranking.board_file) + " is reset; the file as it was is kept as " +
+           update.copy);
 }
 
 }  // namespace morbi

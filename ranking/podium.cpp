@@ -40,6 +40,13 @@ void load_podium_sprites(Console& con, PodiumSprites& podium) {
     podium.banners[i] = con.read_sprite("BAN" + std::to_string(i + 1), kBannerItems, kBannerWords);
   for (std::size_t i = 0; i < podium.figures.size(); ++i)
     podium.figures[i] = con.read_sprite("OMPOD" + std::to_string(i + 1), kFigureItems, kFigureWords);
+  // The podium picture too: a missing or damaged one stops the program here, before anyone has
+  // played, rather than between a player's placing and the table.
+  podium.picture = con.read_screen_image("PODIO");
+  if (std::size_t{podium.picture.offset} + podium.picture.bytes.size() > static_cast<std::size_t>(kGraphicsBytes))
+    throw ConsoleError("'PODIO': its " + std::to_string(podium.picture.bytes.size()) + " bytes at offset " +
+                       std::to_string(podium.picture.offset) + " run past the " + std::to_string(kGraphicsBytes) +
+                       " bytes of graphics screen memory");
 }
 
 void show_podium(Console& con, const PodiumSprites& podium, int place) {
@@ -47,7 +54,7 @@ void show_podium(Console& con, const PodiumSprites& podium, int place) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(3, 0);
   con.clear();
-  con.load_screen(con.read_screen_image("PODIO"));
+  con.load_screen(podium.picture);
 
   // Place 1 puts figures 1, 2, 3 from left to right; each place after it turns them by one.
   for (std::size_t spot = 0; spot < kFigureSpots.size(); ++spot) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/desktop/desktop_files.h"
 #include "console/host.h"
 #include "platform/file_places.h"
 
@@ -19,15 +20,9 @@ class FolderFiles {
   /// The picture from the first folder that holds it; when none does, the error names the file
   /// and the folders looked in.
   FileRead read_picture(std::string_view name) const;
-  FileRead read_data(std::string_view name) const;
-  std::string data_location(std::string_view name) const { return data_path(name).string(); }
-  bool replace_data(std::string_view name, std::string_view bytes, std::string* error) const;
-  std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
-                                             std::string* error) const;
-
- private:
   std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
 
+ private:
   FilePlaces places_;
 };
 
@@ -38,22 +33,20 @@ void report_on_stderr(std::string_view line);
 /// host: the program's files in their folders, and reports on stderr.
 class DesktopHost : public Host {
  public:
-  explicit DesktopHost(FilePlaces places) : files_(std::move(places)) {}
+  /// `lock_wait`: how long a save waits for another game's lock on the data file.
+  explicit DesktopHost(FilePlaces places, std::chrono::milliseconds lock_wait = kLockWait)
+      : files_(std::move(places)), lock_wait_(lock_wait) {}
 
   FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }
-  FileRead read_data(std::string_view name) override { return files_.read_data(name); }
-  std::string data_location(std::string_view name) override { return files_.data_location(name); }
-  bool replace_data(std::string_view name, std::string_view bytes, std::string* error) override {
-    return files_.replace_data(name, bytes, error);
+  FileUpdate update_data(std::string_view name, const FileChanger& change) override {
+    return update_desktop_file(files_.data_path(name), change, lock_wait_);
   }
-  std::optional<std::string> copy_data_aside(std::string_view name, std::string_view stamp, std::string_view bytes,
-                                             std::string* error) override {
-    return files_.copy_data_aside(name, stamp, bytes, error);
-  }
+  std::string data_location(std::string_view name) override { return files_.data_path(name).string(); }
   void report(std::string_view line) override { report_on_stderr(line); }
 
  private:
   FolderFiles files_;
+  std::chrono::milliseconds lock_wait_;
 };
 
 }  // namespace morbi

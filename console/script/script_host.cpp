@@ -9,7 +9,8 @@
 
 namespace morbi {
 
-ScriptHost::ScriptHost(ScriptOptions options) : DesktopHost(options.places), options_(std::move(options)) {
+ScriptHost::ScriptHost(ScriptOptions options)
+    : DesktopHost(options.places, options.lock_wait), options_(std::move(options)) {
   if (options_.out_dir) {
     std::filesystem::create_directories(*options_.out_dir);
     const std::filesystem::path log = *options_.out_dir / "tones.txt";

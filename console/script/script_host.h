@@ -29,6 +29,8 @@ struct ScriptOptions {
   // Reports are kept for the tests to read; with this they also go to stderr, as the window
   // game writes them (the replay runner).
   bool reports_on_stderr = false;
+  // How long a save waits for the leaderboard's lock held by another game.
+  std::chrono::milliseconds lock_wait = kLockWait;
 };
 
 /// Thrown at a wait for input when the script has no key left (after the frame is written).

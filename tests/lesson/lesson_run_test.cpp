@@ -28,11 +28,12 @@ std::string blank_row() { return std::string(40, ' '); }
 
 TEST(LessonCover, EndsWithTheCoverWholeAndTheMouthRestored) {
   test::Rig rig({.keys = "a", .ahead = ""});
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
   std::vector<std::uint8_t> at_key;
   rig.host.on_input_wait = [&](const Adapter& screen, int wait) {
     if (wait == 1) at_key.assign(screen.graphics.begin(), screen.graphics.end());
   };
-  EXPECT_THROW(run_lesson(rig.p.con), ScriptExhausted);
+  EXPECT_THROW(run_lesson(rig.p.con, rig.p.lesson), ScriptExhausted);
   const ScreenImage cover = rig.con.read_screen_image("COPLEZ");
   ASSERT_FALSE(at_key.empty());
   EXPECT_TRUE(std::equal(at_key.begin(), at_key.end(), cover.bytes.begin()))
@@ -53,7 +54,8 @@ TEST(LessonCover, OpenMouthFitsTheMouthRectangleAndDiffersFromTheClosedOne) {
 
 TEST(LessonCover, ThreeKeysTypedAheadEndTheCoverAndTheFirstTwoPages) {
   test::Rig rig({.keys = "", .ahead = "a b c"});
-  EXPECT_THROW(run_lesson(rig.p.con), ScriptExhausted);
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
+  EXPECT_THROW(run_lesson(rig.p.con, rig.p.lesson), ScriptExhausted);
   EXPECT_EQ(rig.row(1), std::string(14, ' ') + "IL  SISTEMA" + std::string(15, ' '))
       << "the keys typed during the cover should end the cover, page 1 and page 2";
 }
@@ -129,12 +131,13 @@ TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) 
 
 TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {
   test::Rig rig({.keys = keys(2 * kLessonWaits), .ahead = ""});
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
   std::vector<Adapter> shots;
   rig.host.on_input_wait = [&](const Adapter& screen, int) { shots.push_back(screen); };
-  run_lesson(rig.p.con);
+  run_lesson(rig.p.con, rig.p.lesson);
   for (int r = 1; r <= 25; ++r) ASSERT_EQ(rig.row(r), blank_row()) << "row " << r << " after the lesson";
   EXPECT_EQ(rig.con.adapter().columns, 40);
-  run_lesson(rig.p.con);
+  run_lesson(rig.p.con, rig.p.lesson);
   ASSERT_EQ(shots.size(), static_cast<std::size_t>(2 * kLessonWaits));
   for (int i = 0; i < kLessonWaits; ++i) {
     const Adapter& first = shots[static_cast<std::size_t>(i)];

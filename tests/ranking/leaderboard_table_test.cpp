@@ -40,7 +40,7 @@ TEST(PlaceScore, FindsThePlaceBelowEveryEntryWithAtLeastAsManyPoints) {
     Rig rig;
     rig.p.game.player_name = "Mario";
     rig.p.ranking.board = c.board;
-    const std::optional<int> place = place_score(rig.p.ranking.board, rig.p.game.player_name, c.winnings);
+    const std::optional<int> place = place_score(rig.p.ranking, rig.p.game.player_name, c.winnings);
     EXPECT_EQ(place, c.place);
 
     // The expected board: entries from the place down move one lower, the last one drops out.
@@ -69,7 +69,7 @@ TableShot show_table(Rig& rig, int place) {
     for (int r = 1; r <= 25; ++r) shot.rows.push_back(rig.row(r));
     for (int r = 4; r <= 23; ++r) shot.number_colours.push_back(screen.text_attr(r, 3));
   };
-  show_leaderboard(rig.p.con, rig.p.ranking.board, place);
+  show_leaderboard(rig.p.con, rig.p.ranking, place);
   return shot;
 }
 
@@ -77,7 +77,7 @@ TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
   rig.p.ranking.board = board_of(0);
-  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 2500), 1);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
   const TableShot shot = show_table(rig, 1);
   ASSERT_EQ(shot.rows.size(), 25u) << "the table did not wait for a key";
   EXPECT_EQ(shot.rows[0], text_row({{1, "  Complimenti, ottima prestazione !!!"}}));
@@ -98,7 +98,7 @@ TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
   rig.p.ranking.board = with(empty_board(), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
-  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 0.5f), 3);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 0.5f), 3);
   const TableShot shot = show_table(rig, 3);
   EXPECT_EQ(shot.rows[3], text_row({{2, " 1 "}, {16, "Anna"}, {34, "  300"}}));
   EXPECT_EQ(shot.rows[4], text_row({{2, " 2 "}, {16, "Bea"}, {34, "    1"}})) << "one lira is not listed";
@@ -114,7 +114,7 @@ TEST(LeaderboardTable, TwoDigitPlacesAreMarkedInTheSameColumns) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
   rig.p.ranking.board = with(board_of(500), {{20, {"Z", 10}}});
-  ASSERT_EQ(place_score(rig.p.ranking.board, rig.p.game.player_name, 20), 20);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 20), 20);
   const TableShot shot = show_table(rig, 20);
   EXPECT_EQ(shot.rows[22], text_row({{2, " 20 "}, {16, "Mario"}, {34, "   20"}}));
   EXPECT_EQ(shot.rows[21], text_row({{2, " 19 "}, {16, "P19"}, {34, "  500"}}));

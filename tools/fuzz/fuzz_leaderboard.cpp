@@ -60,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<int> place;
   if (std::isfinite(winnings) && std::fabs(winnings) <= 40000) {
     first.p.game.player_name = "Fuzz";
-    place = place_score(first.p.ranking.board, first.p.game.player_name, winnings);
+    place = place_score(first.p.ranking, first.p.game.player_name, winnings);
   }
 
   // The table shows whatever the file held, long names included.
   try {
-    show_leaderboard(first.p.con, first.p.ranking.board, place.value_or(1 + static_cast<int>(size % 20)));
+    show_leaderboard(first.p.con, first.p.ranking, place.value_or(1 + static_cast<int>(size % 20)));
   } catch (const ScriptExhausted&) {
   } catch (const ConsoleError&) {
   }
