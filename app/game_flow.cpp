@@ -30,8 +30,7 @@ void show_example_screen(Program& p) {
   p.con.clear();
   p.con.locate(2, 1);
   const std::size_t last = std::size(kExampleText) - 1;
-  for (std::size_t i = 0; i <= last; ++i)
-    p.con.print(kExampleText[i], i == last ? LineEnd::Yes : LineEnd::No);
+  for (std::size_t i = 0; i <= last; ++i) p.con.print(kExampleText[i], i == last ? LineEnd::Yes : LineEnd::No);
 }
 
 void show_betting_begins(Program& p) {

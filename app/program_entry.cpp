@@ -13,8 +13,7 @@ void program_entry(Program& p) {
   for (;;) {
     run_game(p);
     switch (show_closing_menu(p)) {
-      case NextGame::SamePlayer:
-        break;
+      case NextGame::SamePlayer: break;
       case NextGame::NewPlayer:
         p.con.screen_mode(ScreenMode::Text);
         p.con.set_width(40);

@@ -85,9 +85,7 @@ void set_introduction_run(Program& p) {
 
 }  // namespace
 
-int seed_from_clock(float H, float M, float S) {
-  return round_to_int((10 * H + M + S) * std::floor(S / 10 + M));
-}
+int seed_from_clock(float H, float M, float S) { return round_to_int((10 * H + M + S) * std::floor(S / 10 + M)); }
 
 void start_up(Program& p) {
   seed_random_generator(p);

@@ -33,8 +33,8 @@ ScreenImage Console::read_screen_image(std::string_view name) const {
     throw ConsoleError(where + " is not a screen image (first byte " + hex + "; " + path + ")");
   }
   if (b.size() < 7)
-    throw ConsoleError(where + " is too short for a screen image header (" + std::to_string(b.size()) +
-                       " bytes; " + path + ")");
+    throw ConsoleError(where + " is too short for a screen image header (" + std::to_string(b.size()) + " bytes; " +
+                       path + ")");
   ScreenImage image;
   image.segment = word(1);
   image.offset = word(3);

@@ -71,13 +71,13 @@ struct FileRead {
 /// Why a file operation failed, in terms every host can give.
 enum class FileFault : std::uint8_t {
   None,
-  NoSpace,     // the disk or the quota is full
-  NoAccess,    // this account may not read or write it
-  ReadOnly,    // the disk or the file is write-protected
-  LinkLoop,    // its symbolic links lead round in a circle
-  NotAFile,    // a folder or a device stands in its place
+  NoSpace,   // the disk or the quota is full
+  NoAccess,  // this account may not read or write it
+  ReadOnly,  // the disk or the file is write-protected
+  LinkLoop,  // its symbolic links lead round in a circle
+  NotAFile,  // a folder or a device stands in its place
   NameTooLong,
-  NoFolder,    // the folder it should be in does not exist
+  NoFolder,  // the folder it should be in does not exist
   Other,
 };
 
@@ -100,12 +100,12 @@ using FileChanger = std::function<FileChange(const std::optional<std::string>& c
 struct FileUpdate {
   bool ok = true;
   FileFault fault = FileFault::None;
-  std::string detail;       // when not ok: what failed and why, as one line for the log
-  bool existed = false;     // the file was there and was read
-  bool written = false;     // new contents are on disk
+  std::string detail;        // when not ok: what failed and why, as one line for the log
+  bool existed = false;      // the file was there and was read
+  bool written = false;      // new contents are on disk
   bool lock_missed = false;  // the lock was not had in time (another game holds it); written anyway
-  bool in_place = false;    // rewritten in place (a hard link, or a folder that takes no new file)
-  std::string copy;         // the copy set aside, or the identical one already there
+  bool in_place = false;     // rewritten in place (a hard link, or a folder that takes no new file)
+  std::string copy;          // the copy set aside, or the identical one already there
   bool copy_made = false;
 };
 

@@ -10,7 +10,6 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-
 }  // namespace
 
 ItemReader::ItemReader(std::string bytes) : bytes_(std::move(bytes)) {}
@@ -84,8 +83,7 @@ std::optional<float> parse_number(std::string_view text) {
   if (ec == std::errc::result_out_of_range) {
     // Too large for a float is refused; too small to tell from zero is zero.
     double wide = 0;
-    auto [wide_end, wide_ec] =
-        std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), wide);
+    auto [wide_end, wide_ec] = std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), wide);
     if (wide_ec == std::errc() && wide < 1) value = 0;
     else return std::nullopt;
   } else if (ec != std::errc() || end != unsigned_part.data() + unsigned_part.size()) {

@@ -12,8 +12,8 @@ namespace morbi {
 
 struct Item {
   bool quoted = false;
-  std::string text;  // without the quotes; unquoted items without surrounding blanks
-  int line = 0;      // 1-based line where the item starts
+  std::string text;   // without the quotes; unquoted items without surrounding blanks
+  int line = 0;       // 1-based line where the item starts
   bool clean = true;  // false: a quote left open, or text between a closing quote and the separator
 };
 

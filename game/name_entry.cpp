@@ -11,8 +11,8 @@ constexpr int kEndColumn = 34;  // one past the tenth place
 // Letters of the alphabet and the accented vowels of code page 437 that names may hold; ò and
 // ù are not among them.
 bool accepted_in_name(int code) {
-  return (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code == 130 || code == 133 ||
-         code == 138 || code == 141 || (code >= 160 && code <= 163);
+  return (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code == 130 || code == 133 || code == 138 ||
+         code == 141 || (code >= 160 && code <= 163);
 }
 
 }  // namespace

@@ -29,12 +29,7 @@ void enter_player_name(Console& con, GameState& game);
 // ---- The questions ------------------------------------------------------------------------
 
 /// What a question asks about the spheres at the end of the hidden run.
-enum class QuestionKind : std::uint8_t {
-  Sphere1Position,
-  Sphere2Position,
-  Sphere1Velocity,
-  Sphere2Velocity
-};
+enum class QuestionKind : std::uint8_t { Sphere1Position, Sphere2Position, Sphere1Velocity, Sphere2Velocity };
 
 /// A question as the screens show it: the 40-character text lines above its prompt, the prompt
 /// that ends the sentence, and the sentence's end as the listing before the test shows it.

@@ -38,8 +38,8 @@ FilePlaces game_file_places(const PlaceInputs& in) {
   std::error_code ec;
   fs::create_directories(user_dir, ec);
   if (ec) {
-    std::cerr << "morbilantesca: cannot create the folder " << user_dir << " for the leaderboard ("
-              << ec.message() << "); keeping it in the current folder\n";
+    std::cerr << "morbilantesca: cannot create the folder " << user_dir << " for the leaderboard (" << ec.message()
+              << "); keeping it in the current folder\n";
     return places;
   }
   places.data_dir = user_dir;
@@ -49,8 +49,8 @@ FilePlaces game_file_places(const PlaceInputs& in) {
       if (is_file(dir / in.board_file)) {
         fs::copy_file(dir / in.board_file, user_dir / in.board_file, ec);
         if (ec)
-          std::cerr << "morbilantesca: cannot copy the initial leaderboard to " << user_dir << " ("
-                    << ec.message() << ")\n";
+          std::cerr << "morbilantesca: cannot copy the initial leaderboard to " << user_dir << " (" << ec.message()
+                    << ")\n";
         break;
       }
     }

@@ -31,8 +31,7 @@ std::string points_text(float points) {
   std::to_chars_result result{};
   if (std::trunc(points) == points)
     result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed, 0);
-  else
-    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed);
+  else result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed);
   if (result.ec != std::errc()) return "0";  // cannot happen for a float in a 64-byte buffer
   std::string text(buffer.data(), result.ptr);
   if (text.starts_with("0.")) text.erase(0, 1);
@@ -143,8 +142,9 @@ std::string reason_in_italian(FileFault fault) {
 void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what) {
   const std::string path = con.data_file_location(ranking.board_file);
   if (update.lock_missed)
-    con.report("the lock on " + path + " could not be had in time (another game holds it, or the disk takes no locks); " +
-           "the leaderboard is " + std::string(what) + " without it");
+    con.report("the lock on " + path +
+               " could not be had in time (another game holds it, or the disk takes no locks); " +
+               "the leaderboard is " + std::string(what) + " without it");
   if (update.in_place && !ranking.told_in_place) {
     ranking.told_in_place = true;
     con.report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
@@ -153,7 +153,7 @@ void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::s
 
 void fail(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what, bool copy_failed) {
   con.report("the leaderboard is not " + std::string(what) + ": " + update.detail + "; " +
-         con.data_file_location(ranking.board_file) + " is left as it was");
+             con.data_file_location(ranking.board_file) + " is left as it was");
   ranking.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
 }
 
@@ -184,7 +184,7 @@ void load_leaderboard(Console& con, Ranking& ranking) {
     if (!update.ok) {
       ranking.board_writable = false;
       con.report("cannot read the leaderboard: " + update.detail +
-             "; playing with an empty leaderboard that will not be saved over it");
+                 "; playing with an empty leaderboard that will not be saved over it");
     }
     return;
   }
@@ -247,8 +247,8 @@ void reset_leaderboard_file(Console& con, Ranking& ranking) {
   }
   report_how(con, ranking, update, "reset");
   if (update.copy_made)
-    con.report("the leaderboard " + con.data_file_location(ranking.board_file) + " is reset; the file as it was is kept as " +
-           update.copy);
+    con.report("the leaderboard " + con.data_file_location(ranking.board_file) +
+               " is reset; the file as it was is kept as " + update.copy);
 }
 
 }  // namespace morbi

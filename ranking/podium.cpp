@@ -67,8 +67,8 @@ void show_podium(Console& con, const PodiumSprites& podium, int place) {
   for (int cycle = 0; cycle < kBannerCycles; ++cycle) {
     for (const auto& phase : kBannerPhases) {
       for (std::size_t spot = 0; spot < kBannerSpots.size(); ++spot)
-        con.place(kBannerSpots[spot].x, kBannerSpots[spot].y,
-                  podium.banners[static_cast<std::size_t>(phase[spot] - 1)], Placement::Overwrite);
+        con.place(kBannerSpots[spot].x, kBannerSpots[spot].y, podium.banners[static_cast<std::size_t>(phase[spot] - 1)],
+                  Placement::Overwrite);
       con.pause(kPhasePause_s);
     }
   }

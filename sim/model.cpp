@@ -8,9 +8,9 @@
 namespace morbi {
 namespace {
 
-constexpr float kStep = 0.05f;         // h, s
-constexpr float kPi = 3.1415927f;      // π in single precision, for degrees to radians
-constexpr int kDisplayInterval = 1;    // steps between two displays
+constexpr float kStep = 0.05f;       // h, s
+constexpr float kPi = 3.1415927f;    // π in single precision, for degrees to radians
+constexpr int kDisplayInterval = 1;  // steps between two displays
 
 }  // namespace
 
@@ -22,11 +22,10 @@ std::array<float, 6> pendulum_derivatives(const PhysicalParams& k, const Pendulu
   f[0] = x[1];
   f[1] = (((-x3) * (k.m1 + k.m2)) * k.g) / k.M;
   f[2] = x[3];
-  f[3] = (((((k.m2 / k.m1) + (k.m1 / k.M)) + (k.m2 / k.M)) + 1) * x3 * k.g) / k.l1 -
-         ((x5 / (k.m1 * k.l1)) * k.m2) * k.g;
+  f[3] =
+      (((((k.m2 / k.m1) + (k.m1 / k.M)) + (k.m2 / k.M)) + 1) * x3 * k.g) / k.l1 - ((x5 / (k.m1 * k.l1)) * k.m2) * k.g;
   f[4] = x[5];
-  f[5] = ((((-x3) * (k.m1 + k.m2)) / (k.l2 * k.m1)) * k.g) +
-         ((((k.m1 + k.m2) / (k.l2 * k.m1)) * x5) * k.g);
+  f[5] = ((((-x3) * (k.m1 + k.m2)) / (k.l2 * k.m1)) * k.g) + ((((k.m1 + k.m2) / (k.l2 * k.m1)) * x5) * k.g);
   return f;
 }
 

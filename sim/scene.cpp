@@ -24,10 +24,9 @@ struct ArtLine {
   int row;
   std::string_view text;
 };
-constexpr ArtLine kQuestionMark[] = {
-    {10, "   ****"}, {11, " **    **"}, {12, "*        *"}, {13, "         *"},
-    {14, "         *"}, {15, "        *"}, {16, "      **"}, {17, "    **"},
-    {18, "    *"},     {20, "    *"},     {21, "    *"}};
+constexpr ArtLine kQuestionMark[] = {{10, "   ****"},    {11, " **    **"}, {12, "*        *"}, {13, "         *"},
+                                     {14, "         *"}, {15, "        *"}, {16, "      **"},   {17, "    **"},
+                                     {18, "    *"},      {20, "    *"},     {21, "    *"}};
 
 int cart_left(float x1) { return round_to_int(x1 * kPixelsPerMetre + 152); }
 
@@ -116,11 +115,10 @@ void draw_pendulum(Console& con, const PendulumPose& pose) {
 void erase_pendulum(Console& con, const PendulumPose& pose) {
   draw_rods(con, pose, kErase);
   // An 11 × 11 square on each sphere.
-  con.filled_box(round_to_int(pose.P - pose.a1 - 5), round_to_int(pose.b1 + 59),
-                 round_to_int(pose.P - pose.a1 + 5), round_to_int(pose.b1 + 69), kErase);
+  con.filled_box(round_to_int(pose.P - pose.a1 - 5), round_to_int(pose.b1 + 59), round_to_int(pose.P - pose.a1 + 5),
+                 round_to_int(pose.b1 + 69), kErase);
   con.filled_box(round_to_int(pose.P - pose.a1 - pose.a2 - 5), round_to_int(pose.b1 + pose.b2 + 59),
-                 round_to_int(pose.P - pose.a1 - pose.a2 + 5), round_to_int(pose.b1 + pose.b2 + 69),
-                 kErase);
+                 round_to_int(pose.P - pose.a1 - pose.a2 + 5), round_to_int(pose.b1 + pose.b2 + 69), kErase);
 }
 
 void simulate_pendulum(Console& con, Simulation& sim) {

@@ -20,7 +20,9 @@ class FolderFiles {
   /// The picture from the first folder that holds it; when none does, the error names the file
   /// and the folders looked in.
   FileRead read_picture(std::string_view name) const;
-  std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
+  std::filesystem::path data_path(std::string_view name) const {
+    return places_.data_dir / std::filesystem::path(name);
+  }
 
  private:
   FilePlaces places_;

@@ -19,10 +19,10 @@ std::string extended(char scan) { return std::string(1, '\0') + scan; }
 const std::vector<NamedKey>& named_keys() {
   static const std::vector<NamedKey> keys = [] {
     std::vector<NamedKey> k{
-        {"enter", "\r"},         {"backspace", "\b"},     {"esc", "\x1b"},         {"tab", "\t"},
-        {"space", " "},          {"up", extended('H')},   {"down", extended('P')}, {"left", extended('K')},
+        {"enter", "\r"},          {"backspace", "\b"},     {"esc", "\x1b"},         {"tab", "\t"},
+        {"space", " "},           {"up", extended('H')},   {"down", extended('P')}, {"left", extended('K')},
         {"right", extended('M')}, {"home", extended('G')}, {"end", extended('O')},  {"pgup", extended('I')},
-        {"pgdn", extended('Q')}, {"ins", extended('R')},  {"del", extended('S')},
+        {"pgdn", extended('Q')},  {"ins", extended('R')},  {"del", extended('S')},
     };
     static const char* const function_names[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
     for (int i = 0; i < 10; ++i) k.push_back({function_names[i], extended(static_cast<char>(59 + i))});

@@ -17,10 +17,10 @@
 namespace morbi {
 
 struct ScriptOptions {
-  std::vector<std::string> keys;   // delivered one at each wait for input with an empty buffer
-  std::vector<std::string> ahead;  // already in the buffer when the program starts
-  std::string clock = "12:00:00";  // what time_of_day reads
-  std::string date = "20261222";   // the date part of timestamp()
+  std::vector<std::string> keys;                 // delivered one at each wait for input with an empty buffer
+  std::vector<std::string> ahead;                // already in the buffer when the program starts
+  std::string clock = "12:00:00";                // what time_of_day reads
+  std::string date = "20261222";                 // the date part of timestamp()
   std::optional<std::filesystem::path> out_dir;  // NNNN.png, NNNN.txt and tones.txt go here
   // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
   // screens that have no pause of their own, such as the podium.

@@ -40,7 +40,7 @@ std::vector<std::string> keys_from_text(const char* utf8) {
   const std::string_view text(utf8);
   for (std::size_t i = 0; i < text.size();) {
     const char32_t cp = next_code_point(text, i);
-    if (cp == kBrokenUtf8) continue;          // broken UTF-8 types nothing
+    if (cp == kBrokenUtf8) continue;        // broken UTF-8 types nothing
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters come from key presses
     const int byte = unicode_to_cp437(cp);
     if (byte >= 0x20 && byte != 0x7F) keys.emplace_back(1, static_cast<char>(byte));

@@ -73,12 +73,13 @@ SdlDisplay::SdlDisplay() {
   // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
   const bool gpu = has_graphics_processor();
   if (gpu) {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
   } else {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer_)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) throw no_window();  // the window goes with its handle
 
   SDL_DisplayMode mode;

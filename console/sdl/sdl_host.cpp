@@ -111,7 +111,8 @@ struct SdlHost::Impl {
       blink_scan_generation = screen.generation;
       blink_attributes = false;
       const std::size_t cells = static_cast<std::size_t>(kTextRows * (screen.columns == 80 ? 80 : 40));
-      for (std::size_t i = 0; i < cells && !blink_attributes; ++i) blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
+      for (std::size_t i = 0; i < cells && !blink_attributes; ++i)
+        blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
     }
     return blink_attributes;
   }
@@ -141,7 +142,8 @@ struct SdlHost::Impl {
 
   void log_frame() {
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    const double wall_s = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
+    const double wall_s =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
     std::fprintf(frame_log, "%.6f %.6f %.6f\n", last_frame_s, wall_s, frame_cost_s);
     std::fflush(frame_log);  // readable while the game runs
   }

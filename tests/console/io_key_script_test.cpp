@@ -11,8 +11,8 @@
 #include "console/cp437.h"
 #include "console/item_file.h"
 #include "console/script/script_host.h"
-#include "tests/support/rig.h"
 #include "platform/files.h"
+#include "tests/support/rig.h"
 
 namespace morbi {
 namespace {

@@ -69,10 +69,7 @@ class KeyedRig {
 
  public:
   explicit KeyedRig(std::vector<std::string> keys = {}, std::string clock = "12:00:00")
-      : dir_(fresh_game_dir()),
-        host(keyed_options(std::move(keys), std::move(clock), dir_)),
-        con(host),
-        p(con) {}
+      : dir_(fresh_game_dir()), host(keyed_options(std::move(keys), std::move(clock), dir_)), con(host), p(con) {}
   ~KeyedRig() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

@@ -34,15 +34,11 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
       {"ò, ù, blank, digit, apostrophe, Escape, Tab and extended keys ignored",
        {"\x95", "\x97", " ", "7", "'", "\x1b", "\t", kF1, kCursorLeft, ",", "\"", "a", kEnter},
        "a"},
-      {"an eleventh letter ignored",
-       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", kEnter},
-       "abcdefghij"},
+      {"an eleventh letter ignored", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", kEnter}, "abcdefghij"},
       {"after a Backspace the tenth place takes a letter again",
        {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", kBackspace, "Z", kEnter},
        "abcdefghiZ"},
-      {"Enter and Backspace on an empty field ignored",
-       {kEnter, kBackspace, kEnter, "X", kEnter},
-       "X"},
+      {"Enter and Backspace on an empty field ignored", {kEnter, kBackspace, kEnter, "X", kEnter}, "X"},
       {"Backspace drops the last letter", {"a", "b", "c", kBackspace, kBackspace, kEnter}, "a"},
   };
   for (const auto& c : cases) {
@@ -65,8 +61,7 @@ TEST(NameEntry, LettersShowBrightWhiteAndBackspaceRestoresCyanUnderscores) {
   EXPECT_EQ(s.text_attr(23, 24), 0x0F) << "the typed letter is not bright white on black";
   for (int col : {25, 26}) {
     EXPECT_EQ(s.text_char(23, col), '_') << "column " << col;
-    EXPECT_EQ(s.text_attr(23, col), 0x03)
-        << "the underscore restored at column " << col << " is not cyan";
+    EXPECT_EQ(s.text_attr(23, col), 0x03) << "the underscore restored at column " << col << " is not cyan";
   }
   EXPECT_EQ(s.text_attr(23, 33), 0x03);
   EXPECT_FALSE(s.cursor_visible) << "the cursor shows during the name entry";

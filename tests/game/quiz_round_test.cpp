@@ -97,8 +97,8 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
   };
   const PendulumState end = final_state_of(kDrawn);
   for (const auto& c : cases) {
-    SCOPED_TRACE("test " + std::to_string(c.test_number) + ", question " +
-                 std::to_string(c.rejected_question) + " answered \"" + c.reply + "\"");
+    SCOPED_TRACE("test " + std::to_string(c.test_number) + ", question " + std::to_string(c.rejected_question) +
+                 " answered \"" + c.reply + "\"");
     const QuizVariant& v = quiz_variant(c.test_number);
     GameScript script;
     // The first round's accepted reply is wrong, so a right verdict shows it was dropped.

@@ -22,9 +22,9 @@
 #include "console/desktop/desktop_files.h"
 #include "console/item_file.h"
 #include "console/script/script_host.h"
+#include "platform/files.h"
 #include "ranking/leaderboard.h"
 #include "tests/support/rig.h"
-#include "platform/files.h"
 
 namespace morbi::test {
 namespace {
@@ -38,8 +38,8 @@ const std::string kClock = "10:20:30";
 
 fs::path fresh_dir(const std::string& what) {
   static int counter = 0;
-  const fs::path dir =
-      fs::temp_directory_path() / ("morbi-kill-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("morbi-kill-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -100,8 +100,9 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
         if (!c.hard_link && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
         for (unsigned i = 0;; ++i) {
           const std::string& bytes = (i & 1) ? longer : shorter;
-          const FileUpdate u = update_desktop_file(
-              dir / "graduor", [&](const std::optional<std::string>&) { return FileChange{bytes, std::nullopt}; });
+          const FileUpdate u = update_desktop_file(dir / "graduor", [&](const std::optional<std::string>&) {
+            return FileChange{bytes, std::nullopt};
+          });
           if (!u.ok || !u.in_place) ::_exit(5);
         }
       }
@@ -145,9 +146,10 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
     }
     ::chmod(dir.c_str(), 0755);
     fs::remove_all(dir);
-    std::printf("kill: %s: %d rewrites killed: %d left the longer board, %d the shorter, %d the shorter over the "
-                "longer's tail; %d copies kept beside were left\n",
-                c.what, kRewriteKills, longer_left, shorter_left, shorter_over_tail, copies_left);
+    std::printf(
+        "kill: %s: %d rewrites killed: %d left the longer board, %d the shorter, %d the shorter over the "
+        "longer's tail; %d copies kept beside were left\n",
+        c.what, kRewriteKills, longer_left, shorter_left, shorter_over_tail, copies_left);
   }
 }
 
@@ -157,8 +159,7 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
 // keys it typed, so a key script can play the same game.
 class Player : public ScriptHost {
  public:
-  Player(Program*& program, int plan, const fs::path& dir)
-      : ScriptHost(options(dir)), program_(program), plan_(plan) {}
+  Player(Program*& program, int plan, const fs::path& dir) : ScriptHost(options(dir)), program_(program), plan_(plan) {}
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
     if (reason == WaitReason::Time) return ScriptHost::wait(screen, keys, deadline_s, reason);
@@ -184,8 +185,9 @@ class Player : public ScriptHost {
     std::string out;
     const int columns = s.mode == ScreenMode::Graphics ? 40 : s.columns;
     for (int col = 1; col <= columns; ++col) {
-      const std::uint8_t c = s.mode == ScreenMode::Graphics ? s.graphics_text[static_cast<std::size_t>((row - 1) * 40 + col - 1)]
-                                                             : s.text_char(row, col);
+      const std::uint8_t c = s.mode == ScreenMode::Graphics
+                                 ? s.graphics_text[static_cast<std::size_t>((row - 1) * 40 + col - 1)]
+                                 : s.text_char(row, col);
       out += c == 0 ? ' ' : static_cast<char>(c);
     }
     return out;
@@ -244,8 +246,7 @@ PlacingGame find_placing_game() {
     try {
       program_entry(p);
     } catch (const ProgramEnd&) {
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     const std::string after = file_bytes(dir / "graduor");
     fs::remove_all(dir);
     if (after.starts_with("\"Kill\"")) return {host.typed, after};
@@ -371,10 +372,11 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
     inside_save += (temporary_left && now == before) ? 1 : 0;
   }
   fs::remove_all(work);
-  std::printf("kill: %d replays killed (run %.0f ms, save at %.0f ms): %d left the old board (%d in the middle of "
-              "the save), %d the new one\n",
-              kReplayKills, static_cast<double>(run_us) / 1000, static_cast<double>(save_us) / 1000, old_board,
-              inside_save, new_board);
+  std::printf(
+      "kill: %d replays killed (run %.0f ms, save at %.0f ms): %d left the old board (%d in the middle of "
+      "the save), %d the new one\n",
+      kReplayKills, static_cast<double>(run_us) / 1000, static_cast<double>(save_us) / 1000, old_board, inside_save,
+      new_board);
 }
 
 }  // namespace

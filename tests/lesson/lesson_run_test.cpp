@@ -91,8 +91,7 @@ TEST(ObserverComparison, FirstFrameRedrawsTheStartingPictureUnchanged) {
   RgbImage before, after;
   render(start, false, before);
   render(rig.con.adapter(), false, after);
-  EXPECT_TRUE(before.rgb == after.rgb)
-      << "the first frame moves a cart or a pendulum away from the starting picture";
+  EXPECT_TRUE(before.rgb == after.rgb) << "the first frame moves a cart or a pendulum away from the starting picture";
 }
 
 TEST(ObserverComparison, ShowsSeventyFramesAndNeverReadsTheSeventyFirst) {
@@ -146,8 +145,7 @@ TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {
     const Adapter& second = shots[static_cast<std::size_t>(i + kLessonWaits)];
     EXPECT_EQ(first.mode, second.mode) << "wait " << i + 1;
     EXPECT_TRUE(first.graphics == second.graphics) << "the second lesson differs at wait " << i + 1;
-    EXPECT_TRUE(first.graphics_text == second.graphics_text)
-        << "the second lesson's text differs at wait " << i + 1;
+    EXPECT_TRUE(first.graphics_text == second.graphics_text) << "the second lesson's text differs at wait " << i + 1;
   }
 }
 

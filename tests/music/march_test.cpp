@@ -98,8 +98,8 @@ TEST(MarchPlaying, SilentTickFollowsEveryPairButAOneTickRest) {
   rig.con.data() = DataLists(std::vector<EmbeddedList>{{"tune", "47,3,0,1,0,2,47,1,-1,5,59,9"}});
   rig.con.data().rewind("tune");
   play_note_list(rig.p.con, rig.p.note_frequencies);
-  const std::vector<std::pair<double, double>> expected = {
-      {416, 3}, {kSilent, 1}, {kSilent, 1}, {kSilent, 2}, {kSilent, 1}, {416, 1}, {kSilent, 1}};
+  const std::vector<std::pair<double, double>> expected = {{416, 3},     {kSilent, 1}, {kSilent, 1}, {kSilent, 2},
+                                                           {kSilent, 1}, {416, 1},     {kSilent, 1}};
   std::vector<std::pair<double, double>> heard;
   for (const ToneEvent& tone : rig.host.tones()) heard.emplace_back(tone.frequency_hz, tone.duration_ticks);
   EXPECT_EQ(heard, expected);

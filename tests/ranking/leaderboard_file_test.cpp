@@ -2,13 +2,13 @@
 // history when the file is missing, damaged, unreadable or cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstring>
 
 #include "console/script/script_host.h"
 #include "platform/locked_replace.h"
@@ -51,9 +51,10 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
     float points;
     const char* text;  // the form in the file, where it matters
   } cases[] = {
-      {2500, "2500"},   {-1, "-1"},       {0.5f, ".5"},  {-0.25f, "-.25"}, {0.1f, ".1"},
-      {40000, "40000"}, {1234.5677f, ""}, {0.001f, ""},  {39999.99f, ""},  {1e-7f, ""},
-      {16777216, "16777216"}, {-37.125f, "-37.125"}, {0, "0"}, {3e8f, "300000000"}, {0.3333333f, ""},
+      {2500, "2500"},  {-1, "-1"},          {0.5f, ".5"},           {-0.25f, "-.25"},
+      {0.1f, ".1"},    {40000, "40000"},    {1234.5677f, ""},       {0.001f, ""},
+      {39999.99f, ""}, {1e-7f, ""},         {16777216, "16777216"}, {-37.125f, "-37.125"},
+      {0, "0"},        {3e8f, "300000000"}, {0.3333333f, ""},
   };
   Rig rig;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -66,7 +67,8 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
   EXPECT_EQ(load_reporting(again), "") << "a file the game wrote is reported as damaged";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].points);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.ranking.board.entries[i].points), std::bit_cast<std::uint32_t>(cases[i].points));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.ranking.board.entries[i].points),
+              std::bit_cast<std::uint32_t>(cases[i].points));
     EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
     if (*cases[i].text) {
       EXPECT_NE(bytes.find("\"," + std::string(cases[i].text) + "\r\n"), std::string::npos)
@@ -123,8 +125,10 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
     std::vector<std::pair<std::string, float>> kept;
     const char* named;  // what the message must name
   } cases[] = {
-      {"a line that is no record", "\"A\",30\r\n\"B\",20\r\nrubbish\r\n\"C\",10\r\n" + repeat(kResetRecord, 16),
-       {{"A", 30}, {"B", 20}, {"C", 10}}, "line 3"},
+      {"a line that is no record",
+       "\"A\",30\r\n\"B\",20\r\nrubbish\r\n\"C\",10\r\n" + repeat(kResetRecord, 16),
+       {{"A", 30}, {"B", 20}, {"C", 10}},
+       "line 3"},
       {"points that are no number", "\"A\",30\r\n\"B\",lots\r\n" + repeat(kResetRecord, 18), {{"A", 30}}, "line 2"},
       {"a short file", "\"A\",30\r\n\"B\",20\r\n", {{"A", 30}, {"B", 20}}, "2 of the 20"},
       {"an empty file", "", {}, "0 of the 20"},
@@ -140,7 +144,8 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
 
     const fs::path copy = rig.dir() / "graduor.bad-20261222-120000-1";
     EXPECT_EQ(file_bytes(copy), c.bytes) << "the damaged file was not copied aside whole";
-    EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), "an older copy") << "an older copy was overwritten";
+    EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), "an older copy")
+        << "an older copy was overwritten";
     EXPECT_FALSE(message.empty()) << "nothing was reported";
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
@@ -397,7 +402,8 @@ TEST(LeaderboardFile, HandEditedFilesAreReadAsTheirAuthorMeantThem) {
     Rig again;
     fs::copy_file(rig.dir() / "graduor", again.dir() / "graduor");
     EXPECT_EQ(load_reporting(again), "") << "a saved file reads back as damaged";
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
+    for (std::size_t i = 0; i < 20; ++i)
+      EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
   }
 }
 
@@ -411,8 +417,8 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideOnceOverManyStarts) {
   for (const auto& entry : fs::directory_iterator(rig.dir()))
     copies += entry.path().filename().string().starts_with("graduor.bad-");
   EXPECT_EQ(copies, 1) << "the same damaged file was copied again at a later start";
-  EXPECT_NE(last.find("graduor.bad-20261222-120000"), std::string::npos) << "the later start does not name the copy: "
-                                                                          << last;
+  EXPECT_NE(last.find("graduor.bad-20261222-120000"), std::string::npos)
+      << "the later start does not name the copy: " << last;
   EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
   EXPECT_TRUE(rig.p.ranking.board_writable);
 }

@@ -59,7 +59,7 @@ TEST(PlaceScore, FindsThePlaceBelowEveryEntryWithAtLeastAsManyPoints) {
 
 // The screen as it stands when the table waits for its key.
 struct TableShot {
-  std::vector<std::string> rows;  // rows 1 to 25
+  std::vector<std::string> rows;             // rows 1 to 25
   std::vector<std::uint8_t> number_colours;  // attribute at column 3 of rows 4 to 23
 };
 

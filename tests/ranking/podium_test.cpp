@@ -35,7 +35,8 @@ Screen podium_picture(const Console& con) {
   std::copy(image.bytes.begin(), image.bytes.end(), memory.graphics.begin() + image.offset);
   Screen s;
   for (int y = 0; y < kGraphicsHeight; ++y)
-    for (int x = 0; x < kGraphicsWidth; ++x) s.px[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = memory.pixel(x, y);
+    for (int x = 0; x < kGraphicsWidth; ++x)
+      s.px[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = memory.pixel(x, y);
   return s;
 }
 
@@ -63,8 +64,10 @@ TEST(Podium, SpritesFillTheirBuffersFromTheFiles) {
     ASSERT_EQ(figure.words.size(), 425u);
     EXPECT_EQ(figure.words[424], 0);
   }
-  EXPECT_NE(rig.p.ranking.podium.figures[0].words, rig.p.ranking.podium.figures[1].words) << "the figures cannot be told apart";
-  EXPECT_NE(rig.p.ranking.podium.figures[1].words, rig.p.ranking.podium.figures[2].words) << "the figures cannot be told apart";
+  EXPECT_NE(rig.p.ranking.podium.figures[0].words, rig.p.ranking.podium.figures[1].words)
+      << "the figures cannot be told apart";
+  EXPECT_NE(rig.p.ranking.podium.figures[1].words, rig.p.ranking.podium.figures[2].words)
+      << "the figures cannot be told apart";
 }
 
 TEST(Podium, FiguresStandByThePlaceAndTheBannersEndOnTheLastPhase) {
@@ -82,8 +85,9 @@ TEST(Podium, FiguresStandByThePlaceAndTheBannersEndOnTheLastPhase) {
     Screen expected = podium_picture(rig.con);
     const int spots[3][2] = {{185, 92}, {221, 84}, {257, 100}};
     for (int i = 0; i < 3; ++i)
-      expected.overlay(rig.p.ranking.podium.figures[static_cast<std::size_t>(c.figures[static_cast<std::size_t>(i)] - 1)],
-                       spots[i][0], spots[i][1], true);
+      expected.overlay(
+          rig.p.ranking.podium.figures[static_cast<std::size_t>(c.figures[static_cast<std::size_t>(i)] - 1)],
+          spots[i][0], spots[i][1], true);
     // The last phase of the thirteenth cycle: BAN2, BAN4, BAN2.
     expected.overlay(rig.p.ranking.podium.banners[1], 23, 27, false);
     expected.overlay(rig.p.ranking.podium.banners[3], 47, 19, false);

@@ -128,9 +128,13 @@ TEST_F(ModelTest, RunsEndInTheirPinnedStates) {
     std::array<float, 6> end;  // the bit patterns every build must reproduce
   };
   const Case cases[] = {
-      {{0, -30, 0, 0, 0, 0}, 2, 41,
+      {{0, -30, 0, 0, 0, 0},
+       2,
+       41,
        {-0x1.b98c34p-3f, -0x1.aac814p+0f, -0x1.1b23ecp-3f, 0x1.8a7d64p+1f, -0x1.fb7c32p-4f, -0x1.299d82p+0f}},
-      {{0, 12, -7, 0.3f, -0.2f, 0.4f}, 0.95f, 20,
+      {{0, 12, -7, 0.3f, -0.2f, 0.4f},
+       0.95f,
+       20,
        {0x1.70322ap-2f, 0x1.8e3b9cp-1f, 0x1.18bbb2p-3f, -0x1.f46da4p-1f, -0x1.3fc8e4p-3f, 0x1.0af566p-1f}},
   };
   for (const Case& c : cases) {
@@ -148,7 +152,7 @@ TEST_F(ModelTest, RunsEndInTheirPinnedStates) {
 TEST_F(ModelTest, AnglesAreConvertedWithSinglePrecisionPi) {
   sim.initial = InitialConditions{0.5f, -30, 15, 0.25f, -0.125f, 0.375f};
   begin_run(data, sim);
-  const std::array<float, 6> expected = {0.5f, 0.25f, (-30 * 3.1415927f) / 180, -0.125f, (15 * 3.1415927f) / 180,
+  const std::array<float, 6> expected = {0.5f,  0.25f, (-30 * 3.1415927f) / 180, -0.125f, (15 * 3.1415927f) / 180,
                                          0.375f};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(sim.state.x[i], expected[i]) << "component x" << i + 1;
 }

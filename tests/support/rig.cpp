@@ -1,8 +1,8 @@
 #include "tests/support/rig.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <string_view>
-#include <unistd.h>
 
 namespace morbi::test {
 namespace {
@@ -35,11 +35,7 @@ std::string reports_since(const ScriptHost& host, std::size_t from) {
   return lines;
 }
 
-Rig::Rig(const RigOptions& options)
-    : dir_(make_temp_dir()),
-      host(script_options(options, dir_)),
-      con(host),
-      p(con) {}
+Rig::Rig(const RigOptions& options) : dir_(make_temp_dir()), host(script_options(options, dir_)), con(host), p(con) {}
 
 Rig::~Rig() {
   std::error_code ignored;

@@ -12,8 +12,8 @@
 namespace morbi::test {
 
 struct RigOptions {
-  std::string keys;    // key-script text, as for morbilantesca-replay --keys
-  std::string ahead;   // keys in the buffer at start
+  std::string keys;   // key-script text, as for morbilantesca-replay --keys
+  std::string ahead;  // keys in the buffer at start
   std::string clock = "12:00:00";
 };
 

@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 class FilePlacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("morbi-places-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("morbi-places-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     for (const char* d : {"cwd", "bin", "share", "xdg", "home"}) fs::create_directories(root_ / d);
     in_.board_file = "graduor";

@@ -61,8 +61,7 @@ void BM_TestRunWithDrawing(benchmark::State& state) {
 BENCHMARK(BM_TestRunWithDrawing)->Unit(benchmark::kMicrosecond);
 
 void fill_pattern(Adapter& screen) {
-  for (std::size_t i = 0; i < screen.graphics.size(); ++i)
-    screen.graphics[i] = static_cast<std::uint8_t>(i * 37);
+  for (std::size_t i = 0; i < screen.graphics.size(); ++i) screen.graphics[i] = static_cast<std::uint8_t>(i * 37);
   for (std::size_t i = 0; i < screen.text.size(); ++i)
     screen.text[i] = static_cast<std::uint8_t>(i % 2 ? 0x1E : 'A' + i % 26);
 }

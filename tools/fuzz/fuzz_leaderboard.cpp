@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/item_file.h"
+#include "platform/files.h"
 #include "ranking/leaderboard.h"
 #include "tools/fuzz/fuzz_support.h"
-#include "platform/files.h"
 
 using namespace morbi;
 
@@ -19,9 +19,7 @@ namespace {
 
 // Names the file form cannot carry (a double quote, a line end) are the only ones allowed to
 // change on the way through the file.
-bool carried_by_file(const std::string& name) {
-  return name.find_first_of("\"\r\n") == std::string::npos;
-}
+bool carried_by_file(const std::string& name) { return name.find_first_of("\"\r\n") == std::string::npos; }
 
 bool same_points(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || a == b; }
 
@@ -67,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     show_leaderboard(first.p.con, first.p.ranking, place.value_or(1 + static_cast<int>(size % 20)));
   } catch (const ScriptExhausted&) {
-  } catch (const ConsoleError&) {
-  }
+  } catch (const ConsoleError&) {}
 
   save_leaderboard(first.p.con, first.p.ranking);
   fuzz::Machine second;

@@ -153,8 +153,7 @@ int run(int argc, char** argv) {
   } catch (const morbi::ProgramEnd&) {
     return kEnded;
   } catch (const morbi::ScriptExhausted&) {
-    std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits()
-              << " waits for input\n";
+    std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits() << " waits for input\n";
     return kScriptExhausted;
   }
   std::cerr << "morbilantesca-replay: the program returned without ending\n";
