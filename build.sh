@@ -3,6 +3,9 @@
 #   ./build.sh play   installs what the build needs when missing, builds, starts the game
 #   ./build.sh test   the same set-up and build, then the whole test suite
 #   ./build.sh web    the game for a browser: build/web/out/site/ and build/web/out/morbilantesca.html
+# All build through the CMake preset named by MORBI_PRESET (default: "default", in build/; the
+# continuous integration uses "ci", in build-ci/, where every warning is an error), the same
+# presets the README's commands by hand use.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,6 +14,8 @@ build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenc
 test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
 # The fuzz targets are built with clang and its libFuzzer runtime.
 test_packages+=(clang libclang-rt-14-dev)
+# The layout check of the sources (ctest source_format).
+test_packages+=(clang-format)
 # The browser game is built with emscripten and played by headless Chromium.
 web_packages=(emscripten chromium python3)
 
@@ -40,22 +45,24 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
 }
 
+preset="${MORBI_PRESET:-default}"
+build_dir=$(case "$preset" in default) echo build ;; *) echo "build-$preset" ;; esac)
+
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
 }
 
 case "${1:-play}" in
   play)
     install_packages "${build_packages[@]}"
     build
-    exec ./build/bin/morbilantesca
+    exec "./$build_dir/bin/morbilantesca"
     ;;
   test)
     install_packages "${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
     build
-    cd build && ctest --output-on-failure -j "$(nproc)"
-    cd ..
+    ctest --preset "$preset" -j "$(nproc)"
     # The fuzz targets (tools/fuzz) need clang++ and its libFuzzer; without clang++ they are skipped.
     if command -v clang++ >/dev/null 2>&1; then
       tools/fuzz/run_fuzzers.sh 30
@@ -66,9 +73,9 @@ case "${1:-play}" in
   web)
     install_packages "${build_packages[@]}" "${web_packages[@]}"
     build  # the pictures come from the desktop build's asset tool
-    web/build_web.sh build/web "$PWD/build/bin"
-    echo "The game for a web server: build/web/out/site/ (index.html, morbilantesca.js, morbilantesca.wasm)"
-    echo "The game in one file:      build/web/out/morbilantesca.html"
+    web/build_web.sh "$build_dir/web" "$PWD/$build_dir/bin"
+    echo "The game for a web server: $build_dir/web/out/site/ (index.html, morbilantesca.js, morbilantesca.wasm)"
+    echo "The game in one file:      $build_dir/web/out/morbilantesca.html"
     ;;
   *)
     echo "usage: $0 [play|test|web]" >&2

@@ -12,8 +12,9 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
-#include "console/file_places.h"
 #include "console/web/web_host.h"
+#include "platform/file_places.h"
+#include "ranking/board.h"
 
 extern "C" void morbi_page_ended(int status, const char* why);
 
@@ -26,12 +27,15 @@ morbi::PlaceInputs page_places() {
   in.current_dir = "/";
   in.executable_dir = "/game";
   in.xdg_data_home = "/board";
+  in.board_file = morbi::kLeaderboardFile;
+  in.marker_picture = morbi::kTitlePageFile;
   return in;
 }
 
 bool valid_clock(const std::string& c) {
   auto two = [&](std::size_t i, int below) {
-    return c[i] >= '0' && c[i] <= '9' && c[i + 1] >= '0' && c[i + 1] <= '9' && (c[i] - '0') * 10 + (c[i + 1] - '0') < below;
+    return c[i] >= '0' && c[i] <= '9' && c[i + 1] >= '0' && c[i + 1] <= '9' &&
+           (c[i] - '0') * 10 + (c[i + 1] - '0') < below;
   };
   return c.size() == 8 && c[2] == ':' && c[5] == ':' && two(0, 24) && two(3, 60) && two(6, 60);
 }
@@ -56,8 +60,8 @@ std::optional<std::string> clock_option(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  morbi::WebHost host(clock_option(argc, argv));
-  morbi::Console con(host, morbi::game_file_places(page_places()));
+  morbi::WebHost host(morbi::game_file_places(page_places()), clock_option(argc, argv));
+  morbi::Console con(host);
   morbi::Program p(con);
   try {
     morbi::program_entry(p);

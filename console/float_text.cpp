@@ -19,7 +19,9 @@ std::optional<float> float_from_decimal(std::string_view digits) {
 
 namespace {
 
-bool reads_back(const std::string& scientific, float value) { return std::strtof(scientific.c_str(), nullptr) == value; }
+bool reads_back(const std::string& scientific, float value) {
+  return std::strtof(scientific.c_str(), nullptr) == value;
+}
 
 // "d.ddd" digits and a power of ten from printf's "%.*e" form.
 struct Decimal {

@@ -21,7 +21,8 @@ bool Blink::blinks(const Adapter& screen) {
     scanned_generation_ = screen.generation;
     blink_attributes_ = false;
     const std::size_t cells = static_cast<std::size_t>(kTextRows * (screen.columns == 80 ? 80 : 40));
-    for (std::size_t i = 0; i < cells && !blink_attributes_; ++i) blink_attributes_ = (screen.text[2 * i + 1] & 0x80) != 0;
+    for (std::size_t i = 0; i < cells && !blink_attributes_; ++i)
+      blink_attributes_ = (screen.text[2 * i + 1] & 0x80) != 0;
   }
   return blink_attributes_;
 }

@@ -118,7 +118,8 @@ struct SdlHost::Impl {
 
   void log_frame() {
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    const double wall_s = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
+    const double wall_s =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
     std::fprintf(frame_log, "%.6f %.6f %.6f\n", last_frame_s, wall_s, frame_cost_s);
     std::fflush(frame_log);  // readable while the game runs
   }
@@ -198,7 +199,7 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::SdlHost(FilePlaces places) : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>()) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }
@@ -210,15 +211,6 @@ void SdlHost::collect_keys(KeyBuffer& keys) {
 
 void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
   impl_->wait(screen, keys, deadline_s, reason);
-}
-
-void SdlHost::present(const Adapter& screen) {
-  impl_->audio.flush();
-  // Keys stay queued for the next wait or poll; only the end of the program is looked for.
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) throw ProgramEnd{0};
-  const double t = impl_->now();
-  if (impl_->frame_wanted(screen, t) && t >= impl_->frame_due()) impl_->show(screen, t);
 }
 
 void SdlHost::schedule_tone(const ToneEvent& tone) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "console/desktop/desktop_files.h"
 #include "console/host_clock.h"
 #include "console/music_string.h"
 #include "console/web/web_keys.h"
@@ -25,12 +24,12 @@ namespace morbi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Between waits the program may draw many times; the page shows at most one picture a refresh.
-constexpr double kFramePeriodS = 1.0 / 60;
 
 }  // namespace
 
-WebHost::WebHost(std::optional<std::string> clock) : clock_(std::move(clock)) {}
+// One page holds the page's files: no other game can hold their lock, so none is waited for.
+WebHost::WebHost(FilePlaces places, std::optional<std::string> clock)
+    : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)) {}
 
 double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
 
@@ -58,7 +57,6 @@ void WebHost::show(const Adapter& screen, double t) {
   shown_any_ = true;
   shown_generation_ = screen.generation;
   shown_cursor_on_ = cursor_on;
-  last_frame_s_ = t;
 }
 
 void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
@@ -75,20 +73,14 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
   }
 }
 
-void WebHost::present(const Adapter& screen) {
-  const double t = now_s();
-  if (frame_wanted(screen, t) && (!shown_any_ || t - last_frame_s_ >= kFramePeriodS)) show(screen, t);
-}
-
 void WebHost::schedule_tone(const ToneEvent& tone) {
   morbi_page_tone(tone.start_s, tone.frequency_hz, tone.duration_ticks / kTicksPerSecond);
 }
 
 std::string WebHost::time_of_day() { return clock_ ? *clock_ : local_time("%H:%M:%S"); }
 
-FileUpdate WebHost::update_file(const std::filesystem::path& path, const FileChanger& change) {
-  // One page holds the page's files: no other game can hold the lock, so none is waited for.
-  const FileUpdate update = update_desktop_file(path, change, std::chrono::milliseconds(0));
+FileUpdate WebHost::update_data(std::string_view name, const FileChanger& change) {
+  const FileUpdate update = DesktopHost::update_data(name, change);
   if (update.written || update.copy_made) morbi_page_files_changed();
   return update;
 }

@@ -12,27 +12,28 @@
 #include <optional>
 #include <string>
 
+#include "console/desktop/folder_files.h"
 #include "console/host.h"
 #include "console/host_clock.h"
 #include "console/render.h"
 
 namespace morbi {
 
-class WebHost : public Host {
+class WebHost : public DesktopHost {
  public:
-  /// `clock` ("HH:MM:SS"), when given, is the time of day the game reads, as in a replay.
-  explicit WebHost(std::optional<std::string> clock = std::nullopt);
+  /// The files are the page's (`places` in its file system). `clock` ("HH:MM:SS"), when
+  /// given, is the time of day the game reads, as in a replay.
+  explicit WebHost(FilePlaces places, std::optional<std::string> clock = std::nullopt);
 
   double now_s() override;
   void collect_keys(KeyBuffer& keys) override;
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void present(const Adapter& screen) override;
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
   /// As on the desktop, in the page's file system; a file written is then copied to the
   /// browser's storage.
-  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override;
+  FileUpdate update_data(std::string_view name, const FileChanger& change) override;
 
  private:
   bool frame_wanted(const Adapter& screen, double t);
@@ -43,7 +44,6 @@ class WebHost : public Host {
   bool shown_any_ = false;
   std::uint64_t shown_generation_ = 0;
   bool shown_cursor_on_ = false;
-  double last_frame_s_ = -1;
   Blink blink_;
 };
 

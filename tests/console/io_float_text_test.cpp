@@ -23,10 +23,20 @@ TEST(FloatText, WritesTheFewestDigitsInFixedNotation) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {0.1f, "0.1"},         {-2.5f, "-2.5"},           {0.59999996f, "0.59999996"}, {0.6f, "0.6"},
-      {1.5e-5f, "0.000015"}, {2500.f, "2500"},          {-3.f, "-3"},                {16777216.f, "16777216"},
-      {1e10f, "10000000000"}, {3.4028235e38f, "340282346638528859811704183484516925440"},
-      {0.3f, "0.3"},         {8388607.5f, "8388607.5"}, {1.f / 3, "0.33333334"},   {1e-45f, "0.000000000000000000000000000000000000000000001"},
+      {0.1f, "0.1"},
+      {-2.5f, "-2.5"},
+      {0.59999996f, "0.59999996"},
+      {0.6f, "0.6"},
+      {1.5e-5f, "0.000015"},
+      {2500.f, "2500"},
+      {-3.f, "-3"},
+      {16777216.f, "16777216"},
+      {1e10f, "10000000000"},
+      {3.4028235e38f, "340282346638528859811704183484516925440"},
+      {0.3f, "0.3"},
+      {8388607.5f, "8388607.5"},
+      {1.f / 3, "0.33333334"},
+      {1e-45f, "0.000000000000000000000000000000000000000000001"},
   };
   for (const Case& c : cases) EXPECT_EQ(float_to_fixed(c.value), c.text) << "for the float " << c.text;
 }
@@ -43,10 +53,10 @@ TEST(FloatText, ReadsTheNearestFloatAndRefusesTooLarge) {
       {"1e3", 1000.f},
       {"1E-3", 0.001f},
       {"3.4028235e38", 3.4028235e38f},
-      {"1e-40", 1e-40f},                        // subnormal, kept
-      {"1e-46", 0.f},                           // too small to tell from zero
+      {"1e-40", 1e-40f},  // subnormal, kept
+      {"1e-46", 0.f},     // too small to tell from zero
       {"123456789012345678901234567890", 1.2345679e29f},
-      {"3.4028236e38", std::nullopt},           // rounds past the largest float
+      {"3.4028236e38", std::nullopt},  // rounds past the largest float
       {"1e39", std::nullopt},
       {"1e999999", std::nullopt},
   };

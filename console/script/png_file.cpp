@@ -1,4 +1,6 @@
-// PNG files of rendered pictures, for screenshots and the script host's dumps.
+// Screen pictures as PNG files, for the script host's frames and the tools.
+#include "console/script/png_file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -8,8 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "console/render.h"
 
 namespace morbi {
 namespace {
