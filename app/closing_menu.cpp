@@ -24,9 +24,13 @@ NextGame show_closing_menu(Program& p) {
   if (ask(con, 10, 8, "Giochi ancora     ?(S/N)")) return NextGame::SamePlayer;
   if (ask(con, 12, 8, "Un altro giocatore?(S/N)")) return NextGame::NewPlayer;
   if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(p);
-  con.text_colour(2, 0, 0);
-  if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)")) reset_leaderboard_file(p);
+  ask_reset_question(p);
   return NextGame::None;
+}
+
+void ask_reset_question(Program& p) {
+  p.con.text_colour(2, 0, 0);
+  if (ask(p.con, 16, 3, "Riinizializzo la classifica? (S/N)")) reset_leaderboard_file(p);
 }
 
 }  // namespace morbi

@@ -109,8 +109,9 @@ void start_up(Program& p) {
   show_title_page(p);
   load_leaderboard(p);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
-  // up here, so the introduction still waits for a fresh key.
-  if (p.con.poll_key().empty()) play_march(p);
+  // up here, so the introduction still waits for a fresh key. Skipping the march by choice is
+  // that look finding such a key, so nothing typed is used up.
+  if (!p.start.skip_march && p.con.poll_key().empty()) play_march(p);
   set_introduction_run(p);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/render.h"
 
 namespace morbi {
 
@@ -22,6 +23,7 @@ struct ScriptOptions {
   // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
   // screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
+  Palette palette = Palette::Standard;  // the colours of the pictures written
 };
 
 /// Thrown at a wait for input when the script has no key left (after the frame is written).

@@ -1,10 +1,43 @@
 #include "console/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 
 namespace morbi {
+namespace {
 
-SdlAudio::SdlAudio(std::function<double()> clock) : clock_(std::move(clock)) {
+// While SDL looks for a sound device, the ALSA library writes a line of its own to stderr for
+// every card and plugin it cannot find; the game says in one line what came of it. The quiet
+// lasts only for the search: once a device plays, the library's messages show again.
+class QuietSoundLibrary {
+ public:
+  QuietSoundLibrary() {
+    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library_) set_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (set_) set_(&ignore);
+  }
+  ~QuietSoundLibrary() {
+    if (set_) set_(nullptr);  // the library's own handler again
+    if (library_) dlclose(library_);
+  }
+  QuietSoundLibrary(const QuietSoundLibrary&) = delete;
+  QuietSoundLibrary& operator=(const QuietSoundLibrary&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void ignore(const char*, int, const char*, int, const char*, ...) {}
+
+  void* library_ = nullptr;
+  SetHandler set_ = nullptr;
+};
+
+}  // namespace
+
+SdlAudio::SdlAudio(std::function<double()> clock, bool muted) : clock_(std::move(clock)) {
+  if (muted) return;
+  const QuietSoundLibrary quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "morbilantesca: no sound device (%s); playing silently\n", SDL_GetError());
     return;

@@ -17,8 +17,8 @@ class SdlAudio {
   static constexpr int kFrames = 512;  // about 11 ms a buffer
 
   /// Opens the device and starts it; `clock` reads the sound clock. On failure, says so once
-  /// on stderr and stays silent.
-  explicit SdlAudio(std::function<double()> clock);
+  /// on stderr and stays silent. Muted, it opens nothing and stays silent without a word.
+  SdlAudio(std::function<double()> clock, bool muted);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;

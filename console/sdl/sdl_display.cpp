@@ -51,18 +51,27 @@ void default_window_size(int usable_w, int usable_h, int& w, int& h) {
   h = kUnitH * k;
 }
 
-SdlDisplay::SdlDisplay() {
+void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
+  w = std::clamp(w, kUnitW, std::max(kUnitW, usable_w));
+  h = std::clamp(h, kUnitH, std::max(kUnitH, usable_h));
+}
+
+SdlDisplay::SdlDisplay(const WindowStart& start) {
   SDL_Rect usable{0, 0, 1280, 1024};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
   }
   // The usable bounds include no title bar: leave room for one.
-  int w = 0, h = 0;
-  default_window_size(usable.w, usable.h - 48, w, h);
+  int w = start.width, h = start.height;
+  if (w > 0 && h > 0) clamp_window_size(usable.w, usable.h - 48, w, h);
+  else default_window_size(usable.w, usable.h - 48, w, h);
+  windowed_w_ = w;
+  windowed_h_ = h;
 
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) throw no_window();
   SDL_SetWindowMinimumSize(window_, kUnitW, kUnitH);
 
@@ -113,8 +122,20 @@ void SdlDisplay::forget_textures() {
 }
 
 void SdlDisplay::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlDisplay::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void SdlDisplay::windowed_size(int& w, int& h) const {
+  w = windowed_w_;
+  h = windowed_h_;
+}
+
+void SdlDisplay::note_resize() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
 }
 
 // Sharp bilinear: the picture is first enlarged by whole multiples with nearest-neighbour

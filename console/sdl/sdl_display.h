@@ -15,10 +15,20 @@ SDL_Rect letterbox_4_3(int w, int h);
 /// most 1280×960 and at least 320×240.
 void default_window_size(int usable_w, int usable_h, int& w, int& h);
 
+/// A chosen window size kept within the usable desktop and no smaller than 320×240.
+void clamp_window_size(int usable_w, int usable_h, int& w, int& h);
+
+/// How the window opens: a size of 0 × 0 is the default size for the desktop.
+struct WindowStart {
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+};
+
 class SdlDisplay {
  public:
   /// Opens the window; throws std::runtime_error when there is no desktop to open it on.
-  SdlDisplay();
+  explicit SdlDisplay(const WindowStart& start = {});
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -26,6 +36,11 @@ class SdlDisplay {
   /// Draws the picture and presents it (with vsync, this waits for the display's refresh).
   void show(const RgbImage& image);
   void toggle_fullscreen();
+  bool fullscreen() const;
+  /// The size of the window when it is not full screen (its last one, while it is).
+  void windowed_size(int& w, int& h) const;
+  /// Follows the window's size as the player changes it.
+  void note_resize();
   /// Textures are gone after a device reset; they are made again at the next show().
   void forget_textures();
   /// Seconds between two refreshes of the display the window is on.
@@ -41,6 +56,7 @@ class SdlDisplay {
   int source_w_ = 0, source_h_ = 0;
   int intermediate_w_ = 0, intermediate_h_ = 0;
   double refresh_period_s_ = 1.0 / 60;
+  int windowed_w_ = 0, windowed_h_ = 0;
 };
 
 }  // namespace morbi

@@ -11,6 +11,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "console/render.h"
@@ -41,9 +42,59 @@ struct SdlSession {
     // The window's class is the desktop entry's name, so docks show the game's own icon.
     setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntry, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntry, 0);
+    if (no_desktop_in_sight())
+      throw std::runtime_error(
+          "cannot open a window (neither DISPLAY nor WAYLAND_DISPLAY is set); a graphical desktop is needed");
+    look_only_for_named_desktops();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
                                "); a graphical desktop is needed");
+    // Without a desktop SDL settles for a driver that shows nothing; the game would then run
+    // unseen. Only a player who asks for such a driver by name gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && shows_nothing(driver) && !asked_for(driver)) {
+      SDL_Quit();
+      throw std::runtime_error("cannot open a window (no desktop display was found); a graphical desktop is needed");
+    }
+  }
+  // Over ssh or on a text console there is no desktop to reach: say so at once, before SDL's
+  // search for one prints its own complaints. A driver named in SDL_VIDEODRIVER is tried anyway.
+  static bool no_desktop_in_sight() {
+#if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+    return false;
+#else
+    const auto unset = [](const char* name) {
+      const char* value = std::getenv(name);
+      return !value || !*value;
+    };
+    return unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+#endif
+  }
+  // Only the desktops the environment names are tried, so a display that cannot be reached
+  // fails at once with the reason, without a search through drivers that cannot show anything.
+  static void look_only_for_named_desktops() {
+#if !(defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__))
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return;
+    std::string drivers;
+    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
+  }
+  static bool shows_nothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+  // SDL_VIDEODRIVER holds one driver's name or a comma-separated list of them.
+  static bool asked_for(std::string_view driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    std::string_view list = asked;
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      if (list.substr(0, comma) == driver) return true;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    return false;
   }
   ~SdlSession() { SDL_Quit(); }
   SdlSession(const SdlSession&) = delete;
@@ -62,11 +113,21 @@ std::string local_time(const char* format) {
 }  // namespace
 
 struct SdlHost::Impl {
+  explicit Impl(const SdlHostChoices& choices)
+      : display(WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen}),
+        audio([this] { return now(); }, choices.muted),
+        palette(choices.look.palette),
+        clock(choices.clock) {
+    start();
+  }
+
   SdlSession session;  // first in, last out: SDL is up for everything below
   Uint64 start_counter = SDL_GetPerformanceCounter();
   double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
   SdlDisplay display;
-  SdlAudio audio{[this] { return now(); }};
+  SdlAudio audio;
+  Palette palette;
+  std::optional<std::string> clock;
   std::FILE* tone_log = nullptr;
   std::FILE* frame_log = nullptr;
 
@@ -78,7 +139,7 @@ struct SdlHost::Impl {
   double last_frame_s = -kInfinity;
   double frame_cost_s = 0;  // how long the last frame took to draw and present
 
-  Impl() {
+  void start() {
     // The game has no use for the mouse: its motion need not wake the waits.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
@@ -128,7 +189,7 @@ struct SdlHost::Impl {
   void show(const Adapter& screen, double t) {
     const double began = now();
     const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
-    render(screen, cursor_on, image);
+    render(screen, cursor_on, image, palette);
     display.show(image);
     shown_any = true;
     shown_generation = screen.generation;
@@ -156,6 +217,7 @@ struct SdlHost::Impl {
       case SDL_QUIT: throw ProgramEnd{0};
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) display.note_resize();
         redraw = true;  // exposed, resized, restored: draw the picture again
         break;
       case SDL_RENDER_DEVICE_RESET:
@@ -167,6 +229,11 @@ struct SdlHost::Impl {
         const KeyPress press = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
         if (press.action == KeyAction::ToggleFullscreen) {
           if (!event.key.repeat) display.toggle_fullscreen();
+        } else if (press.action == KeyAction::TogglePalette) {
+          if (!event.key.repeat) {
+            palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
+            redraw = true;
+          }
         } else if (press.action == KeyAction::Key) {
           deliver(keys, press.key);
         }
@@ -221,7 +288,7 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::SdlHost(const SdlHostChoices& choices) : impl_(std::make_unique<Impl>(choices)) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }
@@ -252,7 +319,15 @@ void SdlHost::schedule_tone(const ToneEvent& tone) {
   impl_->audio.schedule(tone);
 }
 
-std::string SdlHost::time_of_day() { return local_time("%H:%M:%S"); }
+std::string SdlHost::time_of_day() { return impl_->clock ? *impl_->clock : local_time("%H:%M:%S"); }
+
+WindowLook SdlHost::look() const {
+  WindowLook look;
+  impl_->display.windowed_size(look.width, look.height);
+  look.fullscreen = impl_->display.fullscreen();
+  look.palette = impl_->palette;
+  return look;
+}
 
 std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
 

@@ -2,7 +2,8 @@
 // needs no SDL, so the game's main() stays free of it.
 //
 // Closing the window or Ctrl+C in the terminal ends the program from any screen (ProgramEnd
-// with status 0). Alt+Enter and F11 switch full screen and never reach the program.
+// with status 0). Alt+Enter and F11 switch full screen, F12 the palette; they never reach the
+// program. Esc reaches the program and leaves full screen as it is.
 //
 // For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
 // "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled.
@@ -13,18 +14,35 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/host.h"
+#include "console/render.h"
 
 namespace morbi {
+
+/// The window as it opens or as the player leaves it. A size of 0 × 0 is the default size for
+/// the desktop; a larger size than the desktop's is made to fit.
+struct WindowLook {
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  Palette palette = Palette::Standard;
+};
+
+struct SdlHostChoices {
+  WindowLook look;
+  bool muted = false;                // no sound device at all, the same timing
+  std::optional<std::string> clock;  // what time_of_day reads instead of the wall clock
+};
 
 class SdlHost : public Host {
  public:
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
   /// the game plays silently.
-  SdlHost();
+  explicit SdlHost(const SdlHostChoices& choices = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -36,6 +54,9 @@ class SdlHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+
+  /// The window's size (when not full screen), full screen and palette as they are now.
+  WindowLook look() const;
 
  private:
   struct Impl;
