@@ -118,15 +118,16 @@ Settings load_settings(const fs::path& path, std::ostream& errors) {
   const fs::file_status status = fs::status(path, ec);
   // No file (or a folder on the way that is no folder): nothing remembered yet.
   if (!fs::exists(status)) return {};
+  const bool regular = fs::is_regular_file(status);
   std::ifstream in;
-  if (fs::is_regular_file(status)) in.open(path, std::ios::binary);
-  if (!in) {
+  if (regular) in.open(path, std::ios::binary);
+  std::ostringstream text;
+  if (in.is_open()) text << in.rdbuf();
+  if (!in.is_open() || in.bad()) {
     errors << "morbilantesca: cannot read the settings file " << path.string() << " ("
-           << (fs::is_regular_file(status) ? std::strerror(errno) : "not a file") << "); using the defaults\n";
+           << (regular ? std::strerror(errno) : "not a file") << "); using the defaults\n";
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string problem;
   if (const std::optional<Settings> s = parse_settings(text.str(), problem)) return *s;
 

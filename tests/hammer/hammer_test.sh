@@ -36,6 +36,8 @@ done
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
+# The game's settings file is the test's own, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # What a player at the game types, as xdotool key names: replies to the questions, stakes, names
