@@ -68,8 +68,13 @@ void render_graphics(const Adapter& screen, Palette palette, RgbImage& out) {
   const bool bright = palette == Palette::Bright;
   const auto& slots = (bright ? kBrightPaletteColours : kPaletteColours)[screen.palette & 1];
   const int background = bright ? bright_background(slots[2], screen.background) : screen.background;
-  const std::array<Rgb, 4> colours{standard_colour(background), standard_colour(slots[0]),
-                                   standard_colour(slots[1]), standard_colour(slots[2])};
+  std::array<Rgb, 4> colours{standard_colour(background), standard_colour(slots[0]), standard_colour(slots[1]),
+                             standard_colour(slots[2])};
+  // A colour that is the background's own in the standard palette is how the game erases (red
+  // on the red scene): it stays the background's in the bright one, or the erased would show.
+  if (bright)
+    for (std::size_t i = 0; i < 3; ++i)
+      if (kPaletteColours[screen.palette & 1][i] == screen.background) colours[i + 1] = colours[0];
   std::uint8_t* p = out.rgb.data();
   for (int y = 0; y < kGraphicsHeight; ++y) {
     const std::uint8_t* row = screen.graphics.data() + (y & 1) * kOddRowsOffset + (y >> 1) * kGraphicsRowBytes;

@@ -23,8 +23,9 @@ struct Rgb {
 /// the graphics palettes in their high-intensity colours (palette 0 light green, light red,
 /// yellow; palette 1 light cyan, light magenta, white), and a background of colours 0-7 shown
 /// in its high-intensity form wherever that sets the text on it further apart (on a graphics
-/// screen the text is colour 3; on a text screen each cell's own foreground). Screen memory is
-/// the same either way.
+/// screen the text is colour 3; on a text screen each cell's own foreground). A graphics colour
+/// that is the background's own in the standard palette stays the background's. Screen memory
+/// is the same either way.
 enum class Palette : std::uint8_t { Standard, Bright };
 
 /// The 16 standard colours of such an adapter (6 is brown).

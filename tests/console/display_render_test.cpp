@@ -87,8 +87,9 @@ TEST(Render, TheBrightPaletteLiftsTheGraphicsColoursAndOnlyTheBackgroundsItHelps
   };
   // Yellow text stands out less on light red, light cyan or light blue than on red, cyan or
   // blue, and white text less on white than on grey: every one of these keeps its background.
-  const Case cases[] = {{4, 0, {4, 10, 12, 14}}, {0, 1, {0, 11, 13, 15}}, {3, 0, {3, 10, 12, 14}},
-                        {1, 0, {1, 10, 12, 14}}, {7, 1, {7, 11, 13, 15}}};
+  // A colour that is the background's own (red on red: the game's eraser) stays unseen.
+  const Case cases[] = {{4, 0, {4, 10, 4, 14}}, {0, 1, {0, 11, 13, 15}}, {3, 0, {3, 10, 12, 14}},
+                        {1, 0, {1, 10, 12, 14}}, {7, 1, {7, 11, 13, 7}}, {6, 0, {6, 10, 12, 6}}};
   for (const Case& c : cases) {
     test::Rig rig;
     rig.con.screen_mode(ScreenMode::Graphics);
