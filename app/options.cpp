@@ -54,7 +54,7 @@ std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
       {"help", 'h', "", "show this help and end", [&o](std::string_view) { o.help = true; }},
       {"version", 'V', "", "show the name and version and end", [&o](std::string_view) { o.version = true; }},
       {"lesson", 0, "", "straight to the lesson after the title page", [&o](std::string_view) { o.lesson = true; }},
-      {"clock", 0, "HH:MM:SS", "the time of day the start-up reads: the same clock, the same hidden runs",
+      {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
        [&o](std::string_view v) {
          if (!valid_clock(v)) throw OptionError("--clock " + quoted(v) + " is not a time HH:MM:SS");
          o.clock = std::string(v);
@@ -63,10 +63,10 @@ std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
        [&o](std::string_view) { o.no_march = true; }},
       {"fullscreen", 0, "", "start full screen", [&o](std::string_view) { o.fullscreen = true; }},
       {"window", 0, "", "start in a window", [&o](std::string_view) { o.fullscreen = false; }},
-      {"scale", 0, "N", "a window of N x 320x240 pixels (1 to 8; at most the desktop)",
+      {"scale", 0, "N", "a window of N x 320x240 pixels, N from 1 to 8",
        [&o](std::string_view v) { o.scale = parse_scale(v); }},
       {"mute", 0, "", "no sound; the game keeps its pace", [&o](std::string_view) { o.mute = true; }},
-      {"palette", 0, "standard|bright", "the screen's colours; bright for a projector (F12 switches)",
+      {"palette", 0, "standard|bright", "the colours; bright for a projector (F12 switches)",
        [&o](std::string_view v) {
          if (v == "standard") o.palette = Palette::Standard;
          else if (v == "bright") o.palette = Palette::Bright;
