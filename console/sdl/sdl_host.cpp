@@ -31,6 +31,17 @@ constexpr double kFinishOnClockS = 0.0015;
 // waiting for the display never makes a tone or an animation step late.
 constexpr double kFrameMarginS = 0.002;
 constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
+// Where the desktop is an X11 or Wayland display that the environment names.
+#if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+constexpr bool kDesktopNamedByEnvironment = false;
+#else
+constexpr bool kDesktopNamedByEnvironment = true;
+#endif
+
+bool unset(const char* name) {
+  const char* value = std::getenv(name);
+  return !value || !*value;
+}
 
 struct SdlSession {
   SdlSession() {
@@ -60,27 +71,16 @@ struct SdlSession {
   // Over ssh or on a text console there is no desktop to reach: say so at once, before SDL's
   // search for one prints its own complaints. A driver named in SDL_VIDEODRIVER is tried anyway.
   static bool no_desktop_in_sight() {
-#if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
-    return false;
-#else
-    const auto unset = [](const char* name) {
-      const char* value = std::getenv(name);
-      return !value || !*value;
-    };
-    return unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
-#endif
+    return kDesktopNamedByEnvironment && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
   }
   // Only the desktops the environment names are tried, so a display that cannot be reached
   // fails at once with the reason, without a search through drivers that cannot show anything.
   static void look_only_for_named_desktops() {
-#if !(defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__))
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return;
+    if (!kDesktopNamedByEnvironment || !unset("SDL_VIDEODRIVER")) return;
     std::string drivers;
-    if (const char* x = std::getenv("DISPLAY"); x && *x) drivers = "x11";
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!unset("DISPLAY")) drivers = "x11";
+    if (!unset("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-#endif
   }
   static bool shows_nothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
   // SDL_VIDEODRIVER holds one driver's name or a comma-separated list of them.
@@ -118,7 +118,7 @@ struct SdlHost::Impl {
         audio([this] { return now(); }, choices.muted),
         palette(choices.look.palette),
         clock(choices.clock) {
-    start();
+    set_up();
   }
 
   SdlSession session;  // first in, last out: SDL is up for everything below
@@ -139,7 +139,7 @@ struct SdlHost::Impl {
   double last_frame_s = -kInfinity;
   double frame_cost_s = 0;  // how long the last frame took to draw and present
 
-  void start() {
+  void set_up() {
     // The game has no use for the mouse: its motion need not wake the waits.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
