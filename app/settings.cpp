@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace morbi {
 namespace {
 namespace fs = std::filesystem;
@@ -145,8 +147,10 @@ void save_settings(const fs::path& path, const Settings& settings, std::ostream&
   if (path.empty()) return;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
+  // A file of this run's own, renamed over the old one: two games ending at once on a shared
+  // account each leave a whole file.
   fs::path temporary = path;
-  temporary += ".new";
+  temporary += ".new-" + std::to_string(::getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << format_settings(settings);
