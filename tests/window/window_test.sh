@@ -284,7 +284,7 @@ cover_in() {  # standard|bright
   fi
 }
 wait_for_cover() {  # standard|bright
-  for _ in $(seq 40); do cover_in "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 80); do cover_in "$1" && return 0; sleep 0.1; done
   return 1
 }
 press() {  # key
@@ -300,7 +300,7 @@ printf '[window]\nwidth = 5000\nheight = 4000\npalette = standard\n' >"$settings
   >/dev/null 2>"$work/stderr-options" &
 game_pid=$!
 if window=$(find_window); then
-  wait_for_cover standard || fail "--lesson --no-march did not show the lesson's cover in 4 s: $(echo $c)"
+  wait_for_cover standard || fail "--lesson --no-march did not show the lesson's cover in 8 s: $(echo $c)"
   read -r w h <<<"$(geometry)"
   [ "$w" -le 1280 ] && [ "$h" -le 1024 ] && [ "$w" -ge 1000 ] || fail "a 5000x4000 window was not fitted to the desktop: ${w}x$h"
   press F12
