@@ -110,8 +110,10 @@ void start_up(Program& p) {
   load_leaderboard(p);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
   // up here, so the introduction still waits for a fresh key. Skipping the march by choice is
-  // that look finding such a key, so nothing typed is used up.
-  if (!p.start.skip_march && p.con.poll_key().empty()) play_march(p);
+  // that look finding such a key, so nothing typed is used up; the title page then stays for
+  // the moment the title box did, so it is seen at all.
+  if (p.start.skip_march) p.con.pause(kTitleBoxSeconds);
+  else if (p.con.poll_key().empty()) play_march(p);
   set_introduction_run(p);
 }
 

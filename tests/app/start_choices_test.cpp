@@ -17,11 +17,17 @@ TEST(StartChoices, SkippingTheMarchPlaysNoNoteAndLeavesNoKeyBehind) {
   Rig rig(with_keys(""));
   rig.p.start.skip_march = true;
   std::string first_wait_row5;
+  double first_wait_s = -1;
   rig.host.on_input_wait = [&](const Adapter&, int wait) {
-    if (wait == 1) first_wait_row5 = rig.row(5);
+    if (wait == 1) first_wait_row5 = rig.row(5), first_wait_s = rig.host.now_s();
   };
-  EXPECT_THROW(program_entry(rig.p), ScriptExhausted);
+  // The title page is on screen from the end of the title box's moment and a half.
+  start_up(rig.p);
+  const double title_page_s = rig.host.now_s();
+  EXPECT_THROW(run_introduction(rig.p), ScriptExhausted);
   EXPECT_TRUE(rig.host.tones().empty()) << "a note of the march was played";
+  EXPECT_NEAR(title_page_s, 3.0, 0.01) << "the title page was not held for its moment and a half";
+  EXPECT_NEAR(first_wait_s, 3.0, 0.01);
   EXPECT_EQ(first_wait_row5, kInvitation) << "the introduction's first key pause did not wait for a key of its own";
   EXPECT_EQ(rig.host.input_waits(), 1);
 }
@@ -42,8 +48,11 @@ TEST(StartChoices, TheLessonComesStraightAfterTheTitleAndEndsAtTheResetQuestion)
     if (rig.row(5) == kInvitation) introduction_seen = true;
     if (rig.row(16) == text_row({{3, "Riinizializzo la classifica? (S/N)"}})) {
       reset_asked = true;
-      for (int row = 1; row <= 25; ++row)
-        if (row != 16) EXPECT_EQ(rig.row(row), text_row({})) << "row " << row << " beside the reset question";
+      for (int row = 1; row <= 25; ++row) {
+        if (row != 16) {
+          EXPECT_EQ(rig.row(row), text_row({})) << "row " << row << " beside the reset question";
+        }
+      }
     }
   };
   try {
