@@ -61,7 +61,7 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
 int run(const morbi::ProgramOptions& options) {
   const std::filesystem::path settings_file = morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME"));
-  const morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr);
+  morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr);
 
   morbi::SdlHostChoices choices;
   choices.look = opening_look(remembered, options);
@@ -69,6 +69,11 @@ int run(const morbi::ProgramOptions& options) {
   choices.clock = options.clock;
   morbi::SdlHost host(choices);
   const morbi::WindowLook opened = host.look();
+  // A remembered window too large for this desktop was made to fit it; that size is kept.
+  if (!options.scale && remembered.width > 0 && (opened.width != remembered.width || opened.height != remembered.height)) {
+    remembered.width = opened.width;
+    remembered.height = opened.height;
+  }
   // The settings are written however the game ends, even by a fault.
   struct SaveOnExit {
     morbi::SdlHost& host;

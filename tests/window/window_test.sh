@@ -303,6 +303,17 @@ if window=$(find_window); then
   wait_for_cover standard || fail "--lesson --no-march did not show the lesson's cover in 8 s: $(echo $c)"
   read -r w h <<<"$(geometry)"
   [ "$w" -le 1280 ] && [ "$h" -le 1024 ] && [ "$w" -ge 1000 ] || fail "a 5000x4000 window was not fitted to the desktop: ${w}x$h"
+  # Unchanged in the window, the fitted size is what is remembered.
+  "$close_window" "$window"
+  expect_clean_end "closing the window with a fitted size"
+  grep -qx "width = $w" "$settings" && grep -qx "height = $h" "$settings" ||
+    fail "the fitted size ${w}x$h was not remembered: $(cat "$settings")"
+  (cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute) \
+    >/dev/null 2>"$work/stderr-options" &
+  game_pid=$!
+  window=$(find_window) || fail "with --lesson --no-march --mute no window appeared again"
+  wait_for_cover standard || fail "the cover did not come again: $(echo $c)"
+  [ "$(geometry)" = "$w $h" ] || fail "the remembered ${w}x$h window opened as $(geometry)"
   press F12
   cover_in bright || fail "F12 did not switch the cover to the bright palette: $(echo $c)"
   xdotool windowsize "$window" 800 600
