@@ -11,7 +11,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
-#include "app/settings.h"
+#include "console/sdl/settings_file.h"
 #include "console/console.h"
 #include "console/file_places.h"
 #include "console/sdl/sdl_host.h"

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "console/sdl/settings_file.h"
 
 #include <cerrno>
 #include <charconv>

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/settings.h"
+#include "console/sdl/settings_file.h"
 
 namespace morbi {
 namespace {
