@@ -113,21 +113,15 @@ std::string local_time(const char* format) {
 }  // namespace
 
 struct SdlHost::Impl {
-  explicit Impl(const SdlHostChoices& choices)
-      : display(WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen}),
-        audio([this] { return now(); }, choices.muted),
-        palette(choices.look.palette),
-        clock(choices.clock) {
-    set_up();
-  }
+  explicit Impl(const SdlHostChoices& chosen) : choices(chosen) { set_up(); }
 
+  const SdlHostChoices choices;  // before everything that opens as they say
   SdlSession session;  // first in, last out: SDL is up for everything below
   Uint64 start_counter = SDL_GetPerformanceCounter();
   double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-  SdlDisplay display;
-  SdlAudio audio;
-  Palette palette;
-  std::optional<std::string> clock;
+  SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen}};
+  SdlAudio audio{[this] { return now(); }, choices.muted};
+  Palette palette = choices.look.palette;  // F12 switches it
   std::FILE* tone_log = nullptr;
   std::FILE* frame_log = nullptr;
 
@@ -319,7 +313,7 @@ void SdlHost::schedule_tone(const ToneEvent& tone) {
   impl_->audio.schedule(tone);
 }
 
-std::string SdlHost::time_of_day() { return impl_->clock ? *impl_->clock : local_time("%H:%M:%S"); }
+std::string SdlHost::time_of_day() { return impl_->choices.clock.value_or(local_time("%H:%M:%S")); }
 
 WindowLook SdlHost::look() const {
   WindowLook look;
