@@ -29,8 +29,16 @@ NextGame show_closing_menu(Program& p) {
 }
 
 void ask_reset_question(Program& p) {
-  p.con.text_colour(2, 0, 0);
-  if (ask(p.con, 16, 3, "Riinizializzo la classifica? (S/N)")) reset_leaderboard_file(p);
+  Console& con = p.con;
+  con.text_colour(2, 0, 0);
+  if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)")) {
+    reset_leaderboard_file(p);
+    if (!p.file_warning.empty()) {
+      // The program ends next: the player reads why the board was not reset before it does.
+      show_file_warning(p, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
+      con.wait_key();
+    }
+  }
 }
 
 }  // namespace morbi

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "console/desktop/desktop_files.h"
 #include "console/host.h"
 #include "console/render.h"
 
@@ -54,6 +55,9 @@ class SdlHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override {
+    return update_desktop_file(path, change);
+  }
 
   /// The window's size (when not full screen), full screen and palette as they are now.
   WindowLook look() const;
