@@ -11,10 +11,10 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
-#include "console/sdl/settings_file.h"
 #include "console/console.h"
-#include "console/file_places.h"
 #include "console/sdl/sdl_host.h"
+#include "console/sdl/settings_file.h"
+#include "platform/file_places.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
   return remembered;
 }
 
-// The places are those of console/file_places.h: current folder, beside the executable, the
+// The places are those of platform/file_places.h: current folder, beside the executable, the
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
 int run(const morbi::ProgramOptions& options) {
   const std::filesystem::path settings_file = morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME"));
@@ -67,10 +67,14 @@ int run(const morbi::ProgramOptions& options) {
   choices.look = opening_look(remembered, options);
   choices.muted = options.mute;
   choices.clock = options.clock;
-  morbi::SdlHost host(choices);
+  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  inputs.board_file = morbi::kLeaderboardFile;
+  inputs.marker_picture = morbi::kTitlePageFile;
+  morbi::SdlHost host(morbi::game_file_places(inputs), choices);
   const morbi::WindowLook opened = host.look();
   // A remembered window too large for this desktop was made to fit it; that size is kept.
-  if (!options.scale && remembered.width > 0 && (opened.width != remembered.width || opened.height != remembered.height)) {
+  if (!options.scale && remembered.width > 0 &&
+      (opened.width != remembered.width || opened.height != remembered.height)) {
     remembered.width = opened.width;
     remembered.height = opened.height;
   }
@@ -83,7 +87,7 @@ int run(const morbi::ProgramOptions& options) {
     ~SaveOnExit() { morbi::save_settings(file, remembered_after(remembered, opened, host.look()), std::cerr); }
   } save_on_exit{host, opened, remembered, settings_file};
 
-  morbi::Console con(host, morbi::game_file_places(morbi::this_process_place_inputs()));
+  morbi::Console con(host);
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;

@@ -79,7 +79,8 @@ void apply_option(const std::vector<OptionSpec>& specs, std::string_view name, s
   const OptionSpec* spec = find_spec(specs, name);
   if (!spec) throw OptionError("unknown option " + quoted("--" + std::string(name)));
   if (spec->value_name.empty() && value) throw OptionError(spelled(*spec) + " takes no value");
-  if (!spec->value_name.empty() && !value) throw OptionError(spelled(*spec) + " needs a value " + std::string(spec->value_name));
+  if (!spec->value_name.empty() && !value)
+    throw OptionError(spelled(*spec) + " needs a value " + std::string(spec->value_name));
   spec->apply(value.value_or(""));
 }
 

@@ -20,13 +20,13 @@ namespace morbi {
 struct ProgramOptions {
   bool help = false;
   bool version = false;
-  bool lesson = false;                // straight to the lesson after the title page
-  std::optional<std::string> clock;   // "HH:MM:SS": the time of day the start-up reads
-  bool no_march = false;              // the march skipped as if a key had been typed ahead
-  std::optional<bool> fullscreen;     // --fullscreen (true) or --window (false)
-  std::optional<int> scale;           // the window as scale × 320×240 pixels
-  bool mute = false;                  // no sound; the game keeps the same pace
-  std::optional<Palette> palette;     // the host's colours for the screen
+  bool lesson = false;               // straight to the lesson after the title page
+  std::optional<std::string> clock;  // "HH:MM:SS": the time of day the start-up reads
+  bool no_march = false;             // the march skipped as if a key had been typed ahead
+  std::optional<bool> fullscreen;    // --fullscreen (true) or --window (false)
+  std::optional<int> scale;          // the window as scale × 320×240 pixels
+  bool mute = false;                 // no sound; the game keeps the same pace
+  std::optional<Palette> palette;    // the host's colours for the screen
 };
 
 /// A bad option or value; the message names it ("--scale '0' is not ...").

@@ -1,5 +1,5 @@
 #include "app/program.h"
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "lesson/lesson.h"
 
 namespace morbi {
@@ -17,28 +17,26 @@ void program_entry(Program& p) {
   start_up(p);
   if (p.start.lesson_only) {
     // The lesson for a class: it ends as a lesson chosen from the closing menu does.
-    run_lesson(p);
+    run_lesson(p.con, p.lesson);
     ask_reset_question(p);
     end_program(p);
   }
   run_introduction(p);
   show_opening_screen(p);
-  enter_player_name(p);
+  enter_player_name(p.con, p.game);
   // Games and the closing menu hand over in a loop, so any number of games runs in constant
   // stack; the menu ends the program itself after its last question.
   for (;;) {
     run_game(p);
     switch (show_closing_menu(p)) {
-      case NextGame::SamePlayer:
-        break;
+      case NextGame::SamePlayer: break;
       case NextGame::NewPlayer:
         p.con.screen_mode(ScreenMode::Text);
         p.con.set_width(40);
         p.con.text_colour(3, 0, 0);
-        enter_player_name(p);
+        enter_player_name(p.con, p.game);
         break;
-      case NextGame::None:
-        end_program(p);
+      case NextGame::None: end_program(p);
     }
   }
 }

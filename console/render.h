@@ -40,7 +40,4 @@ float contrast_ratio(const Rgb& a, const Rgb& b);
 /// `cursor_on` is the blink phase of a visible cursor.
 void render(const Adapter& screen, bool cursor_on, RgbImage& out, Palette palette = Palette::Standard);
 
-/// Writes an RGB image as a PNG with libpng; throws std::runtime_error naming the file.
-void write_png(const RgbImage& image, const char* path);
-
 }  // namespace morbi

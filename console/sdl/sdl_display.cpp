@@ -69,11 +69,11 @@ SdlDisplay::SdlDisplay(const WindowStart& start) {
   windowed_w_ = w;
   windowed_h_ = h;
 
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  window_.reset(SDL_CreateWindow(
+      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window_) throw no_window();
-  SDL_SetWindowMinimumSize(window_, kUnitW, kUnitH);
+  SDL_SetWindowMinimumSize(window_.get(), kUnitW, kUnitH);
 
   // On a graphics processor the picture is scaled there and presented with vsync. Without
   // one, SDL's own software renderer does the same work faster than a software OpenGL, starts
@@ -82,50 +82,40 @@ SdlDisplay::SdlDisplay(const WindowStart& start) {
   // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
   const bool gpu = has_graphics_processor();
   if (gpu) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                    SDL_RENDERER_TARGETTEXTURE);
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
   } else {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
-    const std::runtime_error error = no_window();
-    SDL_DestroyWindow(window_);
-    throw error;
-  }
+  if (!renderer_)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer_) throw no_window();  // the window goes with its handle
 
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0)
     refresh_period_s_ = 1.0 / mode.refresh_rate;
 
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-}
-
-SdlDisplay::~SdlDisplay() {
-  forget_textures();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderPresent(renderer_.get());
 }
 
 const char* SdlDisplay::renderer_name() const {
   SDL_RendererInfo info{};
-  return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+  return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name ? info.name : "unknown";
 }
 
 void SdlDisplay::forget_textures() {
-  if (source_) SDL_DestroyTexture(source_);
-  if (intermediate_) SDL_DestroyTexture(intermediate_);
-  source_ = intermediate_ = nullptr;
+  source_.reset();
+  intermediate_.reset();
   source_w_ = source_h_ = intermediate_w_ = intermediate_h_ = 0;
 }
 
 void SdlDisplay::toggle_fullscreen() {
-  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-bool SdlDisplay::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool SdlDisplay::fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 void SdlDisplay::windowed_size(int& w, int& h) const {
   w = windowed_w_;
@@ -133,9 +123,9 @@ void SdlDisplay::windowed_size(int& w, int& h) const {
 }
 
 void SdlDisplay::note_resize() {
-  const Uint32 flags = SDL_GetWindowFlags(window_);
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
   if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
-  SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+  SDL_GetWindowSize(window_.get(), &windowed_w_, &windowed_h_);
 }
 
 // Sharp bilinear: the picture is first enlarged by whole multiples with nearest-neighbour
@@ -143,43 +133,41 @@ void SdlDisplay::note_resize() {
 // while the old monitor's tall pixels (1:1.2 in 320×200) and odd window sizes stay even.
 void SdlDisplay::show(const RgbImage& image) {
   if (!source_ || source_w_ != image.width || source_h_ != image.height) {
-    if (source_) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                image.height);
+    source_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
+                                    image.height));
     if (!source_) return;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(source_.get(), SDL_ScaleModeNearest);
     source_w_ = image.width;
     source_h_ = image.height;
   }
-  SDL_UpdateTexture(source_, nullptr, image.rgb.data(), image.width * 3);
+  SDL_UpdateTexture(source_.get(), nullptr, image.rgb.data(), image.width * 3);
 
   int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
   const SDL_Rect picture = letterbox_4_3(out_w, out_h);
   const int kx = std::max(1, picture.w / image.width);
   const int ky = std::max(1, picture.h / image.height);
   const int iw = image.width * kx;
   const int ih = image.height * ky;
   if (!intermediate_ || intermediate_w_ != iw || intermediate_h_ != ih) {
-    if (intermediate_) SDL_DestroyTexture(intermediate_);
-    intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, iw, ih);
-    if (intermediate_) SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+    intermediate_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, iw, ih));
+    if (intermediate_.get()) SDL_SetTextureScaleMode(intermediate_.get(), SDL_ScaleModeLinear);
     intermediate_w_ = iw;
     intermediate_h_ = ih;
   }
 
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (intermediate_ && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
-    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, intermediate_, nullptr, &picture);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  if (intermediate_ && SDL_SetRenderTarget(renderer_.get(), intermediate_.get()) == 0) {
+    SDL_RenderCopy(renderer_.get(), source_.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), intermediate_.get(), nullptr, &picture);
   } else {
     // Without render targets the picture is still right, only less crisp.
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, source_, nullptr, &picture);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), source_.get(), nullptr, &picture);
   }
-  SDL_RenderPresent(renderer_);
+  SDL_RenderPresent(renderer_.get());
 }
 
 }  // namespace morbi

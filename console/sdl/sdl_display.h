@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "console/render.h"
+#include "console/sdl/sdl_handles.h"
 
 namespace morbi {
 
@@ -29,7 +30,7 @@ class SdlDisplay {
  public:
   /// Opens the window; throws std::runtime_error when there is no desktop to open it on.
   explicit SdlDisplay(const WindowStart& start = {});
-  ~SdlDisplay();
+  ~SdlDisplay() = default;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
@@ -49,10 +50,10 @@ class SdlDisplay {
   const char* renderer_name() const;
 
  private:
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* source_ = nullptr;        // the adapter's pixels, scaled nearest
-  SDL_Texture* intermediate_ = nullptr;  // whole multiples of them, scaled linear
+  WindowHandle window_;
+  RendererHandle renderer_;
+  TextureHandle source_;        // the adapter's pixels, scaled nearest
+  TextureHandle intermediate_;  // whole multiples of them, scaled linear
   int source_w_ = 0, source_h_ = 0;
   int intermediate_w_ = 0, intermediate_h_ = 0;
   double refresh_period_s_ = 1.0 / 60;

@@ -116,7 +116,7 @@ struct SdlHost::Impl {
   explicit Impl(const SdlHostChoices& chosen) : choices(chosen) { set_up(); }
 
   const SdlHostChoices choices;  // before everything that opens as they say
-  SdlSession session;  // first in, last out: SDL is up for everything below
+  SdlSession session;            // first in, last out: SDL is up for everything below
   Uint64 start_counter = SDL_GetPerformanceCounter();
   double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
   SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen}};
@@ -166,7 +166,8 @@ struct SdlHost::Impl {
       blink_scan_generation = screen.generation;
       blink_attributes = false;
       const std::size_t cells = static_cast<std::size_t>(kTextRows * (screen.columns == 80 ? 80 : 40));
-      for (std::size_t i = 0; i < cells && !blink_attributes; ++i) blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
+      for (std::size_t i = 0; i < cells && !blink_attributes; ++i)
+        blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
     }
     return blink_attributes;
   }
@@ -196,7 +197,8 @@ struct SdlHost::Impl {
 
   void log_frame() {
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    const double wall_s = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
+    const double wall_s =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
     std::fprintf(frame_log, "%.6f %.6f %.6f\n", last_frame_s, wall_s, frame_cost_s);
     std::fflush(frame_log);  // readable while the game runs
   }
@@ -282,7 +284,8 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost(const SdlHostChoices& choices) : impl_(std::make_unique<Impl>(choices)) {}
+SdlHost::SdlHost(FilePlaces places, const SdlHostChoices& choices)
+    : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>(choices)) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }
@@ -294,15 +297,6 @@ void SdlHost::collect_keys(KeyBuffer& keys) {
 
 void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
   impl_->wait(screen, keys, deadline_s, reason);
-}
-
-void SdlHost::present(const Adapter& screen) {
-  impl_->audio.flush();
-  // Keys stay queued for the next wait or poll; only the end of the program is looked for.
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) throw ProgramEnd{0};
-  const double t = impl_->now();
-  if (impl_->frame_wanted(screen, t) && t >= impl_->frame_due()) impl_->show(screen, t);
 }
 
 void SdlHost::schedule_tone(const ToneEvent& tone) {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "console/desktop/desktop_files.h"
+#include "console/desktop/folder_files.h"
 #include "console/host.h"
 #include "console/render.h"
 
@@ -38,12 +38,12 @@ struct SdlHostChoices {
   std::optional<std::string> clock;  // what time_of_day reads instead of the wall clock
 };
 
-class SdlHost : public Host {
+class SdlHost : public DesktopHost {
  public:
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
-  /// the game plays silently.
-  explicit SdlHost(const SdlHostChoices& choices = {});
+  /// the game plays silently. The program's files are looked for in `places`.
+  explicit SdlHost(FilePlaces places, const SdlHostChoices& choices = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -51,13 +51,9 @@ class SdlHost : public Host {
   double now_s() override;
   void collect_keys(KeyBuffer& keys) override;
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void present(const Adapter& screen) override;
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
-  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override {
-    return update_desktop_file(path, change);
-  }
 
   /// The window's size (when not full screen), full screen and palette as they are now.
   WindowLook look() const;

@@ -50,7 +50,8 @@ fs::path settings_path(std::string_view xdg_config_home, std::string_view home) 
 std::optional<Settings> parse_settings(std::string_view text, std::string& problem) {
   Settings s;
   for (const char c : text)
-    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') || static_cast<unsigned char>(c) >= 0x7F) {
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') ||
+        static_cast<unsigned char>(c) >= 0x7F) {
       problem = "it holds bytes that are not text";
       return std::nullopt;
     }
@@ -138,7 +139,8 @@ Settings load_settings(const fs::path& path, std::ostream& errors) {
   fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
   errors << "morbilantesca: the settings file " << path.string() << " is damaged (" << problem
          << "); using the defaults"
-         << (ec ? std::string(" (no copy could be kept: ") + ec.message() + ")" : "; a copy is kept as " + copy.string())
+         << (ec ? std::string(" (no copy could be kept: ") + ec.message() + ")"
+                : "; a copy is kept as " + copy.string())
          << "\n";
   return {};
 }

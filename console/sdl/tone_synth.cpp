@@ -29,9 +29,7 @@ const ToneEvent* ToneRing::front() const {
 
 void ToneRing::pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
-bool ToneRing::empty() const {
-  return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
-}
+bool ToneRing::empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
 
 // ---- The voice ----------------------------------------------------------------------------------
 
@@ -48,9 +46,7 @@ void ToneSynth::flush() {
   while (!overflow_.empty() && ring_.push(overflow_.front())) overflow_.pop_front();
 }
 
-std::int64_t ToneSynth::position_of(double time_s) const {
-  return std::llround((time_s - origin_s_) * rate_);
-}
+std::int64_t ToneSynth::position_of(double time_s) const { return std::llround((time_s - origin_s_) * rate_); }
 
 namespace {
 
@@ -87,11 +83,9 @@ void ToneSynth::render(float* out, std::size_t frames, double now_s) {
   // program put it however fast or slow the device plays.
   if (!playing_ && level_ == 0 && ring_.empty()) {
     const std::int64_t clock_position = position_of(now_s);
-    if (std::llabs(clock_position - position_) > std::llround(kRelatchSeconds * rate_))
-      position_ = clock_position;
+    if (std::llabs(clock_position - position_) > std::llround(kRelatchSeconds * rate_)) position_ = clock_position;
   }
-  if (blips_.exchange(0, std::memory_order_relaxed) > 0)
-    blip_left_ = std::llround(kBlipSeconds * rate_);
+  if (blips_.exchange(0, std::memory_order_relaxed) > 0) blip_left_ = std::llround(kBlipSeconds * rate_);
   const std::int64_t blip_length = std::llround(kBlipSeconds * rate_);
 
   for (std::size_t i = 0; i < frames; ++i) {

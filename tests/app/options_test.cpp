@@ -34,8 +34,8 @@ TEST(Options, NoArgumentsChooseNothing) {
 TEST(Options, EachOptionInBothSpellings) {
   const ProgramOptions a = parsed({"--lesson", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale", "3",
                                    "--mute", "--palette", "bright"});
-  const ProgramOptions b = parsed({"--lesson", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3", "--mute",
-                                   "--palette=bright"});
+  const ProgramOptions b =
+      parsed({"--lesson", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3", "--mute", "--palette=bright"});
   for (const ProgramOptions& o : {a, b}) {
     EXPECT_TRUE(o.lesson && o.no_march && o.mute);
     EXPECT_EQ(o.clock, "10:20:30");
@@ -100,8 +100,8 @@ TEST(Options, TheHelpListsEveryOptionOnce) {
   ProgramOptions o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
-  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--clock HH:MM:SS", "--no-march",
-                           "--fullscreen", "--window", "--scale N", "--mute", "--palette standard|bright"}) {
+  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--clock HH:MM:SS", "--no-march", "--fullscreen",
+                           "--window", "--scale N", "--mute", "--palette standard|bright"}) {
     const std::size_t at = help.find(head);
     ASSERT_NE(at, std::string::npos) << head << "\n" << help;
     EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;

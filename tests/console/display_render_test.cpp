@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/render.h"
+#include "console/script/png_file.h"
 #include "tests/support/rig.h"
 
 namespace morbi {
@@ -88,8 +89,8 @@ TEST(Render, TheBrightPaletteLiftsTheGraphicsColoursAndOnlyTheBackgroundsItHelps
   // Yellow text stands out less on light red, light cyan or light blue than on red, cyan or
   // blue, and white text less on white than on grey: every one of these keeps its background.
   // A colour that is the background's own (red on red: the game's eraser) stays unseen.
-  const Case cases[] = {{4, 0, {4, 10, 4, 14}}, {0, 1, {0, 11, 13, 15}}, {3, 0, {3, 10, 12, 14}},
-                        {1, 0, {1, 10, 12, 14}}, {7, 1, {7, 11, 13, 7}}, {6, 0, {6, 10, 12, 6}}};
+  const Case cases[] = {{4, 0, {4, 10, 4, 14}},  {0, 1, {0, 11, 13, 15}}, {3, 0, {3, 10, 12, 14}},
+                        {1, 0, {1, 10, 12, 14}}, {7, 1, {7, 11, 13, 7}},  {6, 0, {6, 10, 12, 6}}};
   for (const Case& c : cases) {
     test::Rig rig;
     rig.con.screen_mode(ScreenMode::Graphics);
@@ -132,7 +133,8 @@ TEST(Render, ContrastRatiosAsTheAccessibilityGuidelinesReckonThem) {
   const struct {
     int a, b;
     float ratio;
-  } cases[] = {{15, 0, 21.0f}, {6, 4, 1.48f}, {2, 4, 2.49f}, {14, 4, 7.27f}, {10, 4, 5.84f}, {12, 1, 4.23f}, {3, 0, 7.33f}};
+  } cases[] = {{15, 0, 21.0f}, {6, 4, 1.48f},  {2, 4, 2.49f}, {14, 4, 7.27f},
+               {10, 4, 5.84f}, {12, 1, 4.23f}, {3, 0, 7.33f}};
   for (const auto& c : cases) {
     EXPECT_NEAR(contrast_ratio(standard_colour(c.a), standard_colour(c.b)), c.ratio, 0.01f) << c.a << " on " << c.b;
     EXPECT_NEAR(contrast_ratio(standard_colour(c.b), standard_colour(c.a)), c.ratio, 0.01f) << "either way round";

@@ -22,7 +22,7 @@ TEST_F(OffscreenHost, TheChoicesAreTheWindowsAndTheClocks) {
   choices.look = {640, 480, false, Palette::Bright};
   choices.muted = true;
   choices.clock = "10:20:30";
-  SdlHost host(choices);
+  SdlHost host(FilePlaces{}, choices);
   EXPECT_EQ(host.time_of_day(), "10:20:30");
   const WindowLook look = host.look();
   EXPECT_EQ(look.width, 640);
@@ -34,7 +34,7 @@ TEST_F(OffscreenHost, TheChoicesAreTheWindowsAndTheClocks) {
 TEST_F(OffscreenHost, WithoutAClockTheWallClockIsRead) {
   SdlHostChoices choices;
   choices.muted = true;
-  SdlHost host(choices);
+  SdlHost host(FilePlaces{}, choices);
   EXPECT_TRUE(std::regex_match(host.time_of_day(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
       << host.time_of_day();
   EXPECT_EQ(host.look().palette, Palette::Standard);

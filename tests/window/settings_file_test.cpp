@@ -55,15 +55,20 @@ TEST(Settings, AHandWrittenFileIsRead) {
 
 TEST(Settings, DamagedTextIsFound) {
   const char* const cases[] = {
-      "[window]\nwidth = 0\nheight = 480\n",         "[window]\nwidth = 640\n",
-      "[window]\nwidth = big\nheight = 480\n",      "[window]\nfullscreen = maybe\n",
-      "[window]\npalette = pink\n",                  "[window\n",
-      "[window]\njust some words\n",                 "\x89PNG\r\n\x1a\n\0\0\0",
+      "[window]\nwidth = 0\nheight = 480\n",
+      "[window]\nwidth = 640\n",
+      "[window]\nwidth = big\nheight = 480\n",
+      "[window]\nfullscreen = maybe\n",
+      "[window]\npalette = pink\n",
+      "[window\n",
+      "[window]\njust some words\n",
+      "\x89PNG\r\n\x1a\n\0\0\0",
       "[window]\nwidth = 99999999999\nheight = 1\n",
   };
   for (const char* text : cases) {
     std::string problem;
-    EXPECT_FALSE(parse_settings(std::string(text, text == cases[7] ? 11 : std::char_traits<char>::length(text)), problem))
+    EXPECT_FALSE(
+        parse_settings(std::string(text, text == cases[7] ? 11 : std::char_traits<char>::length(text)), problem))
         << text;
     EXPECT_FALSE(problem.empty()) << text;
   }
@@ -71,7 +76,10 @@ TEST(Settings, DamagedTextIsFound) {
 
 TEST_F(SettingsFile, ADamagedFileGivesOneLineTheDefaultsAndACopy) {
   const fs::path file = dir_ / "morbilantesca" / "settings.ini";
-  const std::string damaged("\x7f" "ELF\x02\x01\x01\0garbage", 16);
+  const std::string damaged(
+      "\x7f"
+      "ELF\x02\x01\x01\0garbage",
+      16);
   write(file, damaged);
   std::ostringstream errors;
   EXPECT_EQ(load_settings(file, errors), Settings{});

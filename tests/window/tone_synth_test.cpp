@@ -28,7 +28,8 @@ std::vector<float> play(ToneSynth& synth, double seconds, std::size_t buffer = 5
 
 double peak(const std::vector<float>& s, double from_s, double to_s) {
   double p = 0;
-  for (auto i = static_cast<std::size_t>(from_s * kRate); i < static_cast<std::size_t>(to_s * kRate) && i < s.size(); ++i)
+  for (auto i = static_cast<std::size_t>(from_s * kRate); i < static_cast<std::size_t>(to_s * kRate) && i < s.size();
+       ++i)
     p = std::max(p, static_cast<double>(std::fabs(s[i])));
   return p;
 }
