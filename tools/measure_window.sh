@@ -15,16 +15,30 @@
 #     median and the 99th percentile (nearest rank) of all tick-to-tick intervals;
 #   - how long a presented frame took (render, upload, present), from the frame log;
 #   - the peak resident memory, VmHWM from /proc/<pid>/status, read until the game ends from
-#     its closing menu.
+#     its closing menu;
+#   - where the start-up went, from the "# startup" lines of the frame log.
 #
-#   tools/measure_window.sh [BUILD_DIR]        (default: build)
+#   tools/measure_window.sh [--load] [BUILD_DIR]        (default: build)
+#
+# --load keeps every core busy while the game is measured: one busy loop per core (nproc),
+# started by this script before the game and stopped when it ends (each is also stopped by
+# `timeout` after 240 s, whatever happens to the script).
 #
 # Needs Xvfb and xdotool; takes about 80 s. Exit status 0 when the game was played through,
 # whatever the figures; 1 when it could not be.
 set -euo pipefail
 export LC_ALL=C
 
+load=0
+if [ "${1:-}" = "--load" ]; then
+  load=1
+  shift
+fi
+case "${1:-}" in
+  -*) echo "usage: tools/measure_window.sh [--load] [BUILD_DIR]" >&2; exit 1 ;;
+esac
 build_dir=${1:-build}
+[ -x "$build_dir/bin/morbilantesca" ] || { echo "measure_window: no game at $build_dir/bin/morbilantesca (build it first)" >&2; exit 1; }
 game=$(realpath "$build_dir/bin/morbilantesca")
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "measure_window: $tool is needed (apt-get install xvfb xdotool)" >&2; exit 1; }
@@ -33,7 +47,15 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+load_pids=()
+stop_load() {
+  local pid
+  for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${load_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  load_pids=()
+}
 cleanup() {
+  stop_load
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -54,6 +76,13 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
+
+if [ "$load" = 1 ]; then
+  for _ in $(seq "$(nproc)"); do
+    timeout 240 sh -c 'while :; do :; done' &
+    load_pids+=($!)
+  done
+fi
 
 # The game keeps its leaderboard in its current folder when one is there, so the player's own
 # is never touched.
@@ -89,14 +118,27 @@ done
 cp "$work/tones.log" "$work/march.log"
 
 # ---- Idle at the key pause of the introduction's first page ------------------------------
-hz=$(getconf CLK_TCK)
-read_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+# Each thread's time on a processor in nanoseconds (/proc/<pid>/task/<tid>/schedstat), summed
+# into the sound device's thread (SDL names it SDLAudio...) and all the others.
+read_cpu_ns() {
+  local task sound=0 other=0 ns name
+  for task in /proc/"$game_pid"/task/*; do
+    read -r ns _ <"$task/schedstat" 2>/dev/null || continue
+    name=$(cat "$task/comm" 2>/dev/null || true)
+    case "$name" in SDLAudio*) sound=$((sound + ns)) ;; *) other=$((other + ns)) ;; esac
+  done
+  echo "$sound $other"
+}
+# "<all> <sound thread>" in percent of one core over the given seconds.
 idle_percent() {  # seconds
   local before after
-  before=$(read_ticks)
+  before=$(read_cpu_ns)
   sleep "$1"
-  after=$(read_ticks)
-  awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$1" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }'
+  after=$(read_cpu_ns)
+  awk -v a="$before" -v b="$after" -v s="$1" 'BEGIN {
+    split(a, x, " "); split(b, y, " ")
+    sound = (y[1] - x[1]) / 1e9 / s * 100; other = (y[2] - x[2]) / 1e9 / s * 100
+    printf "%.3f %% of one core (sound thread %.3f %%, the rest %.3f %%)", sound + other, sound, other }'
 }
 idle_pause=$(idle_percent 10)
 
@@ -122,7 +164,11 @@ run_with() {  # key displays
   give_up "the run started by $1 did not sound its $2 ticks within 10 s"
 }
 
-run_with space 42           # the introduction's free run
+cpu_before_run=$(read_cpu_ns)
+run_began=$EPOCHREALTIME
+run_with space 42           # the introduction's free run (and 0.3 s after it)
+cpu_after_run=$(read_cpu_ns)
+run_seconds=$(awk -v a="$run_began" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')
 press space space           # the explanation, then the opening screen and the name entry
 sleep 1
 idle_name=$(idle_percent 10)
@@ -156,15 +202,26 @@ done
 if kill -0 "$game_pid" 2>/dev/null; then give_up "the game did not end from its closing menu"; fi
 wait "$game_pid" || true
 game_pid=""
+stop_load
 
 # ---- Figures -------------------------------------------------------------------------------
 echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
   "$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
   "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb, SDL renderer $(awk '/^# renderer/ { print $3 }' "$work/frames.log")"
+if [ "$load" = 1 ]; then
+  echo "load: $(nproc) busy loops ran beside the game, one a core"
+else
+  echo "load: none of our own (other work on the machine: load average $(cut -d' ' -f1-3 /proc/loadavg))"
+fi
 grep -v '^#' "$work/frames.log" >"$work/frames"
 
 awk -v launch="$(cat "$work/launch")" 'NR == 1 {
-  printf "start to first presented frame: %.1f ms (target < 150 ms)\n", 1000 * ($2 - launch) }' "$work/frames"
+  printf "start to first presented frame: %.1f ms (target <= 50 ms)\n", 1000 * ($2 - launch) }' "$work/frames"
+# "# startup <stage> <wall s>" lines, each stage's end: the time since the one before.
+awk -v launch="$(cat "$work/launch")" '
+  /^# startup / { printf "%s  %s %.1f ms", (n++ ? "," : "  start-up:"), $3, 1000 * ($4 - (n > 1 ? last : launch)); last = $4 }
+  !/^#/ && !first++ && n { printf ", first frame %.1f ms", 1000 * ($2 - last) }
+  END { if (n) print "" }' "$work/frames.log"
 
 # Each tone line: <clock when scheduled> <start> <Hz> <ticks> <MF|MB>. The march runs from the
 # first tone's start to the last tone's end; every wait's lateness is in the later starts.
@@ -177,8 +234,12 @@ awk '
            n, ticks, nominal, end - first, 100 * (end - first - nominal) / nominal
   }' "$work/march.log"
 
-echo "idle at a key pause: $idle_pause % of one core over 10 s (target < 2 %)"
-echo "idle at the name entry, cursor blinking: $idle_name % of one core over 10 s"
+echo "idle at a key pause: $idle_pause over 10 s (target <= 0.1 %)"
+echo "idle at the name entry, cursor blinking: $idle_name over 10 s"
+awk -v a="$cpu_before_run" -v b="$cpu_after_run" -v s="$run_seconds" 'BEGIN {
+  split(a, x, " "); split(b, y, " ")
+  printf "CPU while the free run plays (from its key to 0.3 s after it): %.2f %% of one core over %.2f s (sound thread %.2f %%) (target <= 3 %%)\n",
+         (y[1] + y[2] - x[1] - x[2]) / 1e9 / s * 100, s, (y[1] - x[1]) / 1e9 / s * 100 }'
 
 echo "runs (first tick start to last tick start, plus the last display's 50 ms):"
 awk -v pace=0.05 -v intervals="$work/intervals" '
@@ -204,7 +265,7 @@ awk -v pace=0.05 -v intervals="$work/intervals" '
   $3 == 300 && $4 + 0 == 0.3 { t[n++] = $2 }
   END {
     flush()
-    printf "hidden runs of 21 displays: %d, %.4f to %.4f s, mean %.4f s (target 1.05 s +- 2 %%)\n",
+    printf "hidden runs of 21 displays: %d, %.4f to %.4f s, mean %.4f s (target 1.05 s +- 1 %%)\n",
            hidden_n, hidden_min, hidden_max, hidden_sum / hidden_n
   }' "$work/tones.log"
 
@@ -213,7 +274,7 @@ sort -n "$work/intervals" | awk '
   END {
     median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     r = int(0.99 * n); if (r < 0.99 * n) r++
-    printf "one step (tick to tick, %d intervals): median %.3f ms, 99th percentile %.3f ms, least %.3f ms, most %.3f ms (target within 2 ms of 50 ms at the 99th percentile)\n",
+    printf "one step (tick to tick, %d intervals): median %.3f ms, 99th percentile %.3f ms, least %.3f ms, most %.3f ms (target: 99th percentile within 2 ms of 50 ms)\n",
            n, 1000 * median, 1000 * v[r], 1000 * v[1], 1000 * v[n]
   }'
 
@@ -221,7 +282,7 @@ sort -n -k3 "$work/frames" | awk '
   { v[++n] = $3 }
   END {
     r = int(0.99 * n); if (r < 0.99 * n) r++
-    printf "a presented frame (render, upload, present; %d frames): median %.3f ms, 99th percentile %.3f ms, most %.3f ms\n",
+    printf "a presented frame (render, upload, present; %d frames): median %.3f ms, 99th percentile %.3f ms, most %.3f ms (target median <= 1 ms, 99th percentile <= 2 ms)\n",
            n, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
   }'
 

@@ -1,6 +1,7 @@
 #include "console/sdl/sdl_display.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -34,16 +35,6 @@ bool has_graphics_processor() {
 
 }  // namespace
 
-SDL_Rect letterbox_4_3(int w, int h) {
-  int pw = w;
-  int ph = w * 3 / 4;
-  if (ph > h) {
-    ph = h;
-    pw = h * 4 / 3;
-  }
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
-}
-
 void default_window_size(int usable_w, int usable_h, int& w, int& h) {
   int k = std::min(usable_w / kUnitW, usable_h / kUnitH);
   k = std::clamp(k, 1, kLargestMultiple);
@@ -67,19 +58,34 @@ SdlDisplay::SdlDisplay() {
   SDL_SetWindowMinimumSize(window_, kUnitW, kUnitH);
 
   // On a graphics processor the picture is scaled there and presented with vsync. Without
-  // one, SDL's own software renderer does the same work faster than a software OpenGL, starts
-  // sooner and needs a fifth of the memory (no LLVM, no rasteriser threads); its pixels then go
-  // to the desktop as they are, not through a hidden OpenGL texture. SDL_RENDER_DRIVER and
-  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+  // one, the game's own scaler draws straight into the window's pixels, redrawing only the
+  // rows that changed, and hands those rows to the desktop: no OpenGL in software (no LLVM, no
+  // rasteriser threads), no texture uploads, no second scaling pass. SDL_RENDER_DRIVER in the
+  // environment still asks for an SDL renderer, and SDL_FRAMEBUFFER_ACCELERATION for how its
+  // pixels reach the desktop.
+  const char* asked = std::getenv("SDL_RENDER_DRIVER");
   const bool gpu = has_graphics_processor();
+  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (gpu) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                     SDL_RENDERER_TARGETTEXTURE);
+    vsync_ = renderer_ != nullptr;
+  } else if (asked && *asked) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   } else {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    // The scaler writes 32-bit pixels with a byte a colour; any other desktop gets SDL's renderer.
+    const bool fits = surface && surface->format->BytesPerPixel == 4 && surface->format->Rloss == 0 &&
+                      surface->format->Gloss == 0 && surface->format->Bloss == 0;
+    if (fits) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_UpdateWindowSurface(window_);
+      surface_ = surface;
+    }
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
+  if (!renderer_ && !surface_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_ && !surface_) {
     const std::runtime_error error = no_window();
     SDL_DestroyWindow(window_);
     throw error;
@@ -89,27 +95,28 @@ SdlDisplay::SdlDisplay() {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     refresh_period_s_ = 1.0 / mode.refresh_rate;
 
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  if (renderer_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
 }
 
 SdlDisplay::~SdlDisplay() {
-  forget_textures();
+  renderer_picture_.forget_textures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }
 
 const char* SdlDisplay::renderer_name() const {
+  if (!renderer_) return "surface";
   SDL_RendererInfo info{};
   return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
 }
 
-void SdlDisplay::forget_textures() {
-  if (source_) SDL_DestroyTexture(source_);
-  if (intermediate_) SDL_DestroyTexture(intermediate_);
-  source_ = intermediate_ = nullptr;
-  source_w_ = source_h_ = intermediate_w_ = intermediate_h_ = 0;
+void SdlDisplay::redraw_all() {
+  renderer_picture_.forget_textures();
+  scaler_.forget();
 }
 
 void SdlDisplay::toggle_fullscreen() {
@@ -117,48 +124,34 @@ void SdlDisplay::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Sharp bilinear: the picture is first enlarged by whole multiples with nearest-neighbour
-// sampling, then only the remaining fraction is interpolated, so pixels stay crisp at any size
-// while the old monitor's tall pixels (1:1.2 in 320×200) and odd window sizes stay even.
 void SdlDisplay::show(const RgbImage& image) {
-  if (!source_ || source_w_ != image.width || source_h_ != image.height) {
-    if (source_) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                image.height);
-    if (!source_) return;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-    source_w_ = image.width;
-    source_h_ = image.height;
+  if (!renderer_) {
+    show_on_surface(image);
+    return;
   }
-  SDL_UpdateTexture(source_, nullptr, image.rgb.data(), image.width * 3);
-
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const SDL_Rect picture = letterbox_4_3(out_w, out_h);
-  const int kx = std::max(1, picture.w / image.width);
-  const int ky = std::max(1, picture.h / image.height);
-  const int iw = image.width * kx;
-  const int ih = image.height * ky;
-  if (!intermediate_ || intermediate_w_ != iw || intermediate_h_ != ih) {
-    if (intermediate_) SDL_DestroyTexture(intermediate_);
-    intermediate_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, iw, ih);
-    if (intermediate_) SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
-    intermediate_w_ = iw;
-    intermediate_h_ = ih;
-  }
-
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (intermediate_ && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
-    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, intermediate_, nullptr, &picture);
-  } else {
-    // Without render targets the picture is still right, only less crisp.
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, source_, nullptr, &picture);
-  }
+  renderer_picture_.draw(renderer_, image);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlDisplay::show_on_surface(const RgbImage& image) {
+  // A resized window has a new surface: SDL makes it here, and the scaler draws all of it.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  if (surface != surface_) scaler_.forget();
+  surface_ = surface;
+  const SDL_PixelFormat& f = *surface->format;
+  const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const std::vector<RowSpan>& spans =
+      scaler_.draw(image, static_cast<std::uint32_t*>(surface->pixels), surface->pitch, surface->w, surface->h, layout);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (spans.empty()) return;
+  const PictureRect picture = scaler_.picture();
+  const bool whole = spans.size() == 1 && spans[0].first == 0 && spans[0].count == surface->h;
+  rects_.clear();
+  for (const RowSpan& span : spans)
+    rects_.push_back(whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{picture.x, span.first, picture.w, span.count});
+  if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) scaler_.forget();
 }
 
 }  // namespace morbi

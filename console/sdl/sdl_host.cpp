@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/render.h"
+#include "console/sdl/frame_budget.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/sdl_audio.h"
 #include "console/sdl/sdl_display.h"
@@ -26,9 +27,6 @@ constexpr double kBlinkHalfPeriodS = 0.27;  // the text cursor is on, then off, 
 // A timed wait sleeps on events until this close to its end, then finishes on the clock, so
 // it returns within microseconds of the deadline rather than a scheduler tick late.
 constexpr double kFinishOnClockS = 0.0015;
-// A frame is drawn inside a timed wait only with this much time left after a refresh, so
-// waiting for the display never makes a tone or an animation step late.
-constexpr double kFrameMarginS = 0.002;
 constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
 
 struct SdlSession {
@@ -77,6 +75,7 @@ struct SdlHost::Impl {
   bool redraw = true;  // the window was exposed, resized or reset
   double last_frame_s = -kInfinity;
   double frame_cost_s = 0;  // how long the last frame took to draw and present
+  FrameBudget budget;
 
   Impl() {
     // The game has no use for the mouse: its motion need not wake the waits.
@@ -136,6 +135,7 @@ struct SdlHost::Impl {
     redraw = false;
     last_frame_s = now();
     frame_cost_s = last_frame_s - began;
+    budget.add(frame_cost_s, last_frame_s);
     if (frame_log) log_frame();
   }
 
@@ -155,11 +155,20 @@ struct SdlHost::Impl {
     switch (event.type) {
       case SDL_QUIT: throw ProgramEnd{0};
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
-        redraw = true;  // exposed, resized, restored: draw the picture again
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_ENTER:
+          case SDL_WINDOWEVENT_LEAVE:
+          case SDL_WINDOWEVENT_MOVED: break;  // the picture is still there
+          default:  // exposed, resized, restored: draw the whole picture again
+            display.redraw_all();
+            redraw = true;
+        }
         break;
       case SDL_RENDER_DEVICE_RESET:
-        display.forget_textures();
+        display.redraw_all();
         redraw = true;
         break;
       case SDL_RENDER_TARGETS_RESET: redraw = true; break;
@@ -198,7 +207,8 @@ struct SdlHost::Impl {
 
       const double left = timed ? deadline_s - t : kInfinity;
       const bool wanted = frame_wanted(screen, t);
-      const bool room = left > std::max(display.refresh_period_s(), frame_cost_s) + kFrameMarginS;
+      const bool room =
+          !timed || budget.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
       if (wanted && room && t >= frame_due()) {
         show(screen, t);
         continue;
