@@ -119,26 +119,47 @@ cp "$work/tones.log" "$work/march.log"
 
 # ---- Idle at the key pause of the introduction's first page ------------------------------
 # Each thread's time on a processor in nanoseconds (/proc/<pid>/task/<tid>/schedstat), summed
-# into the sound device's thread (SDL names it SDLAudio...) and all the others.
-read_cpu_ns() {
-  local task sound=0 other=0 ns name
+# into the sound device's thread (SDL names it SDLAudio...) and all the others. Threads come and
+# go (the sound device's closes after silence), so the threads are read every 0.2 s and each
+# one's time is added up from reading to reading: a thread that ends loses at most its last 0.2 s.
+read_tasks() {  # prints "<tid> <ns> <sound|other>" for every thread
+  local task ns name
   for task in /proc/"$game_pid"/task/*; do
     read -r ns _ <"$task/schedstat" 2>/dev/null || continue
     name=$(cat "$task/comm" 2>/dev/null || true)
-    case "$name" in SDLAudio*) sound=$((sound + ns)) ;; *) other=$((other + ns)) ;; esac
+    case "$name" in SDLAudio*) echo "${task##*/} $ns sound" ;; *) echo "${task##*/} $ns other" ;; esac
   done
-  echo "$sound $other"
+}
+# Follows the threads for about the given seconds; prints "<sound ns> <other ns> <seconds>":
+# what they used meanwhile, and the time it was followed for.
+cpu_over() {  # seconds
+  local steps i
+  steps=$(awk -v s="$1" 'BEGIN { print int(s / 0.2 + 0.5) }')
+  {
+    echo "start $EPOCHREALTIME"
+    read_tasks
+    for i in $(seq "$steps"); do
+      sleep 0.2
+      echo "sample $EPOCHREALTIME"
+      read_tasks
+    done
+  } | awk '
+    /^start / { first = 1; began = $2; next }
+    /^sample / { first = 0; ended = $2; next }
+    {
+      tid = $1; ns = $2
+      if (first) { last[tid] = ns; kind[tid] = $3; next }
+      if (tid in last) used[$3] += ns - last[tid]; else used[$3] += ns  # a thread born meanwhile
+      last[tid] = ns
+    }
+    END { printf "%d %d %.3f\n", used["sound"], used["other"], ended - began }'
 }
 # "<all> <sound thread>" in percent of one core over the given seconds.
 idle_percent() {  # seconds
-  local before after
-  before=$(read_cpu_ns)
-  sleep "$1"
-  after=$(read_cpu_ns)
-  awk -v a="$before" -v b="$after" -v s="$1" 'BEGIN {
-    split(a, x, " "); split(b, y, " ")
-    sound = (y[1] - x[1]) / 1e9 / s * 100; other = (y[2] - x[2]) / 1e9 / s * 100
-    printf "%.3f %% of one core (sound thread %.3f %%, the rest %.3f %%)", sound + other, sound, other }'
+  awk -v u="$(cpu_over "$1")" 'BEGIN {
+    split(u, x, " "); s = x[3]
+    sound = x[1] / 1e9 / s * 100; other = x[2] / 1e9 / s * 100
+    printf "%.3f %% of one core over %.1f s (sound thread %.3f %%, the rest %.3f %%)", sound + other, s, sound, other }'
 }
 idle_pause=$(idle_percent 10)
 
@@ -151,7 +172,7 @@ press() {  # xdotool key names
     sleep 0.15
   done
 }
-ticks_logged() { awk '$3 == 300 && $4 + 0 == 0.3 { n++ } END { print n + 0 }' "$work/tones.log"; }
+ticks_logged() { awk '!/^#/ && $3 == 300 && $4 + 0 == 0.3 { n++ } END { print n + 0 }' "$work/tones.log"; }
 ticks_expected=0
 # A key that starts a run of `displays` displays; returns once its last display is over.
 run_with() {  # key displays
@@ -164,11 +185,11 @@ run_with() {  # key displays
   give_up "the run started by $1 did not sound its $2 ticks within 10 s"
 }
 
-cpu_before_run=$(read_cpu_ns)
-run_began=$EPOCHREALTIME
-run_with space 42           # the introduction's free run (and 0.3 s after it)
-cpu_after_run=$(read_cpu_ns)
-run_seconds=$(awk -v a="$run_began" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')
+# The CPU while the free run plays: its key, its 2.1 s and 0.3 s after it, followed for 2.6 s.
+cpu_over 2.6 >"$work/run_cpu" &
+cpu_pid=$!
+run_with space 42           # the introduction's free run
+wait "$cpu_pid"
 press space space           # the explanation, then the opening screen and the name entry
 sleep 1
 idle_name=$(idle_percent 10)
@@ -226,7 +247,8 @@ awk -v launch="$(cat "$work/launch")" '
 # Each tone line: <clock when scheduled> <start> <Hz> <ticks> <MF|MB>. The march runs from the
 # first tone's start to the last tone's end; every wait's lateness is in the later starts.
 awk '
-  NR == 1 { first = $2 }
+  /^#/ { next }
+  !n { first = $2 }
   { end = $2 + $4 / 18.2; ticks += $4; n++ }
   END {
     nominal = ticks / 18.2
@@ -234,12 +256,27 @@ awk '
            n, ticks, nominal, end - first, 100 * (end - first - nominal) / nominal
   }' "$work/march.log"
 
-echo "idle at a key pause: $idle_pause over 10 s (target <= 0.1 %)"
-echo "idle at the name entry, cursor blinking: $idle_name over 10 s"
-awk -v a="$cpu_before_run" -v b="$cpu_after_run" -v s="$run_seconds" 'BEGIN {
-  split(a, x, " "); split(b, y, " ")
-  printf "CPU while the free run plays (from its key to 0.3 s after it): %.2f %% of one core over %.2f s (sound thread %.2f %%) (target <= 3 %%)\n",
-         (y[1] + y[2] - x[1] - x[2]) / 1e9 / s * 100, s, (y[1] - x[1]) / 1e9 / s * 100 }'
+# "# started <scheduled> <sounded> <Hz>": how late each tone began to sound on the sound clock;
+# the first after each time the device slept is the one the sleeping could make late.
+awk '
+  /^# sound device closed/ { closed++; asleep = 1 }
+  /^# sound device opened/ { opened++; open_s[opened] = $7 }
+  /^# started/ {
+    late = 1000 * ($4 - $3); if (late > most) most = late; n++
+    if (asleep) { woke++; if (late > most_woken) most_woken = late; asleep = 0 }
+  }
+  END {
+    printf "tones begun: %d, at most %.3f ms after their time on the sound clock\n", n, most
+    m = 0; for (i = 1; i <= opened; i++) if (open_s[i] > m) m = open_s[i]
+    printf "sound device: closed %d times after silence, opened again %d times (at most %.2f ms to open); the first tone after each: at most %.3f ms after its time\n",
+           closed, opened, 1000 * m, most_woken
+  }' "$work/tones.log"
+echo "idle at a key pause: $idle_pause (target <= 0.1 %)"
+echo "idle at the name entry, cursor blinking: $idle_name"
+awk -v u="$(cat "$work/run_cpu")" 'BEGIN {
+  split(u, x, " "); s = x[3]
+  printf "CPU while the free run plays (its key, its 2.1 s and 0.3 s after): %.2f %% of one core over %.1f s (sound thread %.2f %%) (target <= 3 %%)\n",
+         (x[1] + x[2]) / 1e9 / s * 100, s, x[1] / 1e9 / s * 100 }'
 
 echo "runs (first tick start to last tick start, plus the last display's 50 ms):"
 awk -v pace=0.05 -v intervals="$work/intervals" '
@@ -261,6 +298,7 @@ awk -v pace=0.05 -v intervals="$work/intervals" '
     for (i = 1; i < n; i++) printf "%.6f\n", t[i] - t[i - 1] > intervals
     n = 0
   }
+  /^#/ { next }
   $3 == 800 { flush(); next }
   $3 == 300 && $4 + 0 == 0.3 { t[n++] = $2 }
   END {
@@ -285,6 +323,9 @@ sort -n -k3 "$work/frames" | awk '
     printf "a presented frame (render, upload, present; %d frames): median %.3f ms, 99th percentile %.3f ms, most %.3f ms (target median <= 1 ms, 99th percentile <= 2 ms)\n",
            n, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
   }'
+
+sort -n -k4 "$work/frames" | awk 'NF >= 4 { v[++n] = $4 } END {
+  if (n) printf "rows a frame drew: median %d, most %d\n", v[int((n + 1) / 2)], v[n] }'
 
 awk -v kb="$hwm_kb" 'BEGIN { printf "peak resident memory (VmHWM): %.1f MB (target < 80 MB)\n", kb / 1024 }'
 

@@ -20,6 +20,8 @@ std::runtime_error no_window() {
                             "); a graphical desktop is needed");
 }
 
+}  // namespace
+
 // Whether OpenGL can run on a graphics processor: a render node of the kernel's graphics
 // drivers, or NVIDIA's own device. Without one, OpenGL is Mesa's software rasteriser.
 bool has_graphics_processor() {
@@ -32,8 +34,6 @@ bool has_graphics_processor() {
   return true;
 #endif
 }
-
-}  // namespace
 
 void default_window_size(int usable_w, int usable_h, int& w, int& h) {
   int k = std::min(usable_w / kUnitW, usable_h / kUnitH);
@@ -64,9 +64,7 @@ SdlDisplay::SdlDisplay() {
   // environment still asks for an SDL renderer, and SDL_FRAMEBUFFER_ACCELERATION for how its
   // pixels reach the desktop.
   const char* asked = std::getenv("SDL_RENDER_DRIVER");
-  const bool gpu = has_graphics_processor();
-  if (!gpu) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (gpu) {
+  if (has_graphics_processor()) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                     SDL_RENDERER_TARGETTEXTURE);
     vsync_ = renderer_ != nullptr;
@@ -77,11 +75,7 @@ SdlDisplay::SdlDisplay() {
     // The scaler writes 32-bit pixels with a byte a colour; any other desktop gets SDL's renderer.
     const bool fits = surface && surface->format->BytesPerPixel == 4 && surface->format->Rloss == 0 &&
                       surface->format->Gloss == 0 && surface->format->Bloss == 0;
-    if (fits) {
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      SDL_UpdateWindowSurface(window_);
-      surface_ = surface;
-    }
+    if (fits) surface_ = surface;  // the first show() draws all of it, letterbox included
   }
   if (!renderer_ && !surface_)
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -131,6 +125,9 @@ void SdlDisplay::show(const RgbImage& image) {
   }
   renderer_picture_.draw(renderer_, image);
   SDL_RenderPresent(renderer_);
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, nullptr, &h);
+  rows_shown_ = h;
 }
 
 void SdlDisplay::show_on_surface(const RgbImage& image) {
@@ -145,12 +142,23 @@ void SdlDisplay::show_on_surface(const RgbImage& image) {
   const std::vector<RowSpan>& spans =
       scaler_.draw(image, static_cast<std::uint32_t*>(surface->pixels), surface->pitch, surface->w, surface->h, layout);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  rows_shown_ = 0;
+  for (const RowSpan& span : spans) rows_shown_ += span.count;
   if (spans.empty()) return;
   const PictureRect picture = scaler_.picture();
   const bool whole = spans.size() == 1 && spans[0].first == 0 && spans[0].count == surface->h;
+  // Rows a few apart go to the desktop as one: one request costs more than a few rows.
+  constexpr int kJoinGap = 16;
   rects_.clear();
-  for (const RowSpan& span : spans)
-    rects_.push_back(whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{picture.x, span.first, picture.w, span.count});
+  for (const RowSpan& span : spans) {
+    if (whole) {
+      rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+    } else if (!rects_.empty() && span.first - (rects_.back().y + rects_.back().h) <= kJoinGap) {
+      rects_.back().h = span.first + span.count - rects_.back().y;
+    } else {
+      rects_.push_back(SDL_Rect{picture.x, span.first, picture.w, span.count});
+    }
+  }
   if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) scaler_.forget();
 }
 

@@ -12,6 +12,11 @@
 
 namespace morbi {
 
+/// Whether OpenGL can run on a graphics processor here. Without one, the window shows the
+/// game's own scaling in its plain pixels, which SDL must be told before it starts
+/// (SDL_HINT_FRAMEBUFFER_ACCELERATION "0", see SdlSession).
+bool has_graphics_processor();
+
 /// The window's first size: the largest multiple of 320×240 that fits the usable desktop, at
 /// most 1280×960 and at least 320×240.
 void default_window_size(int usable_w, int usable_h, int& w, int& h);
@@ -34,6 +39,8 @@ class SdlDisplay {
   void redraw_all();
   /// Seconds between two refreshes of the display the window is on.
   double refresh_period_s() const { return refresh_period_s_; }
+  /// How many of the window's rows the last show() drew.
+  int rows_shown() const { return rows_shown_; }
   /// Whether a present waits for the display's refresh (vsync).
   bool waits_for_refresh() const { return renderer_ != nullptr && vsync_; }
   /// SDL's name for the renderer in use ("opengl", "software", ...), or "surface" when the
@@ -50,6 +57,7 @@ class SdlDisplay {
   SharpScaler scaler_;
   SDL_Surface* surface_ = nullptr;  // the window's pixels the scaler last drew into
   std::vector<SDL_Rect> rects_;
+  int rows_shown_ = 0;
   double refresh_period_s_ = 1.0 / 60;
 };
 

@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
+#include <memory>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "console/render.h"
 #include "console/sdl/frame_budget.h"
 #include "console/sdl/key_map.h"
+#include "console/sdl/prompt_wakeups.h"
 #include "console/sdl/sdl_audio.h"
 #include "console/sdl/sdl_display.h"
 
@@ -24,9 +26,10 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kBlinkHalfPeriodS = 0.27;  // the text cursor is on, then off, this long
-// A timed wait sleeps on events until this close to its end, then finishes on the clock, so
-// it returns within microseconds of the deadline rather than a scheduler tick late.
+// A timed wait sleeps on events until this close to its end, then sleeps precisely to just
+// before it and finishes on the clock, so it returns within microseconds of the deadline.
 constexpr double kFinishOnClockS = 0.0015;
+constexpr double kSpinS = 0.0001;
 constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
 
 struct SdlSession {
@@ -39,6 +42,10 @@ struct SdlSession {
     // The window's class is the desktop entry's name, so docks show the game's own icon.
     setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntry, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntry, 0);
+    // Without a graphics processor the window's pixels go to the desktop as they are, not
+    // through a hidden OpenGL texture (which SDL would otherwise probe for). Set here, before
+    // any other thread of SDL's reads a hint.
+    if (!has_graphics_processor()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
                                "); a graphical desktop is needed");
@@ -47,6 +54,15 @@ struct SdlSession {
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
 };
+
+// Seconds since 1970 to the microsecond, comparable with the shell's $EPOCHREALTIME.
+double wall_s() {
+  const auto wall = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
+}
+// When the program and its libraries were loaded, before main() runs: the start of the
+// start-up the frame log breaks down.
+const double kLoadedWallS = wall_s();
 
 std::string local_time(const char* format) {
   const std::time_t now = std::time(nullptr);
@@ -60,11 +76,21 @@ std::string local_time(const char* format) {
 }  // namespace
 
 struct SdlHost::Impl {
+  bool prompt = request_prompt_wakeups();  // before SDL starts its threads, which inherit it
+  double host_wall_s = wall_s();
   SdlSession session;  // first in, last out: SDL is up for everything below
+  double video_wall_s = wall_s();
   Uint64 start_counter = SDL_GetPerformanceCounter();
   double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  // The sound device opens while the window does: on a desktop's sound server that takes
+  // as long as the window.
+  std::future<std::unique_ptr<SdlAudio>> opening_audio =
+      std::async(std::launch::async, [this] { return std::make_unique<SdlAudio>([this] { return now(); }); });
   SdlDisplay display;
-  SdlAudio audio{[this] { return now(); }};
+  double window_wall_s = wall_s();
+  std::unique_ptr<SdlAudio> audio_device = opening_audio.get();
+  SdlAudio& audio = *audio_device;
+  double sound_wall_s = wall_s();
   std::FILE* tone_log = nullptr;
   std::FILE* frame_log = nullptr;
 
@@ -88,7 +114,7 @@ struct SdlHost::Impl {
     if (const char* path = std::getenv("MORBI_FRAME_LOG"); path && *path) {
       frame_log = std::fopen(path, "w");
       if (!frame_log) std::fprintf(stderr, "morbilantesca: cannot write the frame log %s\n", path);
-      else std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
+      else log_start();
     }
   }
   ~Impl() {
@@ -139,16 +165,45 @@ struct SdlHost::Impl {
     if (frame_log) log_frame();
   }
 
+  void log_start() {
+    std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
+    const struct {
+      const char* stage;
+      double at_s;
+    } stages[] = {{"loaded", kLoadedWallS}, {"main", host_wall_s}, {"video", video_wall_s},
+                  {"window", window_wall_s}, {"sound", sound_wall_s}, {"host", wall_s()}};
+    for (const auto& s : stages) std::fprintf(frame_log, "# startup %s %.6f\n", s.stage, s.at_s);
+  }
+
   void log_frame() {
-    const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    const double wall_s = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
-    std::fprintf(frame_log, "%.6f %.6f %.6f\n", last_frame_s, wall_s, frame_cost_s);
+    std::fprintf(frame_log, "%.6f %.6f %.6f %d\n", last_frame_s, wall_s(), frame_cost_s, display.rows_shown());
     std::fflush(frame_log);  // readable while the game runs
+  }
+
+  // The sound device opens again after silence closed it; the tone log tells when, and when
+  // each tone began to sound.
+  void wake_sound() {
+    if (audio.awake()) return;
+    const double began = now();
+    audio.wake();
+    if (tone_log && audio.awake())
+      std::fprintf(tone_log, "# sound device opened %.6f in %.6f\n", began, now() - began);
+  }
+  void flush_sound() {
+    const bool was_awake = audio.awake();
+    audio.flush();
+    if (!tone_log) return;
+    if (was_awake && !audio.awake()) std::fprintf(tone_log, "# sound device closed %.6f\n", now());
+    ToneStart start;
+    while (audio.take_start(start))
+      std::fprintf(tone_log, "# started %.6f %.6f %g\n", start.scheduled_s, start.sounded_s, start.frequency_hz);
+    std::fflush(tone_log);
   }
 
   void deliver(KeyBuffer& keys, std::string key) {
     // A full buffer drops the key with a blip, as the old keyboard did.
     if (!keys.push(std::move(key))) audio.blip();
+    wake_sound();  // a key is often followed by a sound: have the device ready for it
   }
 
   void handle(const SDL_Event& event, KeyBuffer& keys) {
@@ -194,9 +249,9 @@ struct SdlHost::Impl {
   }
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
-    audio.flush();
     const bool timed = reason == WaitReason::Time;
     for (;;) {
+      flush_sound();
       drain(keys);
       double t = now();
       if (!timed && !keys.empty()) {
@@ -214,13 +269,18 @@ struct SdlHost::Impl {
         continue;
       }
       if (timed && left <= kFinishOnClockS) {
-        // The last moment on the clock itself: short, and only in timed waits.
-        while (now() < deadline_s) std::this_thread::yield();
+        // The last moment on the clock itself: short, and only in timed waits. No yielding
+        // meanwhile: on a busy machine that hands the processor to another program for its
+        // whole turn, milliseconds.
+        sleep_precisely(left - kSpinS);
+        while (now() < deadline_s) {
+        }
         continue;
       }
 
       double wake = timed ? deadline_s - kFinishOnClockS : kInfinity;
       if (cursor_blinks(screen)) wake = std::min(wake, next_blink(t));
+      wake = std::min(wake, audio.sleep_due_s());  // even a long key pause lets the device sleep
       if (wanted && room) wake = std::min(wake, frame_due());
       int timeout_ms = -1;
       if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
@@ -237,7 +297,7 @@ SdlHost::~SdlHost() = default;
 double SdlHost::now_s() { return impl_->now(); }
 
 void SdlHost::collect_keys(KeyBuffer& keys) {
-  impl_->audio.flush();
+  impl_->flush_sound();
   impl_->drain(keys);
 }
 
@@ -246,7 +306,7 @@ void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
 }
 
 void SdlHost::present(const Adapter& screen) {
-  impl_->audio.flush();
+  impl_->flush_sound();
   // Keys stay queued for the next wait or poll; only the end of the program is looked for.
   SDL_PumpEvents();
   if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) throw ProgramEnd{0};
@@ -259,6 +319,7 @@ void SdlHost::schedule_tone(const ToneEvent& tone) {
     std::fprintf(impl_->tone_log, "%.6f %.6f %g %.4f %s\n", impl_->now(), tone.start_s, tone.frequency_hz,
                  tone.duration_ticks, tone.foreground ? "MF" : "MB");
   if (impl_->tone_log) std::fflush(impl_->tone_log);  // readable while the game runs
+  impl_->wake_sound();
   impl_->audio.schedule(tone);
 }
 

@@ -63,10 +63,11 @@ void SharpScaler::prepare(const RgbImage& image, int out_w, int out_h, PixelLayo
   const int ky = std::max(1, picture_.h / src_h_);
   columns_ = taps(src_w_, kx, picture_.w);
   rows_ = taps(src_h_, ky, picture_.h);
-  const auto w = static_cast<std::size_t>(picture_.w);
+  // A picture a whole multiple of the image wide repeats each pixel kx times, unmixed.
+  repeat_ = picture_.w == src_w_ * kx ? kx : 0;
   const auto h = static_cast<std::size_t>(src_h_);
-  mixed_.assign(h * w * 3, 0);
-  plain_.assign(h * w, 0);
+  packed_.assign(h * static_cast<std::size_t>(src_w_), 0);
+  plain_.assign(h * static_cast<std::size_t>(picture_.w), 0);
   changed_.assign(h, true);
   previous_ = image.rgb;
 }
@@ -75,20 +76,32 @@ std::uint32_t SharpScaler::pack(unsigned r, unsigned g, unsigned b) const {
   return layout_.always | (r << layout_.red_shift) | (g << layout_.green_shift) | (b << layout_.blue_shift);
 }
 
-// One image row at every picture column, each colour ×128, and as plain pixels.
+namespace {
+
+// a × (128 − weight) + b × weight, in 128ths, on the four bytes of two pixels at once: two
+// bytes a half, each with room for its product in the 16 bits it has.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
+  const unsigned other = kOne - weight;
+  const std::uint32_t even = (((a & 0x00FF00FFu) * other + (b & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
+  const std::uint32_t odd = ((((a >> 8) & 0x00FF00FFu) * other + ((b >> 8) & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
+  return even | (odd << 8);
+}
+
+}  // namespace
+
+// One image row as pixels of the layout, then at every picture column.
 void SharpScaler::mix_columns(const RgbImage& image, int row) {
   const std::uint8_t* src = image.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(src_w_) * 3;
-  std::uint16_t* mixed = mixed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(picture_.w) * 3;
+  std::uint32_t* packed = packed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(src_w_);
   std::uint32_t* plain = plain_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(picture_.w);
+  if (repeat_ > 0) {
+    for (int x = 0; x < src_w_; ++x, src += 3) plain = std::fill_n(plain, repeat_, pack(src[0], src[1], src[2]));
+    return;
+  }
+  for (int x = 0; x < src_w_; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
   for (int x = 0; x < picture_.w; ++x) {
     const Tap& t = columns_[static_cast<std::size_t>(x)];
-    const std::uint8_t* a = src + 3 * t.first;
-    const std::uint8_t* b = src + 3 * t.second;
-    const unsigned wa = static_cast<unsigned>(kOne - t.weight);
-    const unsigned wb = static_cast<unsigned>(t.weight);
-    std::uint16_t* m = mixed + 3 * x;
-    for (int c = 0; c < 3; ++c) m[c] = static_cast<std::uint16_t>(a[c] * wa + b[c] * wb);
-    plain[x] = pack(m[0] >> kWeightBits, m[1] >> kWeightBits, m[2] >> kWeightBits);
+    plain[x] = t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
   }
 }
 
@@ -100,16 +113,26 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
                      out_h != out_h_ || !(layout == layout_);
   if (whole) {
     prepare(image, out_w, out_h, layout);
+    // The letterbox: black above, below and either side of the picture.
     const std::uint32_t black = pack(0, 0, 0);
-    for (int y = 0; y < out_h; ++y) std::fill_n(output_row(pixels, pitch, y), out_w, black);
+    for (int y = 0; y < out_h; ++y) {
+      std::uint32_t* out = output_row(pixels, pitch, y);
+      if (y < picture_.y || y >= picture_.y + picture_.h) {
+        std::fill_n(out, out_w, black);
+      } else {
+        std::fill_n(out, picture_.x, black);
+        std::fill(out + picture_.x + picture_.w, out + out_w, black);
+      }
+    }
     valid_ = true;
   } else {
     const std::size_t row_bytes = static_cast<std::size_t>(src_w_) * 3;
     for (int r = 0; r < src_h_; ++r) {
       const std::size_t at = static_cast<std::size_t>(r) * row_bytes;
-      changed_[static_cast<std::size_t>(r)] = std::memcmp(previous_.data() + at, image.rgb.data() + at, row_bytes) != 0;
+      const bool changed = std::memcmp(previous_.data() + at, image.rgb.data() + at, row_bytes) != 0;
+      if (changed) std::memcpy(previous_.data() + at, image.rgb.data() + at, row_bytes);
+      changed_[static_cast<std::size_t>(r)] = changed;
     }
-    previous_ = image.rgb;
   }
   for (int r = 0; r < src_h_; ++r)
     if (changed_[static_cast<std::size_t>(r)]) mix_columns(image, r);
@@ -123,16 +146,10 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
     if (only >= 0) {
       std::memcpy(out, plain_.data() + static_cast<std::size_t>(only) * w, w * sizeof(std::uint32_t));
     } else {
-      const std::uint16_t* a = mixed_.data() + static_cast<std::size_t>(t.first) * w * 3;
-      const std::uint16_t* b = mixed_.data() + static_cast<std::size_t>(t.second) * w * 3;
-      const unsigned wa = static_cast<unsigned>(kOne - t.weight);
-      const unsigned wb = static_cast<unsigned>(t.weight);
-      for (std::size_t x = 0; x < w; ++x) {
-        const unsigned red = (a[3 * x] * wa + b[3 * x] * wb) >> (2 * kWeightBits);
-        const unsigned green = (a[3 * x + 1] * wa + b[3 * x + 1] * wb) >> (2 * kWeightBits);
-        const unsigned blue = (a[3 * x + 2] * wa + b[3 * x + 2] * wb) >> (2 * kWeightBits);
-        out[x] = pack(red, green, blue);
-      }
+      const std::uint32_t* a = plain_.data() + static_cast<std::size_t>(t.first) * w;
+      const std::uint32_t* b = plain_.data() + static_cast<std::size_t>(t.second) * w;
+      const auto weight = static_cast<unsigned>(t.weight);
+      for (std::size_t x = 0; x < w; ++x) out[x] = mix(a[x], b[x], weight);
     }
     const int output_y = picture_.y + y;
     if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y) ++spans_.back().count;

@@ -1,15 +1,17 @@
-// Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill, and a
-// whole game on the script host.
+// Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill, the
+// window's own scaler, and a whole game on the script host.
 // Run: build/bin/morbilantesca-bench (figures in docs/performance.md).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "app/program.h"
 #include "console/render.h"
+#include "console/sdl/sharp_scaler.h"
 #include "sim/model.h"
 #include "sim/scene.h"
 #include "tests/support/rig.h"
@@ -110,6 +112,52 @@ void BM_PanelFill(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanelFill)->Unit(benchmark::kMicrosecond);
+
+// The window's own scaler (no graphics processor) on the graphics screen, at window sizes of
+// 640×480, 1280×960 and 1920×1440: the whole picture as after a resize, and one display of a
+// run, where the cart and the pendulum change 40 of the image's 200 rows.
+struct ScalerSetup {
+  explicit ScalerSetup(const benchmark::State& state)
+      : w(static_cast<int>(state.range(0))), h(static_cast<int>(state.range(1))),
+        pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    screen.mode = ScreenMode::Graphics;
+    screen.background = 1;
+    fill_pattern(screen);
+    render(screen, false, image);
+  }
+  std::size_t draw() { return scaler.draw(image, pixels.data(), w * 4, w, h, PixelLayout{}).size(); }
+  int w, h;
+  Adapter screen;
+  RgbImage image;
+  SharpScaler scaler;
+  std::vector<std::uint32_t> pixels;
+};
+
+void BM_SharpScaleWhole(benchmark::State& state) {
+  ScalerSetup setup(state);
+  for (auto _ : state) {
+    setup.scaler.forget();
+    benchmark::DoNotOptimize(setup.draw());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SharpScaleWhole)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+
+void BM_SharpScaleStep(benchmark::State& state) {
+  ScalerSetup setup(state);
+  setup.draw();
+  int step = 0;
+  for (auto _ : state) {
+    // The rows a display of a run redraws: the cart's 16 and 24 of the pendulum's.
+    ++step;
+    for (int y = 80; y < 96; ++y) setup.screen.set_pixel(100 + step % 50, y, step & 3);
+    for (int y = 120; y < 144; ++y) setup.screen.set_pixel(150 + step % 50, y, step & 3);
+    render(setup.screen, false, setup.image);
+    benchmark::DoNotOptimize(setup.draw());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SharpScaleStep)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
 
 // A whole game on the script host, from tools/bench/whole_game.keys on the clock 10:20:30 (the
 // replies are right for the draws of that clock): start-up with the march, introduction, name,
