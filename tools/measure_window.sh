@@ -24,6 +24,8 @@
 # started by this script before the game and stopped when it ends (each is also stopped by
 # `timeout` after 240 s, whatever happens to the script).
 #
+# MEASURE_KEEP=DIR keeps the game's tone and frame logs there.
+#
 # Needs Xvfb and xdotool; takes about 80 s. Exit status 0 when the game was played through,
 # whatever the figures; 1 when it could not be.
 set -euo pipefail
@@ -56,6 +58,9 @@ stop_load() {
 }
 cleanup() {
   stop_load
+  if [ -n "${MEASURE_KEEP:-}" ]; then
+    mkdir -p "$MEASURE_KEEP" && cp "$work"/tones.log "$work"/frames.log "$MEASURE_KEEP"/ 2>/dev/null || true
+  fi
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -324,6 +329,8 @@ sort -n -k3 "$work/frames" | awk '
            n, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
   }'
 
+awk '/^# late wait/ { n++; late = 1000 * ($5 - $4); if (late > most) most = late }
+  END { printf "timed waits that returned over 0.2 ms late: %d, the latest %.2f ms after its deadline\n", n, most }' "$work/frames.log"
 sort -n -k4 "$work/frames" | awk 'NF >= 4 { v[++n] = $4 } END {
   if (n) printf "rows a frame drew: median %d, most %d\n", v[int((n + 1) / 2)], v[n] }'
 

@@ -26,10 +26,12 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kBlinkHalfPeriodS = 0.27;  // the text cursor is on, then off, this long
-// A timed wait sleeps on events until this close to its end, then sleeps precisely to just
-// before it and finishes on the clock, so it returns within microseconds of the deadline.
-constexpr double kFinishOnClockS = 0.0015;
+// A timed wait sleeps precisely until this close to its end, then finishes on the clock, so
+// it returns within microseconds of the deadline.
 constexpr double kSpinS = 0.0001;
+// A long timed wait still looks at the desktop's events this often (a closed window, say).
+constexpr double kLongestSleepS = 0.05;
+constexpr double kLateWaitS = 0.0002;  // a timed wait that returns later than this is logged
 constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
 
 struct SdlSession {
@@ -258,9 +260,11 @@ struct SdlHost::Impl {
         if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
         return;
       }
-      if (timed && t >= deadline_s) return;
+      if (timed && t >= deadline_s) {
+        if (frame_log && t - deadline_s > kLateWaitS) std::fprintf(frame_log, "# late wait %.6f %.6f\n", deadline_s, t);
+        return;
+      }
 
-      const double left = timed ? deadline_s - t : kInfinity;
       const bool wanted = frame_wanted(screen, t);
       const bool room =
           !timed || budget.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
@@ -268,23 +272,28 @@ struct SdlHost::Impl {
         show(screen, t);
         continue;
       }
-      if (timed && left <= kFinishOnClockS) {
-        // The last moment on the clock itself: short, and only in timed waits. No yielding
-        // meanwhile: on a busy machine that hands the processor to another program for its
-        // whole turn, milliseconds.
-        sleep_precisely(left - kSpinS);
-        while (now() < deadline_s) {
-        }
+      if (timed) {
+        // One precise sleep to the next thing to do (a frame, the cursor's blink, or just
+        // before the deadline, at most 50 ms), then the last moment on the clock itself. Keys
+        // wait in the desktop's queue meanwhile: a timed wait does not end for them. Every wake-up on a
+        // busy machine may come late, so there is only one a wait, and no yielding at the
+        // end: that hands the processor to another program for its whole turn, milliseconds.
+        double until = std::min(deadline_s - kSpinS, t + kLongestSleepS);
+        if (cursor_blinks(screen)) until = std::min(until, next_blink(t));
+        if (wanted && room) until = std::min(until, frame_due());
+        sleep_precisely(until - t);
+        if (now() >= deadline_s - kSpinS)
+          while (now() < deadline_s) {
+          }
         continue;
       }
 
-      double wake = timed ? deadline_s - kFinishOnClockS : kInfinity;
+      double wake = kInfinity;
       if (cursor_blinks(screen)) wake = std::min(wake, next_blink(t));
       wake = std::min(wake, audio.sleep_due_s());  // even a long key pause lets the device sleep
-      if (wanted && room) wake = std::min(wake, frame_due());
+      if (wanted) wake = std::min(wake, frame_due());
       int timeout_ms = -1;
       if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
-      if (timed) timeout_ms = std::min(timeout_ms, std::max(0, static_cast<int>((left - kFinishOnClockS) * 1000.0)));
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, keys);
     }

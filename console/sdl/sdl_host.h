@@ -13,7 +13,9 @@
 // picture presented in the window: "<clock s> <wall s> <cost s> <rows>": the clock and the
 // wall-clock time (seconds since 1970, to the microsecond, comparable with the shell's
 // $EPOCHREALTIME) when the present returned, how long the frame took to render, scale and
-// present, and how many of the window's rows it drew (all of them with an SDL renderer).
+// present, and how many of the window's rows it drew (all of them with an SDL renderer);
+// "# late wait <deadline s> <clock s>" records a timed wait that returned more than 0.2 ms
+// after its deadline.
 #pragma once
 
 #include <memory>
