@@ -12,6 +12,11 @@
 #include "app/program.h"
 #include "console/render.h"
 #include "console/sdl/sharp_scaler.h"
+#ifdef MORBI_BENCH_SDL_RENDERER
+#include <SDL.h>
+
+#include "console/sdl/renderer_picture.h"
+#endif
 #include "sim/model.h"
 #include "sim/scene.h"
 #include "tests/support/rig.h"
@@ -158,6 +163,31 @@ void BM_SharpScaleStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SharpScaleStep)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+
+#ifdef MORBI_BENCH_SDL_RENDERER
+// The same picture drawn by SDL's software renderer into a surface of the window's size, as a
+// window without a graphics processor drew it before our own scaler (upload, nearest into a
+// target texture, linear to the window; no present).
+void BM_RendererScaleWhole(benchmark::State& state) {
+  ScalerSetup setup(state);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, setup.w, setup.h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    RendererPicture picture;
+    for (auto _ : state) {
+      picture.draw(renderer, setup.image);
+      benchmark::ClobberMemory();
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_RendererScaleWhole)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+#endif
 
 // A whole game on the script host, from tools/bench/whole_game.keys on the clock 10:20:30 (the
 // replies are right for the draws of that clock): start-up with the march, introduction, name,
