@@ -5,7 +5,10 @@
 // with status 0). Alt+Enter and F11 switch full screen and never reach the program.
 //
 // For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
-// "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled.
+// "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled;
+// "# started <start s> <sounded s> <Hz>" when a tone's first sample was rendered (its time on the
+// sound clock), and "# sound device closed <clock s>" / "# sound device opened <clock s> in <s>"
+// when silence closed the device and a key or a tone opened it again.
 // MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it, or surface>", then
 // "# startup <stage> <wall s>" for the end of each stage of the start-up (loaded: the program
 // and its libraries, before main(); main: the host begins; video: connected to the desktop;
