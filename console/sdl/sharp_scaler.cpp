@@ -30,6 +30,7 @@ PictureRect letterbox_4_3(int w, int h) {
 // either side becomes the weight, and the enlarged pixels are traced back to the image's own.
 // Outside the outermost centres the edge pixel holds.
 std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int multiple, int output) {
+  if (output <= 0) return {};  // a window too small to show any of the picture
   const int enlarged = source * multiple;
   const std::int64_t step = (static_cast<std::int64_t>(enlarged) << 16) / output;
   const std::int64_t start = (step + 1) / 2 - (1 << 15);

@@ -178,14 +178,19 @@ TEST(SharpScaler, DrawsEverythingAgainAfterForgetOrANewSize) {
   const auto& spans = scaler.draw(image, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_EQ(spans[0].count, 960);
-  EXPECT_EQ(compare(pixels, renderer_result(image, 1280, 960), 1280).most <= 1, true);
+  EXPECT_LE(compare(pixels, renderer_result(image, 1280, 960), 1280).most, 1);
 
   std::vector<std::uint32_t> wider(1600 * 960, 0xFFFFFFFFu);
   const auto& again = scaler.draw(image, wider.data(), 1600 * 4, 1600, 960, kXrgb);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].count, 960);
   EXPECT_EQ(wider[0] & 0xFFFFFF, 0u) << "the letterbox is black";
-  EXPECT_EQ(compare(wider, renderer_result(image, 1600, 960), 1600).most <= 1, true);
+  EXPECT_LE(compare(wider, renderer_result(image, 1600, 960), 1600).most, 1);
+
+  std::vector<std::uint32_t> speck(1, 0xFFFFFFFFu);  // too small for any of the picture: black
+  const auto& tiny = scaler.draw(image, speck.data(), 4, 1, 1, kXrgb);
+  ASSERT_EQ(tiny.size(), 1u);
+  EXPECT_EQ(speck[0] & 0xFFFFFF, 0u);
 }
 
 TEST(SharpScaler, LetterboxesAtFourToThree) {
