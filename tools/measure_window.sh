@@ -3,17 +3,19 @@
 # whole game with keys typed into the window:
 #   - start-up: from the exec of the game to the first picture presented in the window
 #     (MORBI_FRAME_LOG's wall-clock time against the shell's $EPOCHREALTIME just before exec);
-#   - the title march's length on the sound clock (from the host's tone log, MORBI_TONE_LOG);
-#   - the CPU the game uses while it waits at a key pause (the introduction's first page) and
-#     at the name entry (a blinking cursor), in percent of one core over 10 s, from
-#     /proc/<pid>/stat (every thread, the sound device's included);
+#   - the title march's length on the sound clock (from the host's tone log, MORBI_TONE_LOG),
+#     how late each tone's first sample was against its time, and the sound device's sleeps;
+#   - the CPU the game uses while it waits at a key pause (the introduction's first page), at
+#     the name entry and while the introduction's free run plays, in percent of one core, from
+#     each thread's /proc/<pid>/task/<tid>/schedstat (the sound device's thread apart);
 #   - the pace of the animation, from the clock times at which the 300 Hz ticks were scheduled
 #     (one tick a display; each run begins with its 800 Hz beep): the introduction's free run
 #     (42 displays) and each test's hidden run and replay (21 displays). A run's wall time is
 #     its first tick's start to its last tick's start (the measured steps) plus the last
 #     display's own 50 ms, so it counts every display once; the spread of one step is the
 #     median and the 99th percentile (nearest rank) of all tick-to-tick intervals;
-#   - how long a presented frame took (render, upload, present), from the frame log;
+#   - how long a presented frame took (render, scale, present) and how many rows it drew, and
+#     the timed waits that returned late, from the frame log;
 #   - the peak resident memory, VmHWM from /proc/<pid>/status, read until the game ends from
 #     its closing menu;
 #   - where the start-up went, from the "# startup" lines of the frame log.

@@ -169,6 +169,7 @@ struct SdlHost::Impl {
 
   void log_start() {
     std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
+    std::fprintf(frame_log, "# wake-ups %s\n", prompt ? "prompt" : "ordinary");
     const struct {
       const char* stage;
       double at_s;

@@ -9,7 +9,8 @@
 // "# started <start s> <sounded s> <Hz>" when a tone's first sample was rendered (its time on the
 // sound clock), and "# sound device closed <clock s>" / "# sound device opened <clock s> in <s>"
 // when silence closed the device and a key or a tone opened it again.
-// MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it, or surface>", then
+// MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it, or surface>", "# wake-ups
+// prompt|ordinary" (whether the system granted prompt wake-ups, prompt_wakeups.h), then
 // "# startup <stage> <wall s>" for the end of each stage of the start-up (loaded: the program
 // and its libraries, before main(); main: the host begins; video: connected to the desktop;
 // window: the window open; sound: the sound device open; host: ready), then one line per
