@@ -19,8 +19,8 @@ void RendererPicture::forget_textures() {
 void RendererPicture::draw(SDL_Renderer* renderer, const RgbImage& image) {
   if (!source_ || source_w_ != image.width || source_h_ != image.height) {
     if (source_) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                image.height);
+    source_ =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
     if (!source_) return;
     SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
     source_w_ = image.width;

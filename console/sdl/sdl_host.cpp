@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <future>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -276,9 +276,10 @@ struct SdlHost::Impl {
       if (timed) {
         // One precise sleep to the next thing to do (a frame, the cursor's blink, or just
         // before the deadline, at most 50 ms), then the last moment on the clock itself. Keys
-        // wait in the desktop's queue meanwhile: a timed wait does not end for them. Every wake-up on a
-        // busy machine may come late, so there is only one a wait, and no yielding at the
-        // end: that hands the processor to another program for its whole turn, milliseconds.
+        // wait in the desktop's queue meanwhile: a timed wait does not end for them. Every
+        // wake-up on a busy machine may come late, so there is only one a wait, and no
+        // yielding at the end: that hands the processor to another program for its whole
+        // turn, milliseconds.
         double until = std::min(deadline_s - kSpinS, t + kLongestSleepS);
         if (cursor_blinks(screen)) until = std::min(until, next_blink(t));
         if (wanted && room) until = std::min(until, frame_due());

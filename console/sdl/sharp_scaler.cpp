@@ -10,7 +10,8 @@ constexpr int kWeightBits = 7;  // weights in 128ths: a mixed colour ×128 fits 
 constexpr int kOne = 1 << kWeightBits;
 
 std::uint32_t* output_row(std::uint32_t* pixels, int pitch, int y) {
-  return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+  return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * pitch);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ namespace {
 inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
   const unsigned other = kOne - weight;
   const std::uint32_t even = (((a & 0x00FF00FFu) * other + (b & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
-  const std::uint32_t odd = ((((a >> 8) & 0x00FF00FFu) * other + ((b >> 8) & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
+  const std::uint32_t odd =
+      ((((a >> 8) & 0x00FF00FFu) * other + ((b >> 8) & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
   return even | (odd << 8);
 }
 
@@ -102,7 +104,8 @@ void SharpScaler::mix_columns(const RgbImage& image, int row) {
   for (int x = 0; x < src_w_; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
   for (int x = 0; x < picture_.w; ++x) {
     const Tap& t = columns_[static_cast<std::size_t>(x)];
-    plain[x] = t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
+    plain[x] =
+        t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
   }
 }
 
@@ -110,8 +113,8 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
                                               int out_h, PixelLayout layout) {
   spans_.clear();
   if (image.width <= 0 || image.height <= 0 || out_w <= 0 || out_h <= 0) return spans_;
-  const bool whole = !valid_ || image.width != src_w_ || image.height != src_h_ || out_w != out_w_ ||
-                     out_h != out_h_ || !(layout == layout_);
+  const bool whole = !valid_ || image.width != src_w_ || image.height != src_h_ || out_w != out_w_ || out_h != out_h_ ||
+                     !(layout == layout_);
   if (whole) {
     prepare(image, out_w, out_h, layout);
     // The letterbox: black above, below and either side of the picture.
@@ -141,7 +144,8 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
   const auto w = static_cast<std::size_t>(picture_.w);
   for (int y = 0; y < picture_.h; ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
-    if (!whole && !changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)]) continue;
+    if (!whole && !changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)])
+      continue;
     std::uint32_t* out = output_row(pixels, pitch, picture_.y + y) + picture_.x;
     const int only = t.weight == 0 ? t.first : t.weight == kOne ? t.second : t.first == t.second ? t.first : -1;
     if (only >= 0) {
@@ -153,8 +157,10 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
       for (std::size_t x = 0; x < w; ++x) out[x] = mix(a[x], b[x], weight);
     }
     const int output_y = picture_.y + y;
-    if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y) ++spans_.back().count;
-    else spans_.push_back(RowSpan{output_y, 1});
+    if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y)
+      ++spans_.back().count;
+    else
+      spans_.push_back(RowSpan{output_y, 1});
   }
   if (whole) spans_.assign(1, RowSpan{0, out_h});
   return spans_;

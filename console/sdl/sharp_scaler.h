@@ -61,13 +61,13 @@ class SharpScaler {
   int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
   PixelLayout layout_;
   PictureRect picture_;
-  int repeat_ = 0;  // each image pixel's columns, when the picture is a whole multiple wide
-  std::vector<Tap> columns_;  // one per picture column
-  std::vector<Tap> rows_;     // one per picture row
-  std::vector<std::uint8_t> previous_;    // the image last drawn
-  std::vector<std::uint32_t> packed_;     // per image row: its pixels in the layout
-  std::vector<std::uint32_t> plain_;      // per image row: its pixels at every picture column
-  std::vector<bool> changed_;             // per image row, this call
+  int repeat_ = 0;                      // each image pixel's columns, when the picture is a whole multiple wide
+  std::vector<Tap> columns_;            // one per picture column
+  std::vector<Tap> rows_;               // one per picture row
+  std::vector<std::uint8_t> previous_;  // the image last drawn
+  std::vector<std::uint32_t> packed_;   // per image row: its pixels in the layout
+  std::vector<std::uint32_t> plain_;    // per image row: its pixels at every picture column
+  std::vector<bool> changed_;           // per image row, this call
   std::vector<RowSpan> spans_;
 };
 

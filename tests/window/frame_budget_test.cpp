@@ -25,10 +25,10 @@ TEST(FrameBudget, KeepsTheLastTwoMillisecondsFree) {
     double now, deadline, refresh;
     bool fits;
   } cases[] = {
-      {0, 0.0100, 0, true},       // plenty of time
-      {0, 0.0021, 0, true},       // just outside the last 2 ms
-      {0, 0.0020, 0, false},      // a free frame still never starts in them
-      {0, 0.0150, 0.0167, false}, // a present that waits for the display would not end in time
+      {0, 0.0100, 0, true},        // plenty of time
+      {0, 0.0021, 0, true},        // just outside the last 2 ms
+      {0, 0.0020, 0, false},       // a free frame still never starts in them
+      {0, 0.0150, 0.0167, false},  // a present that waits for the display would not end in time
       {0, 0.0190, 0.0167, true},
   };
   for (const auto& c : cases) EXPECT_EQ(budget.fits(c.now, c.deadline, c.refresh), c.fits) << c.deadline;

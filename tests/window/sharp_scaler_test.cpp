@@ -72,7 +72,9 @@ Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::u
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (int shift = 0; shift <= 16; shift += 8) {
       const int delta = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
-      if (delta > d.most) d = Difference{delta, static_cast<int>(i % static_cast<std::size_t>(w)), static_cast<int>(i / static_cast<std::size_t>(w))};
+      if (delta > d.most)
+        d = Difference{delta, static_cast<int>(i % static_cast<std::size_t>(w)),
+                       static_cast<int>(i / static_cast<std::size_t>(w))};
     }
   }
   return d;
@@ -80,7 +82,8 @@ Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::u
 
 const PixelLayout kXrgb{16, 8, 0, 0};
 
-std::vector<std::uint32_t> scaled(SharpScaler& scaler, const RgbImage& image, int w, int h, std::vector<std::uint32_t>& pixels) {
+std::vector<std::uint32_t> scaled(SharpScaler& scaler, const RgbImage& image, int w, int h,
+                                  std::vector<std::uint32_t>& pixels) {
   pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   scaler.draw(image, pixels.data(), w * 4, w, h, kXrgb);
   return pixels;
@@ -91,9 +94,8 @@ struct Screen {
   ScreenMode mode;
   int columns;
 };
-const Screen kScreens[] = {{"graphics", ScreenMode::Graphics, 40},
-                           {"text 40", ScreenMode::Text, 40},
-                           {"text 80", ScreenMode::Text, 80}};
+const Screen kScreens[] = {
+    {"graphics", ScreenMode::Graphics, 40}, {"text 40", ScreenMode::Text, 40}, {"text 80", ScreenMode::Text, 80}};
 // Whole multiples, fractions both ways, letterboxes either side, smaller than the image.
 const int kSizes[][2] = {{640, 480}, {1280, 960}, {1920, 1440}, {1000, 750}, {1366, 768},
                          {800, 900}, {333, 250},  {320, 240},   {1919, 1081}};
@@ -118,7 +120,8 @@ TEST(SharpScaler, PutsEachColourWhereTheLayoutSays) {
   image.width = 320;
   image.height = 200;
   image.rgb.assign(320 * 200 * 3, 0);
-  for (std::size_t i = 0; i < image.rgb.size(); i += 3) image.rgb[i] = 0x12, image.rgb[i + 1] = 0x34, image.rgb[i + 2] = 0x56;
+  for (std::size_t i = 0; i < image.rgb.size(); i += 3)
+    image.rgb[i] = 0x12, image.rgb[i + 1] = 0x34, image.rgb[i + 2] = 0x56;
   SharpScaler scaler;
   std::vector<std::uint32_t> pixels(640 * 480);
   scaler.draw(image, pixels.data(), 640 * 4, 640, 480, PixelLayout{0, 8, 16, 0xFF000000u});
