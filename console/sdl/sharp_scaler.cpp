@@ -113,19 +113,25 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
                                               int out_h, PixelLayout layout) {
   spans_.clear();
   if (image.width <= 0 || image.height <= 0 || out_w <= 0 || out_h <= 0) return spans_;
-  const bool whole = !valid_ || image.width != src_w_ || image.height != src_h_ || out_w != out_w_ || out_h != out_h_ ||
-                     !(layout == layout_);
-  if (whole) {
+  // A new output (or one whose pixels were lost) is drawn whole, letterbox included. A new
+  // image size on the same output (another screen mode) rescales every row, but only the
+  // rows that come out different from what the output shows are written and reported: the
+  // black rows two screens share stay as they are.
+  const bool whole = !valid_ || out_w != out_w_ || out_h != out_h_ || !(layout == layout_);
+  const bool resized = !whole && (image.width != src_w_ || image.height != src_h_);
+  if (whole || resized) {
     prepare(image, out_w, out_h, layout);
-    // The letterbox: black above, below and either side of the picture.
-    const std::uint32_t black = pack(0, 0, 0);
-    for (int y = 0; y < out_h; ++y) {
-      std::uint32_t* out = output_row(pixels, pitch, y);
-      if (y < picture_.y || y >= picture_.y + picture_.h) {
-        std::fill_n(out, out_w, black);
-      } else {
-        std::fill_n(out, picture_.x, black);
-        std::fill(out + picture_.x + picture_.w, out + out_w, black);
+    if (whole) {
+      // The letterbox: black above, below and either side of the picture.
+      const std::uint32_t black = pack(0, 0, 0);
+      for (int y = 0; y < out_h; ++y) {
+        std::uint32_t* out = output_row(pixels, pitch, y);
+        if (y < picture_.y || y >= picture_.y + picture_.h) {
+          std::fill_n(out, out_w, black);
+        } else {
+          std::fill_n(out, picture_.x, black);
+          std::fill(out + picture_.x + picture_.w, out + out_w, black);
+        }
       }
     }
     valid_ = true;
@@ -142,20 +148,23 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
     if (changed_[static_cast<std::size_t>(r)]) mix_columns(image, r);
 
   const auto w = static_cast<std::size_t>(picture_.w);
+  const std::size_t row_bytes = w * sizeof(std::uint32_t);
+  mixed_row_.resize(w);
   for (int y = 0; y < picture_.h; ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
-    if (!whole && !changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)])
-      continue;
+    if (!changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)]) continue;
     std::uint32_t* out = output_row(pixels, pitch, picture_.y + y) + picture_.x;
     const int only = t.weight == 0 ? t.first : t.weight == kOne ? t.second : t.first == t.second ? t.first : -1;
-    if (only >= 0) {
-      std::memcpy(out, plain_.data() + static_cast<std::size_t>(only) * w, w * sizeof(std::uint32_t));
-    } else {
+    const std::uint32_t* row = plain_.data() + static_cast<std::size_t>(std::max(only, 0)) * w;
+    if (only < 0) {
       const std::uint32_t* a = plain_.data() + static_cast<std::size_t>(t.first) * w;
       const std::uint32_t* b = plain_.data() + static_cast<std::size_t>(t.second) * w;
       const auto weight = static_cast<unsigned>(t.weight);
-      for (std::size_t x = 0; x < w; ++x) out[x] = mix(a[x], b[x], weight);
+      for (std::size_t x = 0; x < w; ++x) mixed_row_[x] = mix(a[x], b[x], weight);
+      row = mixed_row_.data();
     }
+    if (resized && std::memcmp(out, row, row_bytes) == 0) continue;
+    std::memcpy(out, row, row_bytes);
     const int output_y = picture_.y + y;
     if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y)
       ++spans_.back().count;

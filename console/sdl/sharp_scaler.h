@@ -36,9 +36,9 @@ struct RowSpan {
 class SharpScaler {
  public:
   /// Draws `image` into `pixels` (out_w × out_h pixels, `pitch` bytes a row) and returns the rows
-  /// written, in order. The first call, a change of image or output size or layout, and a call
-  /// after forget() write every row, letterbox included; otherwise only the rows that show a
-  /// changed row of the image.
+  /// written, in order. The first call, a change of output size or layout, and a call after
+  /// forget() write every row, letterbox included; a change of the image's size writes the rows
+  /// that come out different; otherwise only the rows that show a changed row of the image.
   const std::vector<RowSpan>& draw(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
                                    PixelLayout layout);
   /// The output's pixels can no longer be trusted (a new window surface): redraw all next time.
@@ -61,13 +61,14 @@ class SharpScaler {
   int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
   PixelLayout layout_;
   PictureRect picture_;
-  int repeat_ = 0;                      // each image pixel's columns, when the picture is a whole multiple wide
-  std::vector<Tap> columns_;            // one per picture column
-  std::vector<Tap> rows_;               // one per picture row
-  std::vector<std::uint8_t> previous_;  // the image last drawn
-  std::vector<std::uint32_t> packed_;   // per image row: its pixels in the layout
-  std::vector<std::uint32_t> plain_;    // per image row: its pixels at every picture column
-  std::vector<bool> changed_;           // per image row, this call
+  int repeat_ = 0;                        // each image pixel's columns, when the picture is a whole multiple wide
+  std::vector<Tap> columns_;              // one per picture column
+  std::vector<Tap> rows_;                 // one per picture row
+  std::vector<std::uint8_t> previous_;    // the image last drawn
+  std::vector<std::uint32_t> packed_;     // per image row: its pixels in the layout
+  std::vector<std::uint32_t> plain_;      // per image row: its pixels at every picture column
+  std::vector<bool> changed_;             // per image row, this call
+  std::vector<std::uint32_t> mixed_row_;  // an output row that mixes two image rows
   std::vector<RowSpan> spans_;
 };
 

@@ -196,6 +196,34 @@ TEST(SharpScaler, DrawsEverythingAgainAfterForgetOrANewSize) {
   EXPECT_EQ(speck[0] & 0xFFFFFF, 0u);
 }
 
+// From the graphics screen to the 80-column text screen (another image size) on the same window:
+// the rows both show black are left alone, the others are what a fresh scaler draws.
+TEST(SharpScaler, AChangeOfScreenModeWritesOnlyTheRowsThatDiffer) {
+  Adapter graphics = busy_screen(ScreenMode::Graphics, 40);
+  graphics.background = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < kGraphicsWidth; ++x) graphics.set_pixel(x, y, 0);
+  Adapter text = busy_screen(ScreenMode::Text, 80);
+  for (std::size_t i = 0; i < 12 * 80 * 2; ++i) text.text[i] = 0;  // 12 blank rows of cells on black
+  const RgbImage before = image_of(graphics);
+  const RgbImage after = image_of(text);
+
+  SharpScaler scaler;
+  std::vector<std::uint32_t> pixels(1280 * 960);
+  scaler.draw(before, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
+  const std::vector<RowSpan> spans = scaler.draw(after, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
+  SharpScaler fresh;
+  std::vector<std::uint32_t> expected;
+  scaled(fresh, after, 1280, 960, expected);
+  EXPECT_EQ(compare(pixels, expected, 1280).most, 0);
+  int written = 0;
+  for (const RowSpan& span : spans) {
+    EXPECT_GE(span.first, 96 * 960 / 200 - 1) << "a row black on both screens was written";
+    written += span.count;
+  }
+  EXPECT_GT(written, 400);
+}
+
 TEST(SharpScaler, LetterboxesAtFourToThree) {
   const struct {
     int w, h;
