@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <future>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -75,6 +76,45 @@ std::string local_time(const char* format) {
   return text;
 }
 
+// Opens the sound device on a thread of SDL's own (SDL frees what it keeps for a thread when
+// one of its threads ends), while the program thread goes on; get() waits for it.
+class AudioOpening {
+ public:
+  explicit AudioOpening(std::function<double()> clock) : clock_(std::move(clock)) {
+    thread_ = SDL_CreateThread(&AudioOpening::run, "MorbiOpenSound", this);
+    if (!thread_) run(this);  // no thread to spare: open it here and now
+  }
+  ~AudioOpening() { join(); }
+  AudioOpening(const AudioOpening&) = delete;
+  AudioOpening& operator=(const AudioOpening&) = delete;
+
+  std::unique_ptr<SdlAudio> get() {
+    join();
+    if (error_) std::rethrow_exception(error_);
+    return std::move(audio_);
+  }
+
+ private:
+  static int run(void* self) {
+    auto* opening = static_cast<AudioOpening*>(self);
+    try {
+      opening->audio_ = std::make_unique<SdlAudio>(opening->clock_);
+    } catch (...) {
+      opening->error_ = std::current_exception();
+    }
+    return 0;
+  }
+  void join() {
+    if (thread_) SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
+  }
+
+  std::function<double()> clock_;
+  std::unique_ptr<SdlAudio> audio_;
+  std::exception_ptr error_;
+  SDL_Thread* thread_ = nullptr;
+};
+
 }  // namespace
 
 struct SdlHost::Impl {
@@ -86,8 +126,7 @@ struct SdlHost::Impl {
   double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
   // The sound device opens while the window does: on a desktop's sound server that takes
   // as long as the window.
-  std::future<std::unique_ptr<SdlAudio>> opening_audio =
-      std::async(std::launch::async, [this] { return std::make_unique<SdlAudio>([this] { return now(); }); });
+  AudioOpening opening_audio{[this] { return now(); }};
   SdlDisplay display;
   double window_wall_s = wall_s();
   std::unique_ptr<SdlAudio> audio_device = opening_audio.get();
