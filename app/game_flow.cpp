@@ -72,12 +72,13 @@ void show_winnings(Program& p) {
   p.con.print_formatted("       Hai guadagnato ##### lire.", p.game.winnings, LineEnd::Yes);
   p.con.wait_key();
   p.con.clear();
-  const std::optional<int> found = place_score(p, p.game.winnings);
-  if (!found) return;
-  const int place = *found;
-  if (place <= 3) show_podium(p, place);
-  show_leaderboard(p, place);
+  if (!place_score(p, p.game.winnings)) return;
+  // On disk before the podium and the table: a window closed there loses nothing. The save
+  // merges with the file as other games left it, so the place shown is the place on disk.
   save_leaderboard(p);
+  const int place = p.place.value_or(0);
+  if (place >= 1 && place <= 3) show_podium(p, place);
+  show_leaderboard(p, place);
 }
 
 void show_loss(Program& p) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/images.h"
@@ -100,6 +101,14 @@ struct Leaderboard {
 struct PodiumSprites {
   std::array<SpriteImage, 6> banners;  // BAN1–BAN6, 80 words each
   std::array<SpriteImage, 3> figures;  // OMPOD1–OMPOD3, 425 words each
+  ScreenImage picture;                 // PODIO
+};
+
+// ---- Lesson -------------------------------------------------------------------------------
+
+struct LessonPictures {
+  ScreenImage cover;       // COPLEZ
+  SpriteImage open_mouth;  // BOCCA
 };
 
 // ---- The program --------------------------------------------------------------------------
@@ -130,9 +139,15 @@ struct Program {
 
   // Leaderboard and podium
   Leaderboard board;
-  std::optional<int> place;  // the player's place after place_score, until the table is shown
+  std::optional<int> place;  // the player's place: from place_score, then as the save found it on disk
   PodiumSprites podium;
-  bool board_writable = true;  // false when the file could not be read and must not be overwritten
+  bool board_writable = true;  // false when the file could not be read, or not copied aside when damaged
+  std::vector<LeaderboardEntry> unsaved_results;  // placed this run, not yet on disk, in order
+  std::string file_warning;  // why the last save or reset failed, in the game's words; "" when it did not
+  bool told_in_place = false;  // the log has said once that the file is rewritten in place
+
+  // Lesson
+  LessonPictures lesson;
 
   // Music
   std::array<float, 90> note_frequencies{};  // indexed 1 to 89

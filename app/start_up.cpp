@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "app/text_screen.h"
 #include "console/rounding.h"
+#include "lesson/lesson.h"
 #include "music/march.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"
@@ -103,6 +104,7 @@ void start_up(Program& p) {
   p.title_file = "tavorin";
   p.board_file = "graduor";
   load_podium_sprites(p);
+  load_lesson_pictures(p);
   // The files load in no time on a modern machine; hold the title box for a moment so the
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
   p.con.pause(kTitleBoxSeconds);

@@ -136,6 +136,14 @@ class Console {
   /// The first `count` integer items of a sprite file (each −32768 to 32767) as words.
   SpriteImage read_sprite(std::string_view name, std::size_t count, std::size_t buffer_words) const;
 
+  /// Where the data file of that name lives (the leaderboard's folder).
+  std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
+  /// Reads the data file and writes what `change` makes of it, as one step no other game
+  /// sharing the file comes between (see Host::update_file).
+  FileUpdate update_data_file(std::string_view name, const FileChanger& change) {
+    return host_.update_file(data_path(name), change);
+  }
+
   /// Ends the program (throws ProgramEnd).
   [[noreturn]] void end_program(int status = 0);
 

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "console/adapter.h"
@@ -47,6 +50,47 @@ struct ToneEvent {
   bool foreground = true;  // MF (waited for) or MB (queued)
 };
 
+/// Why a file operation failed, in terms every host can give.
+enum class FileFault : std::uint8_t {
+  None,
+  NoSpace,     // the disk or the quota is full
+  NoAccess,    // this account may not read or write it
+  ReadOnly,    // the disk or the file is write-protected
+  LinkLoop,    // its symbolic links lead round in a circle
+  NotAFile,    // a folder or a device stands in its place
+  NameTooLong,
+  NoFolder,    // the folder it should be in does not exist
+  Other,
+};
+
+/// A copy of a data file's current contents, set aside beside it before it is written:
+/// "<file>.<kind>-<stamp>", with "-1", "-2", … when that name is taken.
+struct AsideCopy {
+  std::string kind;   // "bad", "before-reset"
+  std::string stamp;  // "YYYYMMDD-HHMMSS"
+  bool once = false;  // no copy when the newest one of this kind holds the same bytes
+};
+
+/// What the program makes of a data file, given its contents (none when there is no file).
+struct FileChange {
+  std::optional<std::string> bytes;  // the new contents; none leaves the file as it is
+  std::optional<AsideCopy> copy;     // made first; when it fails, the file is not written
+};
+using FileChanger = std::function<FileChange(const std::optional<std::string>& current)>;
+
+/// How an update of a data file went.
+struct FileUpdate {
+  bool ok = true;
+  FileFault fault = FileFault::None;
+  std::string detail;       // when not ok: what failed and why, as one line for the log
+  bool existed = false;     // the file was there and was read
+  bool written = false;     // new contents are on disk
+  bool lock_missed = false;  // the lock was not had in time (another game holds it); written anyway
+  bool in_place = false;    // rewritten in place (a hard link, or a folder that takes no new file)
+  std::string copy;         // the copy set aside, or the identical one already there
+  bool copy_made = false;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -75,6 +119,13 @@ class Host {
 
   /// The local date and time as "YYYYMMDD-HHMMSS", for names of files set aside.
   virtual std::string timestamp() = 0;
+
+  /// Reads a data file and writes what `change` makes of it, as one step that no other game
+  /// sharing the file can come between: under a lock, following symbolic links, keeping the
+  /// file's permissions, never leaving it half-written. `change` may be called more than once
+  /// (when another game created the file meanwhile) and is not called when the file cannot be
+  /// read.
+  virtual FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) = 0;
 };
 
 /// Thrown to end the program from anywhere: the closing menu's end, the window closed, Ctrl+C.

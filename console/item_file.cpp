@@ -4,11 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <signal.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace morbi {
 namespace {
@@ -46,8 +43,10 @@ std::optional<Item> ItemReader::next() {
     while (position_ < bytes_.size() && bytes_[position_] != '"' && !is_line_end(bytes_[position_]))
       item.text += bytes_[position_++];
     if (position_ < bytes_.size() && bytes_[position_] == '"') ++position_;
+    else item.clean = false;
     // Anything between the closing quote and the separator is not part of the item.
-    while (position_ < bytes_.size() && bytes_[position_] != ',' && !is_line_end(bytes_[position_])) ++position_;
+    for (; position_ < bytes_.size() && bytes_[position_] != ',' && !is_line_end(bytes_[position_]); ++position_)
+      if (!is_blank(bytes_[position_])) item.clean = false;
   } else {
     while (position_ < bytes_.size() && bytes_[position_] != ',' && !is_line_end(bytes_[position_]))
       item.text += bytes_[position_++];
@@ -122,70 +121,6 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::str
     return std::nullopt;
   }
   return bytes.str();
-}
-
-namespace {
-
-// A save stopped half-way (the program killed, the machine off) leaves its temporary file
-// behind; it holds nothing the real file lacks. Those of processes that no longer run are
-// removed before the next save, so they do not pile up in the player's folder.
-void remove_stale_temporaries(const std::filesystem::path& path) {
-  const std::string prefix = path.filename().string() + ".tmp-";
-  std::error_code ec;
-  std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    pid_t pid = 0;
-    const auto [end, result] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (result != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
-    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    std::filesystem::remove(it->path(), ignored);
-  }
-}
-
-}  // namespace
-
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-  remove_stale_temporaries(path);
-  const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  const std::filesystem::path temp = folder / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
-  auto fail = [&](const std::string& what, int error_number, int fd) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    if (error) *error = what + " (" + reason(error_number) + ")";
-    return false;
-  };
-
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const int e = errno;
-    if (error) *error = "cannot create " + temp.string() + " (" + reason(e) + ")";
-    return false;
-  }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write " + temp.string(), errno, fd);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("cannot save " + temp.string() + " to disk", errno, fd);
-  if (::close(fd) != 0) return fail("cannot close " + temp.string(), errno, -1);
-  if (::rename(temp.c_str(), path.c_str()) != 0)
-    return fail("cannot replace " + path.string(), errno, -1);
-
-  // Make the rename itself durable; a folder that cannot be synced loses nothing already written.
-  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-  return true;
 }
 
 }  // namespace morbi

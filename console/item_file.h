@@ -14,6 +14,7 @@ struct Item {
   bool quoted = false;
   std::string text;  // without the quotes; unquoted items without surrounding blanks
   int line = 0;      // 1-based line where the item starts
+  bool clean = true;  // false: a quote left open, or text between a closing quote and the separator
 };
 
 class ItemReader {
@@ -39,8 +40,5 @@ void append_record(std::string& out, std::string_view text, std::string_view num
 
 /// The whole file, or nothing with the reason in *error.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error);
-/// Writes the file atomically: a temporary file in the same folder, written, flushed and synced,
-/// then renamed over the target. The old file stays whole if anything fails (reason in *error).
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 
 }  // namespace morbi

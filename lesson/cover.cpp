@@ -11,17 +11,22 @@ constexpr int kCycles = 40;
 
 }  // namespace
 
+void load_lesson_pictures(Program& p) {
+  p.lesson.cover = p.con.read_screen_image("COPLEZ");
+  p.lesson.open_mouth = p.con.read_sprite("BOCCA", kMouthItems, kMouthBufferWords);
+}
+
 void show_lesson_cover(Program& p) {
   Console& con = p.con;
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(0, 1);
   con.clear();
-  con.load_screen(con.read_screen_image("COPLEZ"), 0);
+  con.load_screen(p.lesson.cover, 0);
 
-  // Both pictures are taken afresh at every lesson: the closed mouth from the cover itself,
-  // the open one from its file.
+  // The closed mouth is taken from the cover itself at every lesson; the open one was read
+  // from its file at start-up.
   const SpriteImage closed_mouth = con.capture(kMouthLeft, kMouthTop, kMouthRight, kMouthBottom);
-  const SpriteImage open_mouth = con.read_sprite("BOCCA", kMouthItems, kMouthBufferWords);
+  const SpriteImage& open_mouth = p.lesson.open_mouth;
 
   // The teacher talks: the mouth opens after a random wait and closes again. Keys typed now
   // stay in the buffer for the waits that follow.

@@ -5,6 +5,8 @@
 
 namespace morbi {
 
+/// COPLEZ and BOCCA, read and checked once at start-up.
+void load_lesson_pictures(Program& p);
 void run_lesson(Program& p);
 void show_lesson_cover(Program& p);
 void show_lesson_pages(Program& p);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "app/program_state.h"
 
@@ -12,7 +13,13 @@ void load_leaderboard(Program& p);
 /// stays above the new one.
 std::optional<int> place_score(Program& p, float winnings);
 void show_leaderboard(Program& p, int place);
+/// Places this run's unsaved results into the file as it is now, under a lock; the board and
+/// the place become the merged ones. A failure is logged and kept in p.file_warning.
 void save_leaderboard(Program& p);
+/// Writes twenty empty records, keeping the old file as graduor.before-reset-STAMP.
 void reset_leaderboard_file(Program& p);
+/// When the last save or reset failed: the headline and the reason in brackets on the row
+/// below, from (row, col), in the given colours.
+void show_file_warning(Program& p, std::string_view headline, int row, int col, int foreground, int background);
 
 }  // namespace morbi

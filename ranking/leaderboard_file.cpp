@@ -1,8 +1,10 @@
 // The leaderboard file `graduor`: twenty records of a quoted name, a comma and the points.
 //
-// The file is the players' history, so nothing in it is ever lost: a damaged file is copied
-// aside before the game plays on with what could be read, a file that cannot be read is never
-// written over, and every save replaces the file atomically.
+// The file is the players' history, so nothing in it is ever lost: every save reads the file
+// as it is now and places this run's results into it under a lock, so games sharing the file
+// keep each other's results; a damaged file is copied aside (once) before it is saved over; a
+// reset keeps a copy of what it wipes; a save that fails is told on the screen and in the log,
+// and its results are tried again at the next save.
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -13,22 +15,17 @@
 #include <vector>
 
 #include "console/item_file.h"
+#include "ranking/board_merge.h"
 #include "ranking/leaderboard.h"
 
 namespace morbi {
-namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kPlaces = 20;
 constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
-
-fs::path board_path(const Program& p) { return p.con.places().data_dir / p.board_file; }
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void report(const std::string& line) { std::cerr << "morbilantesca: " << line << "\n"; }
-
-void reset_entries(Leaderboard& board) {
-  for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
-}
 
 // Whole points as plain digits; other values in the shortest decimal form that reads back as
 // the same float, without a zero before the point (".5", "-.25"), as the game prints numbers.
@@ -47,6 +44,26 @@ std::string points_text(float points) {
   return text;
 }
 
+// One line of the file as a record: exactly a name item and a number item. A name that holds a
+// double quote (text after its closing quote, or an unquoted name with one) is no record: it
+// could not be written back as the same name.
+std::optional<LeaderboardEntry> parse_record(std::string_view line) {
+  ItemReader items{std::string(line)};
+  const std::optional<Item> name = items.next();
+  const std::optional<Item> points = items.next();
+  if (!name || !points || points->quoted || !items.at_end()) return std::nullopt;
+  if (!name->clean || name->text.find('"') != std::string::npos) return std::nullopt;
+  const std::optional<float> value = parse_number(points->text);
+  if (!value) return std::nullopt;
+  return LeaderboardEntry{name->text, *value};
+}
+
+}  // namespace
+
+void reset_entries(Leaderboard& board) {
+  for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
+}
+
 std::string board_bytes(const Leaderboard& board) {
   std::string out;
   for (const LeaderboardEntry& entry : board.entries) append_record(out, entry.name, points_text(entry.points));
@@ -59,39 +76,21 @@ std::string reset_bytes() {
   return out;
 }
 
-// One line of the file as a record: exactly a name item and a number item.
-std::optional<LeaderboardEntry> parse_record(std::string_view line) {
-  ItemReader items{std::string(line)};
-  const std::optional<Item> name = items.next();
-  const std::optional<Item> points = items.next();
-  if (!name || !points || points->quoted || !items.at_end()) return std::nullopt;
-  const std::optional<float> value = parse_number(points->text);
-  if (!value) return std::nullopt;
-  return LeaderboardEntry{name->text, *value};
-}
-
-// What was wrong with a file, for the one line that reports it.
-struct FileDamage {
-  std::size_t good = 0;          // records kept
-  std::size_t bad = 0;           // lines that are not records
-  int first_bad_line = 0;        // 1-based
-  std::string first_bad_text;    // that line as it stands
-  bool too_many = false;         // records after the twentieth
-};
-
 // Reads the records in file order; blank lines are skipped, bad lines noted and left out.
-FileDamage read_records(const std::string& bytes, Leaderboard& board) {
+FileDamage read_board(std::string_view bytes, Leaderboard& board) {
   FileDamage damage;
   reset_entries(board);
+  // A file saved by an editor that marks its text as UTF-8 starts with the mark.
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   std::size_t start = 0;
   int line_no = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
-    start = end + 1;
+    // CR LF, LF alone and CR alone each end a line.
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++line_no;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     const std::optional<LeaderboardEntry> record = parse_record(line);
     if (!record) {
@@ -126,83 +125,134 @@ std::string describe(const FileDamage& damage) {
   return what;
 }
 
-// A name for the copy of a damaged file that no existing file has: graduor.bad-STAMP[-N];
-// nothing when the folder cannot be looked at.
-std::optional<fs::path> free_copy_name(const fs::path& path, const std::string& stamp) {
-  const std::string base = path.string() + ".bad-" + stamp;
-  for (int n = 0; n < 1000; ++n) {
-    const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-    std::error_code ec;
-    const bool taken = fs::exists(candidate, ec);
-    if (ec) return std::nullopt;
-    if (!taken) return candidate;
+namespace {
+
+// The failure in the game's own words, short enough for the row under the table.
+std::string reason_in_italian(FileFault fault) {
+  switch (fault) {
+    case FileFault::NoSpace: return "disco pieno";
+    case FileFault::NoAccess: return "accesso negato";
+    case FileFault::ReadOnly: return "protetto da scrittura";
+    case FileFault::LinkLoop: return "collegamento circolare";
+    case FileFault::NotAFile: return "non e' un file";
+    case FileFault::NameTooLong: return "nome troppo lungo";
+    case FileFault::NoFolder: return "cartella mancante";
+    case FileFault::None:
+    case FileFault::Other: break;
   }
-  return std::nullopt;
+  return "errore del disco";
 }
 
-// Writes the whole file atomically, or reports why not; the game goes on either way.
-void write_board_file(Program& p, const std::string& bytes, std::string_view done) {
-  const fs::path path = board_path(p);
-  const std::string head = "the leaderboard is not " + std::string(done) + ": ";
-  if (!p.board_writable) {
-    report(head + path.string() + " could not be read at start-up and is left as it was" +
-           "; the leaderboard stays in memory");
-    return;
+// What a save or a reset says besides a failure: a lock not had, a rewrite in place (once).
+void report_how(Program& p, const FileUpdate& update, std::string_view what) {
+  const std::string path = p.con.data_path(p.board_file).string();
+  if (update.lock_missed)
+    report("the lock on " + path + " could not be had in time (another game holds it, or the disk takes no locks); " +
+           "the leaderboard is " + std::string(what) + " without it");
+  if (update.in_place && !p.told_in_place) {
+    p.told_in_place = true;
+    report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
   }
-  std::string error;
-  if (!write_file_atomic(path, bytes, &error))
-    report(head + error + "; " + path.string() + " is left as it was");
+}
+
+void fail(Program& p, const FileUpdate& update, std::string_view what, bool copy_failed) {
+  report("the leaderboard is not " + std::string(what) + ": " + update.detail + "; " +
+         p.con.data_path(p.board_file).string() + " is left as it was");
+  p.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
+}
+
+std::string damage_line(const std::string& path, const FileDamage& damage) {
+  std::string line = "the leaderboard " + path + " is damaged: " + describe(damage) + "; kept " +
+                     std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
+  if (damage.good < kPlaces) line += ", the other places are empty";
+  return line;
 }
 
 }  // namespace
 
 void load_leaderboard(Program& p) {
-  const fs::path path = board_path(p);
+  const std::string path = p.con.data_path(p.board_file).string();
   reset_entries(p.board);
   p.board_writable = true;
-
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return;  // the first save creates it
-  if (ec || !fs::is_regular_file(status)) {
-    p.board_writable = false;
-    report("cannot read the leaderboard " + path.string() + " (" +
-           (ec ? ec.message() : std::string("not a regular file")) +
-           "); playing with an empty leaderboard that will not be saved over it");
+  std::optional<FileDamage> damage;  // set when the file was read
+  const std::string stamp = p.con.timestamp();
+  const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
+    FileChange change;
+    if (!current) return change;  // the first save creates it
+    damage = read_board(*current, p.board);
+    // A damaged file: keep its bytes in a copy before any save can replace it.
+    if (damage->damaged()) change.copy = AsideCopy{"bad", stamp, true};
+    return change;
+  });
+  if (!damage) {
+    if (!update.ok) {
+      p.board_writable = false;
+      report("cannot read the leaderboard: " + update.detail +
+             "; playing with an empty leaderboard that will not be saved over it");
+    }
     return;
   }
-  std::string error;
-  const std::optional<std::string> bytes = read_file(path, &error);
-  if (!bytes) {
-    p.board_writable = false;
-    report("cannot read the leaderboard: " + error +
-           "; playing with an empty leaderboard that will not be saved over it");
-    return;
-  }
-
-  const FileDamage damage = read_records(*bytes, p.board);
-  if (damage.good == kPlaces && damage.bad == 0 && !damage.too_many) return;
-
-  // A damaged file: keep its bytes in a copy before any save can replace it.
-  const std::optional<fs::path> copy = free_copy_name(path, p.con.timestamp());
-  std::string copy_error = "no free name for it beside the file";
-  const bool copied = copy && write_file_atomic(*copy, *bytes, &copy_error);
-  std::string line = "the leaderboard " + path.string() + " is damaged: " + describe(damage) + "; kept " +
-                     std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
-  if (damage.good < kPlaces) line += ", the other places are empty";
-  if (copied) {
-    line += "; the file as it was is copied to " + copy->string();
+  if (!damage->damaged()) return;
+  std::string line = damage_line(path, *damage);
+  if (update.copy_made) {
+    line += "; the file as it was is copied to " + update.copy;
+  } else if (update.ok) {
+    line += "; the same file was copied to " + update.copy + " before";
   } else {
     p.board_writable = false;
-    line += "; it could not be copied aside (" + copy_error + "), so it will not be saved over";
+    line += "; it could not be copied aside (" + update.detail + "), so it will not be saved over";
   }
   report(line);
 }
 
-void save_leaderboard(Program& p) { write_board_file(p, board_bytes(p.board), "saved"); }
+void save_leaderboard(Program& p) {
+  p.file_warning.clear();
+  const std::string path = p.con.data_path(p.board_file).string();
+  const std::string stamp = p.con.timestamp();
+  std::optional<MergedBoard> merged;
+  bool copy_wanted = false;
+  const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
+    merged = merge_results(current, p.board, p.place, p.unsaved_results);
+    FileChange change;
+    change.bytes = merged->bytes;
+    copy_wanted = current && merged->damage.damaged();
+    if (copy_wanted) change.copy = AsideCopy{"bad", stamp, true};
+    return change;
+  });
+  if (!update.ok) {
+    fail(p, update, "saved", copy_wanted && update.copy.empty());
+    return;
+  }
+  report_how(p, update, "saved");
+  // Damage new since start-up (start-up has told of the rest).
+  if (copy_wanted && update.copy_made)
+    report(damage_line(path, merged->damage) + "; the file as it was is copied to " + update.copy);
+  // What the table shows is what the file holds now, other games' results included.
+  p.board = merged->board;
+  p.place = merged->place;
+  p.unsaved_results.clear();
+}
 
 void reset_leaderboard_file(Program& p) {
-  write_board_file(p, reset_bytes(), "reset");
+  p.file_warning.clear();
+  const std::string stamp = p.con.timestamp();
+  bool copy_wanted = false;
+  const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
+    FileChange change;
+    change.bytes = reset_bytes();
+    // What the reset wipes is kept beside it; a board already empty wipes nothing.
+    copy_wanted = current && *current != *change.bytes;
+    if (copy_wanted) change.copy = AsideCopy{"before-reset", stamp, false};
+    return change;
+  });
+  if (!update.ok) {
+    fail(p, update, "reset", copy_wanted && update.copy.empty());
+    return;
+  }
+  report_how(p, update, "reset");
+  if (update.copy_made)
+    report("the leaderboard " + p.con.data_path(p.board_file).string() + " is reset; the file as it was is kept as " +
+           update.copy);
 }
 
 }  // namespace morbi

@@ -13,6 +13,17 @@ constexpr std::size_t kNameColumns = 18;
 
 }  // namespace
 
+void show_file_warning(Program& p, std::string_view headline, int row, int col, int foreground, int background) {
+  if (p.file_warning.empty()) return;
+  Console& con = p.con;
+  con.text_colour(foreground, background);
+  con.locate(row, col);
+  con.print(headline);
+  // No line end: the second row may be the screen's last, which must not scroll.
+  con.locate(row + 1, col);
+  con.print("(" + p.file_warning + ")");
+}
+
 void show_leaderboard(Program& p, int place) {
   Console& con = p.con;
   con.screen_mode(ScreenMode::Text);
@@ -33,6 +44,8 @@ void show_leaderboard(Program& p, int place) {
       con.print_formatted("#####", entry.points, LineEnd::Yes);
     }
   }
+  // Rows 24 and 25 are free under the table: a save that failed says so there, in yellow.
+  show_file_warning(p, "Attenzione: classifica non salvata", 24, 1, 14, 1);
   // The clear at the end takes the highlight colours, so they are set whatever the place.
   con.text_colour(4, 2);
   if (place >= 1 && place <= static_cast<int>(entries.size())) {

@@ -1,27 +1,15 @@
 // Placing a result among the twenty: below every entry with at least as many points.
+#include "ranking/board_merge.h"
 #include "ranking/leaderboard.h"
 
 namespace morbi {
 
 std::optional<int> place_score(Program& p, float winnings) {
-  auto& entries = p.board.entries;
-  const int places = static_cast<int>(entries.size());
-  int place = 0;
-  for (int i = 1; i <= places; ++i) {
-    if (entries[static_cast<std::size_t>(i - 1)].points >= winnings) continue;
-    place = i;
-    break;
-  }
-  if (place == 0) {
-    p.place.reset();
-    return std::nullopt;
-  }
-  // Everyone from the place down moves one place lower; the last entry drops out.
-  for (int j = places - 1; j >= place; --j)
-    entries[static_cast<std::size_t>(j)] = entries[static_cast<std::size_t>(j - 1)];
-  entries[static_cast<std::size_t>(place - 1)] = {p.game.player_name, winnings};
-  p.place = place;
-  return place;
+  const LeaderboardEntry result{p.game.player_name, winnings};
+  p.place = place_entry(p.board, result);
+  // Kept until a save has put it on disk, so a save that fails loses nothing at the next one.
+  if (p.place) p.unsaved_results.push_back(result);
+  return p.place;
 }
 
 }  // namespace morbi

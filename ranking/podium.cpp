@@ -39,6 +39,13 @@ void load_podium_sprites(Program& p) {
     p.podium.banners[i] = p.con.read_sprite("BAN" + std::to_string(i + 1), kBannerItems, kBannerWords);
   for (std::size_t i = 0; i < p.podium.figures.size(); ++i)
     p.podium.figures[i] = p.con.read_sprite("OMPOD" + std::to_string(i + 1), kFigureItems, kFigureWords);
+  // The podium picture too: a missing or damaged one stops the program here, before anyone has
+  // played, rather than between a player's placing and the table.
+  p.podium.picture = p.con.read_screen_image("PODIO");
+  if (std::size_t{p.podium.picture.offset} + p.podium.picture.bytes.size() > static_cast<std::size_t>(kGraphicsBytes))
+    throw ConsoleError("'PODIO': its " + std::to_string(p.podium.picture.bytes.size()) + " bytes at offset " +
+                       std::to_string(p.podium.picture.offset) + " run past the " + std::to_string(kGraphicsBytes) +
+                       " bytes of graphics screen memory (" + p.con.find_picture("PODIO").string() + ")");
 }
 
 void show_podium(Program& p, int place) {
@@ -47,7 +54,7 @@ void show_podium(Program& p, int place) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(3, 0);
   con.clear();
-  con.load_screen(con.read_screen_image("PODIO"));
+  con.load_screen(p.podium.picture);
 
   // Place 1 puts figures 1, 2, 3 from left to right; each place after it turns them by one.
   for (std::size_t spot = 0; spot < kFigureSpots.size(); ++spot) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/desktop/desktop_files.h"
 #include "console/host.h"
 
 namespace morbi {
@@ -22,6 +23,8 @@ struct ScriptOptions {
   // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
   // screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
+  // How long a save waits for the leaderboard's lock held by another game.
+  std::chrono::milliseconds lock_wait = kLockWait;
 };
 
 /// Thrown at a wait for input when the script has no key left (after the frame is written).
@@ -47,6 +50,9 @@ class ScriptHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override { return options_.clock; }
   std::string timestamp() override;
+  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override {
+    return update_desktop_file(path, change, options_.lock_wait);
+  }
 
   const std::vector<ToneEvent>& tones() const { return tones_; }
   /// Waits for input so far (the number of the last frame written).

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "console/desktop/desktop_files.h"
 #include "console/host.h"
 
 namespace morbi {
@@ -46,6 +47,9 @@ class SdlHost : public Host {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override {
+    return update_desktop_file(path, change);
+  }
 
  private:
   struct Impl;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/program.h"
+#include "console/script/script_host.h"
 #include "tests/game/game_script.h"
 
 namespace morbi::test {
@@ -143,6 +144,55 @@ TEST(GameReplay, PlacedResultGoesThroughPodiumForTheTopThreeThenTableAndFile) {
       for (int i = 1; i <= place; ++i) std::getline(file, record);
       EXPECT_EQ(record, "\"Mario\",12345\r") << "the file lacks the player at place " << place;
     });
+  }
+}
+
+// A window closed as soon as the podium's fanfare starts: the first tone queued in the
+// background mode.
+class ClosedAtThePodium : public ScriptHost {
+ public:
+  using ScriptHost::ScriptHost;
+  void schedule_tone(const ToneEvent& tone) override {
+    ScriptHost::schedule_tone(tone);
+    if (!tone.foreground) throw ProgramEnd{0};
+  }
+};
+
+TEST(GameReplay, APlacedResultIsOnDiskBeforeThePodiumAndTheTable) {
+  const std::array<TestPlay, 4> plays{{{true, "10000"}, {true, "5000"}, {false, "2000"}, {false, "655"}}};
+  const std::string expected = "\"Mario\",12345\r\n" + board_text(0).substr(0, 19 * 13);
+  for (const bool at_podium : {true, false}) {
+    SCOPED_TRACE(at_podium ? "the window closed at the podium" : "the keys run out at the table");
+    KeyedRig oracle({}, kClock);
+    std::ofstream(oracle.dir() / "graduor", std::ios::binary) << board_text(0);
+    start_up(oracle.p);
+    GameScript script;
+    script.key().key().key().line("Mario");
+    play_game(script, final_states_of_draws(oracle, 5), false, plays);
+    script.key();  // the winnings screen; nothing is typed after it
+
+    const std::filesystem::path dir = fresh_game_dir();
+    std::ofstream(dir / "graduor", std::ios::binary) << board_text(0);
+    ClosedAtThePodium host(keyed_options(script.keys(), kClock));
+    Console con(host, FilePlaces{{dir, asset_dir()}, dir});
+    Program p(con);
+    if (at_podium) {
+      EXPECT_THROW(program_entry(p), ProgramEnd);
+      EXPECT_TRUE(con.background_music()) << "the program did not reach the podium";
+    } else {
+      // Without the fanfare's end the podium never runs: place 4 goes straight to the table.
+      std::ofstream(dir / "graduor", std::ios::binary) << "\"A\",99999\r\n\"B\",99999\r\n\"C\",99999\r\n" +
+                                                              board_text(0).substr(0, 17 * 13);
+      EXPECT_THROW(program_entry(p), ScriptExhausted);
+      EXPECT_NE(text_dump(con.adapter()).find("Complimenti"), std::string::npos) << "the table was not shown";
+    }
+    const std::string file = file_text(dir / "graduor");
+    if (at_podium) {
+      EXPECT_EQ(file, expected) << "the result was not on disk when the podium began";
+    } else {
+      EXPECT_NE(file.find("\"Mario\",12345\r\n"), std::string::npos) << "the result was not on disk at the table";
+    }
+    std::filesystem::remove_all(dir);
   }
 }
 

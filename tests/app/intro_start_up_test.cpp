@@ -1,6 +1,7 @@
 // Start-up: the seed from the clock, the title page left on screen, and missing picture files.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -63,25 +64,40 @@ std::set<std::string> names_in(const std::filesystem::path& dir) {
   return names;
 }
 
-TEST(StartUpFiles, MissingOrShortTitlePageIsNamedAndNothingIsWritten) {
-  struct Case {
+std::string first_bytes_of(const char* file, std::size_t count) {
+  std::ifstream in(test::asset_dir() / file, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Every picture is read and checked at start-up: a missing or damaged one stops the program
+// before anyone plays, with a message that names it and where it was looked for.
+TEST(StartUpFiles, AMissingOrDamagedPictureIsNamedBeforeTheFirstGameAndNothingIsWritten) {
+  const struct {
+    const char* file;
     const char* what;
-    std::size_t keep_bytes;  // 0: no file at all
+    std::optional<std::string> bytes;  // none: no file at all
+  } cases[] = {
+      {"tavorin", "missing", std::nullopt},
+      {"tavorin", "short", first_bytes_of("tavorin", 100)},
+      {"PODIO", "missing", std::nullopt},
+      {"PODIO", "short", std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7) + std::string(100, '\0')},
+      {"PODIO", "past the screen memory", std::string("\xFD\x00\xB8\x00\x20\x00\x40", 7) + std::string(16384, '\0')},
+      {"COPLEZ", "missing", std::nullopt},
+      {"COPLEZ", "not a screen image", "0,1,2\r\n"},
+      {"BOCCA", "missing", std::nullopt},
+      {"BOCCA", "short", "82,33,0,0\r\n"},
   };
-  const Case cases[] = {{"missing", 0}, {"short", 100}};
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.what);
     const test::Rig scratch;
     const std::filesystem::path dir = scratch.dir() / "pictures";
     std::filesystem::create_directories(dir);
     for (const auto& entry : std::filesystem::directory_iterator(test::asset_dir()))
-      if (entry.is_regular_file() && entry.path().filename() != "tavorin")
+      if (entry.is_regular_file() && entry.path().filename() != c.file)
         std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
-    if (c.keep_bytes > 0) {
-      std::ifstream in(test::asset_dir() / "tavorin", std::ios::binary);
-      std::string bytes(c.keep_bytes, '\0');
-      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      std::ofstream(dir / "tavorin", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    if (c.bytes) std::ofstream(dir / c.file, std::ios::binary) << *c.bytes;
     const std::set<std::string> before = names_in(dir);
 
     ScriptOptions options;
@@ -91,13 +107,16 @@ TEST(StartUpFiles, MissingOrShortTitlePageIsNamedAndNothingIsWritten) {
     Program p(con);
     try {
       start_up(p);
-      ADD_FAILURE() << "start-up went on with a " << c.what << " title page";
+      ADD_FAILURE() << "start-up went on";
     } catch (const ConsoleError& e) {
-      EXPECT_NE(std::string(e.what()).find("tavorin"), std::string::npos) << c.what << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos)
-          << c.what << ": the message says where it looked: " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+      if (!c.bytes) {
+        EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos)
+            << "the message does not say where it looked: " << e.what();
+      }
     }
-    EXPECT_EQ(names_in(dir), before) << c.what << " title page: no file is written";
+    EXPECT_EQ(host.input_waits(), 0) << "the program waited for a key before stopping";
+    EXPECT_EQ(names_in(dir), before) << "a file was written";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "lesson/lesson.h"
 #include "tests/ranking/board_files.h"
 #include "tests/support/rig.h"
 
@@ -66,6 +67,7 @@ TEST(ClosingMenu, AfterTheLessonOnlyTheResetQuestionStands) {
   std::string keys = "<Enter> <Enter> S <Enter>";
   for (int i = 0; i < 200; ++i) keys += " <Enter>";
   Rig rig(with_keys(keys));
+  load_lesson_pictures(rig.p);
   write_bytes(rig.dir() / "graduor", kPlayedBoard);
   bool asked = false;
   rig.host.on_input_wait = [&](const Adapter& screen, int) {
@@ -81,6 +83,35 @@ TEST(ClosingMenu, AfterTheLessonOnlyTheResetQuestionStands) {
   EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
   EXPECT_TRUE(asked) << "the reset question did not follow the lesson";
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"), kPlayedBoard);
+}
+
+}  // namespace
+}  // namespace morbi::test
+
+namespace morbi::test {
+namespace {
+
+TEST(ClosingMenu, AResetThatFailsIsShownAndWaitsForAKeyBeforeTheEnd) {
+  Rig rig(with_keys("<Enter> <Enter> <Enter> S <Enter> x"));
+  std::filesystem::create_directories(rig.dir() / "graduor" / "inside");  // no file can take its place
+  std::vector<std::string> rows;
+  int attribute = 0;
+  rig.host.on_input_wait = [&](const Adapter& screen, int) {
+    if (rig.host.keys_left() != 1) return;
+    for (int r = 1; r <= 25; ++r) rows.push_back(rig.row(r));
+    attribute = screen.text_attr(18, 3);
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rig.host.keys_left(), 0u) << "the warning was not waited for";
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[17], text_row({{3, "Attenzione: classifica non azzerata"}}));
+  EXPECT_EQ(rows[18], text_row({{3, "(non e' un file)"}}));
+  EXPECT_EQ(rows[15].substr(2, 34), "Riinizializzo la classifica? (S/N)") << "the question was covered";
+  EXPECT_EQ(attribute, 0x0E);
+  EXPECT_NE(message.find("not reset"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_directory(rig.dir() / "graduor" / "inside"));
 }
 
 }  // namespace

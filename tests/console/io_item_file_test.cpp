@@ -1,4 +1,4 @@
-// Item files (the leaderboard, the sprites), numbers as typed or stored, and the safe rewrite.
+// Item files (the leaderboard, the sprites), numbers as typed or stored, and reading a file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,66 +87,6 @@ TEST(AppendRecord, WritesQuotedNameCommaNumberAndCrLf) {
   append_record(out, "       ", "0");
   append_record(out, "Mario", "-2500");
   EXPECT_EQ(out, "\"       \",0\r\n\"Mario\",-2500\r\n");
-}
-
-class AtomicWrite : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("morbi-io-write-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::size_t files_in_folder() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {}));
-  }
-  std::filesystem::path dir_;
-};
-
-TEST_F(AtomicWrite, ReplacesTheFileAndLeavesNoTemporary) {
-  const auto target = dir_ / "graduor";
-  std::string error;
-  ASSERT_TRUE(write_file_atomic(target, "old\r\n", &error)) << error;
-  ASSERT_TRUE(write_file_atomic(target, "new\r\n", &error)) << error;
-  EXPECT_EQ(read_file(target, &error).value_or(""), "new\r\n");
-  EXPECT_EQ(files_in_folder(), 1u) << "a temporary file was left beside the leaderboard";
-}
-
-TEST_F(AtomicWrite, TemporariesLeftByStoppedSavesAreCleanedUp) {
-  // A save killed half-way leaves graduor.tmp-<pid>; one of a process still running (this one's
-  // parent) is another game's save in progress and stays.
-  const auto target = dir_ / "graduor";
-  const pid_t gone = 1 << 30;  // above any pid the kernel hands out
-  std::ofstream(dir_ / ("graduor.tmp-" + std::to_string(gone))) << "half";
-  const auto running = dir_ / ("graduor.tmp-" + std::to_string(::getppid()));
-  std::ofstream(running) << "busy";
-  std::ofstream(dir_ / "graduor.tmp-notapid") << "other";
-  std::string error;
-  ASSERT_TRUE(write_file_atomic(target, "new\r\n", &error)) << error;
-  EXPECT_FALSE(std::filesystem::exists(dir_ / ("graduor.tmp-" + std::to_string(gone))))
-      << "a dead save's temporary file was left to pile up";
-  EXPECT_TRUE(std::filesystem::exists(running)) << "a running game's save was removed";
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "graduor.tmp-notapid"));
-}
-
-TEST_F(AtomicWrite, FailureKeepsWhatWasThereAndSaysWhy) {
-  // A folder in the target's place cannot be replaced by a file: the rename fails after the
-  // temporary file is written.
-  const auto target = dir_ / "graduor";
-  std::filesystem::create_directories(target);
-  std::ofstream(target / "inside") << "kept";
-  std::string error;
-  EXPECT_FALSE(write_file_atomic(target, "new\r\n", &error));
-  EXPECT_NE(error.find("graduor"), std::string::npos) << error;
-  EXPECT_TRUE(std::filesystem::is_directory(target));
-  EXPECT_EQ(read_file(target / "inside", &error).value_or(""), "kept");
-  EXPECT_EQ(files_in_folder(), 1u) << "the temporary file was not removed";
-}
-
-TEST_F(AtomicWrite, MissingFolderIsReported) {
-  std::string error;
-  EXPECT_FALSE(write_file_atomic(dir_ / "no-such-folder" / "graduor", "x", &error));
-  EXPECT_FALSE(error.empty());
 }
 
 TEST(ReadFile, MissingFileIsReportedByName) {

@@ -1,6 +1,6 @@
-// The leaderboard file survives the game being killed at any moment: SIGKILL during a loop of
-// saves, and during whole replays of a game that places a player. Afterwards the file is always
-// either the board before or the board after, byte for byte, and loads as a writable board.
+// The leaderboard file survives the game being killed at any moment: SIGKILL during rewrites in
+// place, and during whole replays of a game that places a player. Afterwards the file is always
+// a whole board that loads (the merged saves of several games are killed in shared_board_test).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 
 #include "app/program.h"
 #include "app/program_state.h"
+#include "console/desktop/desktop_files.h"
 #include "console/item_file.h"
 #include "console/script/script_host.h"
 #include "ranking/leaderboard.h"
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSaveKills = 400;
+constexpr int kRewriteKills = 400;
 constexpr int kReplayKills = 100;
 const std::string kClock = "10:20:30";
 
@@ -51,27 +52,6 @@ std::string reset_board_bytes() {
   return bytes;
 }
 
-Leaderboard board_of(const std::string& prefix, float base) {
-  Leaderboard b;
-  for (std::size_t k = 0; k < b.entries.size(); ++k)
-    b.entries[k] = {prefix + std::string(k % 10 + 1, 'a'), base - static_cast<float>(k) * 1.25f};
-  return b;
-}
-
-// The file as save_leaderboard writes it for this board.
-std::string saved_bytes(const Leaderboard& board) {
-  const fs::path dir = fresh_dir("reference");
-  ScriptHost host({});
-  Console con(host, FilePlaces{{dir}, dir});
-  Program p(con);
-  p.board = board;
-  p.board_writable = true;
-  save_leaderboard(p);
-  std::string bytes = file_bytes(dir / "graduor");
-  fs::remove_all(dir);
-  return bytes;
-}
-
 // The file loads through the program's own path as a writable board.
 bool loads(const fs::path& dir) {
   ScriptHost host({});
@@ -81,49 +61,89 @@ bool loads(const fs::path& dir) {
   return p.board_writable;
 }
 
-TEST(Kill, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
-  const Leaderboard a = board_of("Anna", 9000), b = board_of("Bruno", 4000.5f);
-  const std::string bytes_a = saved_bytes(a), bytes_b = saved_bytes(b);
-  ASSERT_NE(bytes_a, bytes_b);
-  ASSERT_NE(bytes_a, "<missing>");
+// A board of twenty records whose names are `width` letters long.
+std::string board_with_names(char letter, int width) {
+  std::string bytes;
+  for (int i = 0; i < 20; ++i)
+    append_record(bytes, std::string(static_cast<std::size_t>(width), letter), std::to_string(900 - i));
+  return bytes;
+}
 
-  const fs::path dir = fresh_dir("saves");
-  std::ofstream(dir / "graduor", std::ios::binary) << bytes_a;
-  std::mt19937 rng(7);
-  int killed_while_saving = 0;
-  for (int round = 0; round < kSaveKills; ++round) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ScriptHost host({});
-      Console con(host, FilePlaces{{dir}, dir});
-      Program p(con);
-      p.board_writable = true;
-      try {
+// A rewrite in place (a hard-linked board, or a folder that takes no new file) killed at
+// random moments. The new board is written from the start and then cut to its length, so a
+// kill leaves the old board, the new one, or, in the moment between, the new board followed by
+// the old one's tail, which loads as the new board (the tail is reported as damage).
+TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
+  const struct {
+    const char* what;
+    bool hard_link;  // else: a folder the game cannot write, the board writable
+  } cases[] = {{"a hard-linked board (the new one kept beside while rewriting)", true},
+               {"a folder that takes no new file (the new board only in memory)", false}};
+  const std::string longer = board_with_names('L', 10), shorter = board_with_names('S', 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.hard_link && ::geteuid() != 0) continue;  // needs another account to be refused the folder
+    const fs::path dir = fresh_dir("in-place");
+    std::ofstream(dir / "graduor", std::ios::binary) << longer;
+    if (c.hard_link) fs::create_hard_link(dir / "graduor", dir / "graduor-link");
+    ::chmod((dir / "graduor").c_str(), 0666);
+    if (!c.hard_link) ::chmod(dir.c_str(), 0555);
+    std::mt19937 rng(17);
+    int longer_left = 0, shorter_left = 0, shorter_over_tail = 0, copies_left = 0;
+    for (int round = 0; round < kRewriteKills; ++round) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (!c.hard_link && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
         for (unsigned i = 0;; ++i) {
-          p.board = (i & 1) ? a : b;
-          save_leaderboard(p);
+          const std::string& bytes = (i & 1) ? longer : shorter;
+          const FileUpdate u = update_desktop_file(
+              dir / "graduor", [&](const std::optional<std::string>&) { return FileChange{bytes, std::nullopt}; });
+          if (!u.ok || !u.in_place) ::_exit(5);
         }
-      } catch (...) {
       }
-      ::_exit(3);
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the rewriting game stopped by itself with status " << WEXITSTATUS(status);
+      const std::string now = file_bytes(dir / "graduor");
+      if (c.hard_link) {
+        EXPECT_EQ(file_bytes(dir / "graduor-link"), now) << "the other name sees other contents";
+      }
+      if (now == longer) {
+        ++longer_left;
+      } else if (now == shorter) {
+        ++shorter_left;
+      } else {
+        ASSERT_EQ(now, shorter + longer.substr(shorter.size()))
+            << "after a kill in round " << round << " the file is neither board nor the new one over the old";
+        ++shorter_over_tail;
+        ScriptHost host({});
+        Console con(host, FilePlaces{{dir}, dir});
+        Program p(con);
+        testing::internal::CaptureStderr();
+        load_leaderboard(p);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.board.entries[19].name, "SSS") << "the new board's records were not kept";
+        std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << longer;
+      }
+      if (!c.hard_link) continue;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.path().filename().string().starts_with("graduor.tmp-")) continue;
+        const std::string kept = file_bytes(entry.path());
+        EXPECT_TRUE(kept == longer || kept == shorter || longer.starts_with(kept) || shorter.starts_with(kept))
+            << "the copy kept beside holds something else";
+        ++copies_left;
+        fs::remove(entry.path());
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    killed_while_saving += WIFSIGNALED(status) ? 1 : 0;
-    const std::string now = file_bytes(dir / "graduor");
-    ASSERT_TRUE(now == bytes_a || now == bytes_b)
-        << "after a kill in round " << round << " the leaderboard file is neither board:\n" << now;
-    ASSERT_TRUE(loads(dir)) << "after a kill in round " << round << " the leaderboard cannot be loaded";
+    ::chmod(dir.c_str(), 0755);
+    fs::remove_all(dir);
+    std::printf("kill: %s: %d rewrites killed: %d left the longer board, %d the shorter, %d the shorter over the "
+                "longer's tail; %d copies kept beside were left\n",
+                c.what, kRewriteKills, longer_left, shorter_left, shorter_over_tail, copies_left);
   }
-  EXPECT_EQ(killed_while_saving, kSaveKills);
-  int left_behind = 0;  // half-written temporary files of killed saves
-  for (const auto& entry : fs::directory_iterator(dir)) left_behind += entry.path().filename() != "graduor";
-  fs::remove_all(dir);
-  std::printf("kill: %d saving processes killed, the file whole every time; %d temporary files left behind\n",
-              killed_while_saving, left_behind);
 }
 
 // A host that plays a game by looking at the screen: it answers the questions from a plan,
@@ -242,6 +262,29 @@ pid_t start_replay(const fs::path& keys, const fs::path& dir, const fs::path& ou
     ::_exit(127);
   }
   return child;
+}
+
+// Two whole games in two processes on one folder, as two windows of one lab account: both read
+// the board at start-up, both place, and both results stay.
+TEST(Kill, TwoWholeGamesOnOneBoardBothKeepTheirResults) {
+  const PlacingGame game = find_placing_game();
+  ASSERT_FALSE(game.keys.empty()) << "no answers to the first test won the game, so nothing is ever saved";
+  const fs::path work = fresh_dir("two-games");
+  std::ofstream(work / "keys.txt") << key_script(game.keys);
+  const fs::path dir = work / "game";
+  fs::create_directories(dir);
+  std::ofstream(dir / "graduor", std::ios::binary) << reset_board_bytes();
+  const pid_t first = start_replay(work / "keys.txt", dir, work / "out-1");
+  const pid_t second = start_replay(work / "keys.txt", dir, work / "out-2");
+  for (const pid_t child : {first, second}) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game did not end normally";
+  }
+  const std::string one_result = game.board_after.substr(0, game.board_after.find('\n') + 1);
+  EXPECT_EQ(file_bytes(dir / "graduor"), one_result + one_result + reset_board_bytes().substr(0, 18 * 13))
+      << "one game's save wiped the other's result";
+  fs::remove_all(work);
 }
 
 TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {

@@ -28,6 +28,7 @@ std::string blank_row() { return std::string(40, ' '); }
 
 TEST(LessonCover, EndsWithTheCoverWholeAndTheMouthRestored) {
   test::Rig rig({.keys = "a", .ahead = ""});
+  load_lesson_pictures(rig.p);
   std::vector<std::uint8_t> at_key;
   rig.host.on_input_wait = [&](const Adapter& screen, int wait) {
     if (wait == 1) at_key.assign(screen.graphics.begin(), screen.graphics.end());
@@ -53,6 +54,7 @@ TEST(LessonCover, OpenMouthFitsTheMouthRectangleAndDiffersFromTheClosedOne) {
 
 TEST(LessonCover, ThreeKeysTypedAheadEndTheCoverAndTheFirstTwoPages) {
   test::Rig rig({.keys = "", .ahead = "a b c"});
+  load_lesson_pictures(rig.p);
   EXPECT_THROW(run_lesson(rig.p), ScriptExhausted);
   EXPECT_EQ(rig.row(1), std::string(14, ' ') + "IL  SISTEMA" + std::string(15, ' '))
       << "the keys typed during the cover should end the cover, page 1 and page 2";
@@ -129,6 +131,7 @@ TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) 
 
 TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {
   test::Rig rig({.keys = keys(2 * kLessonWaits), .ahead = ""});
+  load_lesson_pictures(rig.p);
   std::vector<Adapter> shots;
   rig.host.on_input_wait = [&](const Adapter& screen, int) { shots.push_back(screen); };
   run_lesson(rig.p);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/program_state.h"
+#include "tests/platform/file_cases.h"
 #include "tests/support/rig.h"
 
 namespace morbi::test {
@@ -25,18 +26,6 @@ inline std::string repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
-}
-
-inline std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 /// Twenty entries of the given points, named "P1" to "P20".

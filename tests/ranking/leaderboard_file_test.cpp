@@ -2,9 +2,16 @@
 // history when the file is missing, damaged, unreadable or cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "console/script/script_host.h"
+#include "platform/locked_replace.h"
 #include "ranking/leaderboard.h"
 #include "tests/ranking/board_files.h"
 #include "tests/support/rig.h"
@@ -189,6 +196,238 @@ TEST(LeaderboardFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(file_bytes(path), old) << "a failed save damaged the old file";
+}
+
+}  // namespace
+}  // namespace morbi::test
+
+namespace morbi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game of its own on a folder another game may share.
+struct GameOn {
+  explicit GameOn(const fs::path& dir) : host({}), con(host, FilePlaces{{dir, asset_dir()}, dir}), p(con) {}
+  ScriptHost host;
+  Console con;
+  Program p;
+  void place_and_save(const std::string& name, float points) {
+    p.game.player_name = name;
+    ASSERT_TRUE(place_score(p, points));
+    save_leaderboard(p);
+  }
+};
+
+std::string saving(Program& p) {
+  testing::internal::CaptureStderr();
+  save_leaderboard(p);
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST(LeaderboardSave, ANormalSaveWritesTheFileByteForByteAsExpected) {
+  Rig rig;
+  write_bytes(rig.dir() / "graduor", repeat(kResetRecord, 20));
+  load_leaderboard(rig.p);
+  rig.p.game.player_name = "Mario";
+  ASSERT_EQ(place_score(rig.p, 2500), 1);
+  EXPECT_EQ(saving(rig.p), "") << "a normal save said something";
+  rig.p.game.player_name = "Bea";
+  ASSERT_EQ(place_score(rig.p, 0.5f), 2);
+  save_leaderboard(rig.p);
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
+            file_bytes(fs::path(MORBI_SOURCE_DIR) / "tests/ranking/expected/two_placings.graduor"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir()), {}), 1) << "a save left a file beside the board";
+}
+
+TEST(LeaderboardSave, TwoGamesOnOneBoardKeepBothResultsAndShowTheMergedTable) {
+  const fs::path dir = fs::temp_directory_path() / ("morbi-two-games-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_bytes(dir / "graduor", repeat(kResetRecord, 20));
+  GameOn first(dir), second(dir);
+  load_leaderboard(first.p);
+  load_leaderboard(second.p);  // both read the board at start-up, before either placed
+  first.place_and_save("Anna", 300);
+  second.place_and_save("Bruno", 200);
+  EXPECT_EQ(file_bytes(dir / "graduor"), "\"Anna\",300\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 18));
+  EXPECT_EQ(second.p.place, 2) << "the second player's place is not the one on disk";
+  EXPECT_EQ(second.p.board.entries[0].name, "Anna") << "the second player's table lacks the first result";
+  fs::remove_all(dir);
+}
+
+TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
+  Rig failing(with_keys("x")), good(with_keys("x"));
+  for (Rig* rig : {&failing, &good}) {
+    rig->p.board = board_of(700);
+    rig->p.game.player_name = "Mario";
+    ASSERT_EQ(place_score(rig->p, 800), 1);
+  }
+  fs::create_directories(failing.dir() / "graduor");  // a folder where the board should be
+  const std::string message = saving(failing.p);
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_EQ(failing.p.file_warning, "non e' un file");
+  save_leaderboard(good.p);
+  ASSERT_EQ(good.p.file_warning, "");
+
+  std::vector<std::string> rows_failing, rows_good;
+  std::array<int, 3> attributes{};
+  failing.host.on_input_wait = [&](const Adapter& screen, int) {
+    for (int r = 1; r <= 25; ++r) rows_failing.push_back(failing.row(r));
+    attributes = {screen.text_attr(24, 1), screen.text_attr(25, 1), screen.text_attr(4, 16)};
+  };
+  good.host.on_input_wait = [&](const Adapter&, int) {
+    for (int r = 1; r <= 25; ++r) rows_good.push_back(good.row(r));
+  };
+  show_leaderboard(failing.p, 1);
+  show_leaderboard(good.p, 1);
+  ASSERT_EQ(rows_failing.size(), 25u);
+  ASSERT_EQ(rows_good.size(), 25u);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(rows_failing[r - 1], rows_good[r - 1]) << "row " << r << " changed";
+  EXPECT_EQ(rows_good[23], std::string(40, ' '));
+  EXPECT_EQ(rows_failing[23], text_row({{1, "Attenzione: classifica non salvata"}}));
+  EXPECT_EQ(rows_failing[24], text_row({{1, "(non e' un file)"}}));
+  EXPECT_EQ(attributes[0], 0x1E) << "the warning is not yellow on the table's blue";
+  EXPECT_EQ(attributes[1], 0x1E);
+  EXPECT_EQ(attributes[2], 0x1F) << "the table's own colours changed";
+}
+
+TEST(LeaderboardSave, TheResultOfAFailedSaveIsSavedWithTheNextOne) {
+  Rig rig;
+  fs::create_directories(rig.dir() / "graduor");
+  rig.p.game.player_name = "Anna";
+  ASSERT_EQ(place_score(rig.p, 300), 1);
+  saving(rig.p);
+  ASSERT_FALSE(rig.p.file_warning.empty());
+  fs::remove(rig.dir() / "graduor");
+  write_bytes(rig.dir() / "graduor", "\"Carlo\",250\r\n" + repeat(kResetRecord, 19));
+  rig.p.game.player_name = "Bruno";
+  ASSERT_EQ(place_score(rig.p, 200), 2);
+  save_leaderboard(rig.p);
+  EXPECT_EQ(rig.p.file_warning, "");
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
+            "\"Anna\",300\r\n\"Carlo\",250\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 17));
+  EXPECT_EQ(rig.p.place, 3);
+}
+
+TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
+  Rig rig;
+  write_bytes(rig.dir() / "graduor", repeat(kResetRecord, 20));
+  fs::create_hard_link(rig.dir() / "graduor", rig.dir() / "graduor-shared");
+  std::vector<std::string> messages;
+  for (const char* name : {"Anna", "Bruno"}) {
+    rig.p.game.player_name = name;
+    ASSERT_TRUE(place_score(rig.p, 100));
+    messages.push_back(saving(rig.p));
+  }
+  EXPECT_NE(messages[0].find("rewritten in place"), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[1], "") << "the rewrite in place was said again";
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor-shared"), file_bytes(rig.dir() / "graduor"));
+
+  // Another game that holds the lock and never lets go.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    std::error_code ec;
+    platform::LockedFile held = platform::LockedFile::open(rig.dir() / "graduor", std::chrono::seconds(1), ec);
+    (void)::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char go = 0;
+  ASSERT_EQ(::read(ready[0], &go, 1), 1);
+  ScriptOptions quick;
+  quick.lock_wait = std::chrono::milliseconds(100);
+  ScriptHost host(quick);
+  Console con(host, FilePlaces{{rig.dir()}, rig.dir()});
+  Program other(con);
+  other.game.player_name = "Carla";
+  ASSERT_TRUE(place_score(other, 300));
+  const std::string message = saving(other);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NE(message.find("lock"), std::string::npos) << message;
+  EXPECT_EQ(other.file_warning, "") << "a save made without the lock was shown as failed";
+  EXPECT_TRUE(file_bytes(rig.dir() / "graduor").starts_with("\"Carla\",300\r\n\"Anna\",100\r\n\"Bruno\",100\r\n"));
+}
+
+TEST(LeaderboardFile, HandEditedFilesAreReadAsTheirAuthorMeantThem) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string first_name;
+    const char* damage;  // what the message names, or "" when the file is whole
+  } cases[] = {
+      {"a byte-order mark", bom + "\"Mario\",100\r\n" + repeat(kResetRecord, 19), "Mario", ""},
+      {"line ends of CR alone", "\"Mario\",100\r" + repeat("\"       \",0\r", 19), "Mario", ""},
+      {"CR, LF and CR LF mixed", "\"Mario\",100\r\"A\",5\n\"B\",4\r\n" + repeat(kResetRecord, 17), "Mario", ""},
+      {"a mark and CR alone", bom + repeat("\"Zoe\",1\r", 20), "Zoe", ""},
+      {"a quote inside a quoted name", "\"Mario\",100\r\n\"Ann\"a\",5\r\n" + repeat(kResetRecord, 18), "Mario",
+       "line 2"},
+      {"a quote inside an unquoted name", "Ann\"a,5\r\n" + repeat(kResetRecord, 19), "       ", "line 1"},
+      {"a mark not at the start", "\"Mario\",100\r\n" + bom + "\"A\",5\r\n" + repeat(kResetRecord, 18), "Mario",
+       "line 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    write_bytes(rig.dir() / "graduor", c.bytes);
+    const std::string message = load_reporting(rig);
+    EXPECT_EQ(rig.p.board.entries[0].name, c.first_name);
+    if (*c.damage) {
+      EXPECT_NE(message.find(c.damage), std::string::npos) << message;
+      EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), c.bytes) << "not copied aside";
+    } else {
+      EXPECT_EQ(message, "") << "a readable file was reported as damaged";
+    }
+    for (const LeaderboardEntry& e : rig.p.board.entries)
+      EXPECT_EQ(e.name.find('"'), std::string::npos) << "a name with a quote was read: " << e.name;
+
+    // Whatever was read is written so that it reads back the same.
+    rig.p.game.player_name = "New";
+    ASSERT_TRUE(place_score(rig.p, 50));
+    save_leaderboard(rig.p);
+    Rig again;
+    fs::copy_file(rig.dir() / "graduor", again.dir() / "graduor");
+    EXPECT_EQ(load_reporting(again), "") << "a saved file reads back as damaged";
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(again.p.board.entries[i].name, rig.p.board.entries[i].name);
+  }
+}
+
+TEST(LeaderboardFile, ADamagedFileIsCopiedAsideOnceOverManyStarts) {
+  Rig rig;
+  const std::string damaged = "\"A\",30\r\nrubbish\r\n";
+  write_bytes(rig.dir() / "graduor", damaged);
+  std::string last;
+  for (int start = 0; start < 4; ++start) last = load_reporting(rig);
+  int copies = 0;
+  for (const auto& entry : fs::directory_iterator(rig.dir()))
+    copies += entry.path().filename().string().starts_with("graduor.bad-");
+  EXPECT_EQ(copies, 1) << "the same damaged file was copied again at a later start";
+  EXPECT_NE(last.find("graduor.bad-20261222-120000"), std::string::npos) << "the later start does not name the copy: "
+                                                                          << last;
+  EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
+  EXPECT_TRUE(rig.p.board_writable);
+}
+
+TEST(LeaderboardFile, AResetKeepsWhatItWipesBesideTheFile) {
+  Rig rig;
+  const std::string played = "\"Mario\",2500\r\n" + repeat(kResetRecord, 19);
+  write_bytes(rig.dir() / "graduor", played);
+  testing::internal::CaptureStderr();
+  reset_leaderboard_file(rig.p);
+  const std::string message = testing::internal::GetCapturedStderr();
+  const fs::path copy = rig.dir() / "graduor.before-reset-20261222-120000";
+  EXPECT_EQ(file_bytes(copy), played) << "the reset kept nothing";
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor"), repeat(kResetRecord, 20));
+  EXPECT_NE(message.find(copy.string()), std::string::npos) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  // A board already empty wipes nothing, so nothing more is kept.
+  testing::internal::CaptureStderr();
+  reset_leaderboard_file(rig.p);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir()), {}), 2);
 }
 
 }  // namespace

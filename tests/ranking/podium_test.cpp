@@ -75,8 +75,8 @@ TEST(Podium, FiguresStandByThePlaceAndTheBannersEndOnTheLastPhase) {
   for (const auto& c : cases) {
     SCOPED_TRACE("place " + std::to_string(c.place));
     Rig rig;
-    load_podium_sprites(rig.p);
     write_striped_podium(rig.dir());
+    load_podium_sprites(rig.p);
     show_podium(rig.p, c.place);
 
     Screen expected = podium_picture(rig.con);

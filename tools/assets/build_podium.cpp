@@ -12,6 +12,7 @@
 
 #include "console/adapter.h"
 #include "console/item_file.h"
+#include "platform/locked_replace.h"
 #include "tools/assets/asset_builders.h"
 #include "tools/assets/asset_formats.h"
 
@@ -120,8 +121,9 @@ void build_podium(const std::filesystem::path& sources, const std::filesystem::p
 void build_initial_leaderboard(const std::filesystem::path& out) {
   std::string bytes;
   for (int i = 0; i < 20; ++i) append_record(bytes, "       ", "0");
-  std::string error;
-  if (!write_file_atomic(out / "graduor", bytes, &error)) throw std::runtime_error(error);
+  std::error_code ec;
+  if (!platform::replace_atomically(out / "graduor", bytes, ec))
+    throw std::runtime_error("cannot write " + (out / "graduor").string() + " (" + ec.message() + ")");
 }
 
 }  // namespace morbi::assets

@@ -1,0 +1,77 @@
+#include "console/desktop/desktop_files.h"
+
+#include <cerrno>
+
+#include "platform/aside_copies.h"
+#include "platform/locked_replace.h"
+
+namespace morbi {
+namespace fs = std::filesystem;
+namespace {
+
+FileFault fault_of(const std::error_code& ec) {
+  if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT) return FileFault::NoSpace;
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return FileFault::NoAccess;
+  if (ec == std::errc::read_only_file_system || ec == std::errc::text_file_busy) return FileFault::ReadOnly;
+  if (ec == std::errc::too_many_symbolic_link_levels) return FileFault::LinkLoop;
+  if (ec == std::errc::is_a_directory || ec == std::errc::invalid_argument) return FileFault::NotAFile;
+  if (ec == std::errc::filename_too_long) return FileFault::NameTooLong;
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return FileFault::NoFolder;
+  return FileFault::Other;
+}
+
+std::string because(const std::error_code& ec) {
+  if (ec == std::errc::invalid_argument) return "not a regular file";
+  return ec.message();
+}
+
+FileUpdate failed(const std::string& what, const std::error_code& ec, FileUpdate so_far = {}) {
+  so_far.ok = false;
+  so_far.fault = fault_of(ec);
+  so_far.detail = what + " (" + because(ec) + ")";
+  return so_far;
+}
+
+}  // namespace
+
+FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, std::chrono::milliseconds lock_wait) {
+  std::error_code ec;
+  const fs::path target = platform::follow_links(path, ec);
+  if (ec) return failed("cannot follow the link " + path.string(), ec);
+  const std::string where = target == path ? path.string() : target.string() + " (linked from " + path.string() + ")";
+
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    platform::LockedFile file = platform::LockedFile::open(target, lock_wait, ec);
+    if (ec) return failed("cannot read " + where, ec);
+    FileUpdate result;
+    if (!file.exists()) {
+      const FileChange wanted = change(std::nullopt);
+      if (!wanted.bytes) return result;
+      if (platform::create_new(target, *wanted.bytes, ec)) {
+        result.written = true;
+        return result;
+      }
+      if (ec == std::errc::file_exists) continue;  // another game made it first: build on theirs
+      return failed("cannot create " + where, ec);
+    }
+    result.existed = true;
+    result.lock_missed = !file.locked();
+    const FileChange wanted = change(file.bytes());
+    if (wanted.copy) {
+      const std::optional<platform::AsideCopyMade> copy = platform::copy_aside(
+          target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once, ec);
+      if (!copy) return failed("cannot copy " + where + " aside", ec, result);
+      result.copy = copy->path.string();
+      result.copy_made = copy->made;
+    }
+    if (!wanted.bytes) return result;
+    const std::optional<platform::Replaced> replaced = file.replace(*wanted.bytes, ec);
+    if (!replaced) return failed("cannot write " + where, ec, result);
+    result.written = true;
+    result.in_place = *replaced == platform::Replaced::InPlace;
+    return result;
+  }
+  return failed("cannot create " + where, std::make_error_code(std::errc::file_exists));
+}
+
+}  // namespace morbi

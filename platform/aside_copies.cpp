@@ -1,0 +1,74 @@
+#include "platform/aside_copies.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/locked_replace.h"
+
+namespace morbi::platform {
+namespace fs = std::filesystem;
+namespace {
+
+// The number a copy's name ends with after its stamp ("-3"), 0 without one.
+long copy_number(std::string_view after_stamp) {
+  if (after_stamp.size() < 2 || after_stamp[0] != '-') return 0;
+  long n = 0;
+  const auto [end, ec] = std::from_chars(after_stamp.data() + 1, after_stamp.data() + after_stamp.size(), n);
+  return ec == std::errc() && end == after_stamp.data() + after_stamp.size() ? n : 0;
+}
+
+std::optional<fs::path> newest_copy(const fs::path& target, const std::string& prefix) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::optional<fs::path> newest;
+  fs::file_time_type newest_time{};
+  long newest_number = -1;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code entry_ec;
+    if (!name.starts_with(prefix) || !it->is_regular_file(entry_ec)) continue;
+    const fs::file_time_type time = it->last_write_time(entry_ec);
+    if (entry_ec) continue;
+    // The stamp is "YYYYMMDD-HHMMSS": what follows it is the copy's number.
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const long number = copy_number(rest.size() > 15 ? rest.substr(15) : std::string_view());
+    if (newest && (time < newest_time || (time == newest_time && number < newest_number))) continue;
+    newest = it->path();
+    newest_time = time;
+    newest_number = number;
+  }
+  return newest;
+}
+
+bool holds(const fs::path& path, std::string_view bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return !in.bad() && contents.str() == bytes;
+}
+
+}  // namespace
+
+std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
+                                        std::string_view bytes, bool once, std::error_code& ec) {
+  ec.clear();
+  const std::string prefix = target.filename().string() + "." + std::string(kind) + "-";
+  if (once) {
+    const std::optional<fs::path> newest = newest_copy(target, prefix);
+    if (newest && holds(*newest, bytes)) return AsideCopyMade{*newest, false};
+  }
+  const std::string base = (target.parent_path() / prefix).string() + std::string(stamp);
+  for (long n = 0; n < 1000000; ++n) {
+    const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    if (create_new(candidate, bytes, ec)) return AsideCopyMade{candidate, true};
+    if (ec != std::errc::file_exists) return std::nullopt;
+  }
+  ec = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
+}
+
+}  // namespace morbi::platform

@@ -1,0 +1,24 @@
+// Copies of a file set aside beside it: a damaged leaderboard before it is saved over, the old
+// one before a reset. A copy never replaces another file, and is never seen half-written.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace morbi::platform {
+
+struct AsideCopyMade {
+  std::filesystem::path path;
+  bool made = false;  // false: the newest copy of this kind already held these bytes
+};
+
+/// Writes `bytes` beside `target` as "<file>.<kind>-<stamp>", or with "-1", "-2", … added when
+/// that name is taken. With `once`, no copy is made when the newest copy of this kind (by time
+/// of change, then by number) already holds the same bytes; that copy's path is given instead.
+std::optional<AsideCopyMade> copy_aside(const std::filesystem::path& target, std::string_view kind,
+                                        std::string_view stamp, std::string_view bytes, bool once,
+                                        std::error_code& ec);
+
+}  // namespace morbi::platform

@@ -1,0 +1,295 @@
+#include "platform/locked_replace.h"
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/temporary_files.h"
+
+namespace morbi::platform {
+namespace fs = std::filesystem;
+namespace {
+
+std::error_code last_error(int e) { return {e, std::generic_category()}; }
+
+bool write_at(int fd, std::string_view bytes, off_t offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool read_all(int fd, std::string& out) {
+  out.clear();
+  char buffer[8192];
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buffer, static_cast<std::size_t>(n));
+    offset += n;
+  }
+}
+
+void sync_folder(const fs::path& file) {
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the rename stands; only its durability across a power cut is less sure
+  ::fsync(fd);
+  ::close(fd);
+}
+
+enum class Lock : std::uint8_t { Had, Busy, Unsupported };
+
+// One try for a lock on the whole file. Locks of the open file (Linux) are not dropped when
+// some other descriptor of the same file is closed; elsewhere the process's own locks serve.
+Lock try_lock(int fd, bool exclusive) {
+  struct flock lock {};
+  lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::Had;
+  if (errno != EINVAL) return errno == EAGAIN || errno == EACCES ? Lock::Busy : Lock::Unsupported;
+  lock.l_pid = 0;
+#endif
+  if (::fcntl(fd, F_SETLK, &lock) == 0) return Lock::Had;
+  return errno == EAGAIN || errno == EACCES ? Lock::Busy : Lock::Unsupported;
+}
+
+bool wait_for_lock(int fd, bool exclusive, std::chrono::steady_clock::time_point deadline) {
+  for (unsigned round = 0;; ++round) {
+    const Lock lock = try_lock(fd, exclusive);
+    if (lock == Lock::Had) return true;
+    if (lock == Lock::Unsupported || std::chrono::steady_clock::now() >= deadline) return false;
+    // Short, uneven naps, so several waiting games do not wake in step.
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + (round * 7919 + static_cast<unsigned>(::getpid())) % 2500));
+  }
+}
+
+// The folder cannot take a new file or the rename, but the file itself may still be rewritten.
+bool folder_refuses(int e) { return e == EACCES || e == EPERM || e == ENOSPC || e == EDQUOT; }
+
+// A temporary file beside `target` holding `bytes`, synced; `prepare` runs on its descriptor
+// before the sync (to give it the old file's mode). Nothing, with errno set, on failure.
+template <typename Prepare>
+std::optional<fs::path> write_temporary(const fs::path& target, std::string_view bytes, mode_t mode, Prepare prepare) {
+  const fs::path temp = temporary_name(target);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return std::nullopt;
+  int why = 0;
+  if (!write_at(fd, bytes, 0)) why = errno;
+  if (why == 0) prepare(fd);
+  if (why == 0 && ::fsync(fd) != 0) why = errno;
+  if (::close(fd) != 0 && why == 0) why = errno;
+  if (why != 0) {
+    ::unlink(temp.c_str());
+    errno = why;
+    return std::nullopt;
+  }
+  return temp;
+}
+
+}  // namespace
+
+fs::path follow_links(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  fs::path current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) ec = last_error(errno);
+      return current;  // a missing file is made where the last link points
+    }
+    if (!S_ISLNK(st.st_mode)) return current;
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+    if (n < 0) {
+      ec = last_error(errno);
+      return current;
+    }
+    const fs::path link(std::string(buffer.data(), static_cast<std::size_t>(n)));
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return path;
+}
+
+LockedFile::LockedFile(LockedFile&& other) noexcept { *this = std::move(other); }
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  fd_ = other.fd_;
+  locked_ = other.locked_;
+  write_error_ = other.write_error_;
+  stat_ = other.stat_;
+  target_ = std::move(other.target_);
+  bytes_ = std::move(other.bytes_);
+  other.fd_ = -1;
+  return *this;
+}
+
+LockedFile::~LockedFile() { close(); }
+
+void LockedFile::close() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+  fd_ = -1;
+}
+
+LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wait, std::error_code& ec) {
+  ec.clear();
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    LockedFile file;
+    file.target_ = target;
+    file.fd_ = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (file.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+      file.write_error_ = errno;
+      file.fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (file.fd_ < 0) {
+      if (errno != ENOENT) ec = last_error(errno);
+      return file;
+    }
+    if (::fstat(file.fd_, &file.stat_) != 0) {
+      ec = last_error(errno);
+      return file;
+    }
+    if (!S_ISREG(file.stat_.st_mode)) {
+      ec = std::make_error_code(S_ISDIR(file.stat_.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
+      file.close();
+      return file;
+    }
+    file.locked_ = wait_for_lock(file.fd_, file.write_error_ == 0, deadline);
+    // Another game may have renamed its new file over this one while we waited: the lock on the
+    // old one guards nothing, so the file that has the name now is opened again.
+    struct stat now {};
+    const bool same = ::stat(target.c_str(), &now) == 0 && now.st_ino == file.stat_.st_ino &&
+                      now.st_dev == file.stat_.st_dev;
+    if (!same) continue;
+    file.stat_ = now;
+    if (!read_all(file.fd_, file.bytes_)) {
+      ec = last_error(errno);
+      file.close();
+    }
+    return file;
+  }
+  ec = std::make_error_code(std::errc::resource_unavailable_try_again);
+  return LockedFile{};
+}
+
+std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_code& ec) {
+  ec.clear();
+  if (fd_ < 0) {
+    ec = std::make_error_code(std::errc::bad_file_descriptor);
+    return std::nullopt;
+  }
+  if (write_error_ != 0) {
+    ec = last_error(write_error_);
+    return std::nullopt;
+  }
+  // A rename would leave the other names of a hard-linked file with the old contents.
+  if (stat_.st_nlink > 1) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+
+  remove_stale_temporaries(target_);
+  const std::optional<fs::path> temp = write_temporary(target_, bytes, 0600, [&](int fd) {
+    // The old owner and group where this process may set them (the group alone often), then the
+    // old mode, so the other accounts of a shared folder can still write the file.
+    if (::fchown(fd, stat_.st_uid, stat_.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), stat_.st_gid);
+    (void)::fchmod(fd, stat_.st_mode & 0777);
+  });
+  if (!temp) {
+    const int e = errno;
+    if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    ec = last_error(e);
+    return std::nullopt;
+  }
+  if (::rename(temp->c_str(), target_.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp->c_str());
+    if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    ec = last_error(e);
+    return std::nullopt;
+  }
+  sync_folder(target_);
+  return Replaced::Renamed;
+}
+
+bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
+  // The new contents are kept whole beside the file while it is rewritten, where the folder
+  // takes a file; otherwise only in memory, with the old contents to put back.
+  const std::optional<fs::path> backup = write_temporary(target_, bytes, 0600, [](int) {});
+  // Written from the start and only then cut to length: a stop in between leaves the new
+  // records followed by the old file's tail, never an empty file.
+  const bool written = write_at(fd_, bytes, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0 &&
+                       ::fsync(fd_) == 0;
+  if (written) {
+    if (backup) ::unlink(backup->c_str());
+    return true;
+  }
+  ec = last_error(errno);
+  const bool restored = write_at(fd_, bytes_, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) == 0 &&
+                        ::fsync(fd_) == 0;
+  if (backup && restored) ::unlink(backup->c_str());
+  return false;
+}
+
+bool create_new(const fs::path& target, std::string_view bytes, std::error_code& ec) {
+  ec.clear();
+  remove_stale_temporaries(target);
+  const std::optional<fs::path> temp = write_temporary(target, bytes, 0666, [](int) {});
+  if (!temp) {
+    ec = last_error(errno);
+    return false;
+  }
+  if (::link(temp->c_str(), target.c_str()) == 0) {
+    ::unlink(temp->c_str());
+    sync_folder(target);
+    return true;
+  }
+  const int e = errno;
+  if (e == EEXIST) {
+    ::unlink(temp->c_str());
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  // A file system without hard links: a rename puts the whole file in place all the same.
+  if ((e == EPERM || e == EOPNOTSUPP || e == EMLINK) && ::rename(temp->c_str(), target.c_str()) == 0) {
+    sync_folder(target);
+    return true;
+  }
+  ::unlink(temp->c_str());
+  ec = last_error(e);
+  return false;
+}
+
+bool replace_atomically(const fs::path& target, std::string_view bytes, std::error_code& ec) {
+  ec.clear();
+  const std::optional<fs::path> temp = write_temporary(target, bytes, 0666, [](int) {});
+  if (!temp) {
+    ec = last_error(errno);
+    return false;
+  }
+  if (::rename(temp->c_str(), target.c_str()) != 0) {
+    ec = last_error(errno);
+    ::unlink(temp->c_str());
+    return false;
+  }
+  sync_folder(target);
+  return true;
+}
+
+}  // namespace morbi::platform

@@ -1,0 +1,72 @@
+// Replacing a shared file so that no writer's change is lost and no reader sees half of one:
+// an exclusive advisory lock on the file itself, a temporary file renamed over it with the old
+// file's mode, owner and group, and a rewrite in place where a rename would break a hard link
+// or the folder takes no new file. Plain functions on paths; what the bytes mean is the caller's.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace morbi::platform {
+
+/// The file a path names once its symbolic links are followed, each relative link from its
+/// own folder; the file itself may not exist yet. too_many_symbolic_link_levels for a loop.
+std::filesystem::path follow_links(const std::filesystem::path& path, std::error_code& ec);
+
+enum class Replaced : std::uint8_t { Renamed, InPlace };
+
+/// An existing regular file, open and locked (fcntl on the file itself: exclusive when it can be
+/// written, shared when it can only be read), with its bytes as read under the lock.
+class LockedFile {
+ public:
+  /// Opens `target` (no symbolic link) and waits up to `wait` for the lock; a file renamed over
+  /// it meanwhile is opened again. When there is no such file, exists() is false and ec clear.
+  /// When the lock is not had in time, the file is read anyway and locked() is false.
+  static LockedFile open(const std::filesystem::path& target, std::chrono::milliseconds wait, std::error_code& ec);
+
+  LockedFile(LockedFile&& other) noexcept;
+  LockedFile& operator=(LockedFile&& other) noexcept;
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  ~LockedFile();
+
+  bool exists() const { return fd_ >= 0; }
+  bool locked() const { return locked_; }
+  const std::string& bytes() const { return bytes_; }
+
+  /// New contents. Normally a temporary file beside it, written, synced and renamed over it,
+  /// with the old mode, and owner and group where this process may set them. In place (written
+  /// from the start, cut to the new length, synced) when the file has other hard links, or its
+  /// folder refuses a temporary file or the rename (no write or sticky permission, a full
+  /// disk); then a copy of the new contents is kept beside it while it is rewritten, where the
+  /// folder allows, and a failed rewrite puts the old contents back.
+  std::optional<Replaced> replace(std::string_view bytes, std::error_code& ec);
+
+ private:
+  LockedFile() = default;
+  bool rewrite_in_place(std::string_view bytes, std::error_code& ec);
+  void close();
+
+  int fd_ = -1;
+  bool locked_ = false;
+  int write_error_ = 0;  // why the file could only be opened for reading
+  struct stat stat_ {};
+  std::filesystem::path target_;
+  std::string bytes_;
+};
+
+/// Creates `target` with `bytes` when no file has that name: a temporary file beside it, linked
+/// into place, so the file is never seen half-written. file_exists when one appeared meanwhile.
+bool create_new(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec);
+
+/// Replaces `target` with `bytes` through a temporary file renamed over it, without a lock: for
+/// files only this process writes (the tools' outputs).
+bool replace_atomically(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec);
+
+}  // namespace morbi::platform
