@@ -195,6 +195,9 @@ class Console {
   void new_line();
   void scroll_up();
   void paint_graphics_cell(int row, int col, std::uint8_t c);
+  /// Forgets the characters of the graphics text cells in the pixel rectangle whose glyph the
+  /// screen no longer shows, so that the text dumps tell what is on the screen.
+  void forget_covered_text(int left, int top, int right, int bottom);
   void plot(int x, int y, int colour);
 };
 

@@ -80,6 +80,7 @@ void Console::filled_box(int x1, int y1, int x2, int y2, int colour) {
   const int bottom = std::min(std::max(y1, y2), kGraphicsHeight - 1);
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) screen_.set_pixel(x, y, colour);
+  forget_covered_text(left, top, right, bottom);
   last_x_ = x2;
   last_y_ = y2;
   changed();
@@ -144,11 +145,16 @@ void Console::fill(int x, int y, int paint, int border) {
   std::vector<std::uint8_t> seen(static_cast<std::size_t>(kGraphicsWidth * kGraphicsHeight), 0);
   std::vector<std::pair<int, int>> stack;
   stack.emplace_back(x, y);
+  int left = x, right = x, top = y, bottom = y;  // what the paint reached
   seen[static_cast<std::size_t>(y * kGraphicsWidth + x)] = 1;
   while (!stack.empty()) {
     const auto [px, py] = stack.back();
     stack.pop_back();
     screen_.set_pixel(px, py, paint);
+    left = std::min(left, px);
+    right = std::max(right, px);
+    top = std::min(top, py);
+    bottom = std::max(bottom, py);
     const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
     for (const auto& n : next) {
       if (!on_screen(n[0], n[1])) continue;
@@ -158,6 +164,7 @@ void Console::fill(int x, int y, int paint, int border) {
       stack.emplace_back(n[0], n[1]);
     }
   }
+  forget_covered_text(left, top, right, bottom);
   last_x_ = x;
   last_y_ = y;
   changed();
@@ -310,6 +317,7 @@ void Console::place(int x, int y, const SpriteImage& image, Placement action) {
       screen_.set_pixel(px, py, action == Placement::Xor ? screen_.pixel(px, py) ^ value : value);
     }
   }
+  forget_covered_text(x, y, x + width - 1, y + height - 1);
   changed();
 }
 
@@ -323,6 +331,7 @@ void Console::load_screen(const ScreenImage& image, std::optional<std::uint16_t>
                        std::to_string(at) + " runs past the " + std::to_string(size) + " bytes of " +
                        (text ? "text" : "graphics") + " screen memory");
   if (!image.bytes.empty()) std::memcpy(memory + at, image.bytes.data(), image.bytes.size());
+  if (!text) forget_covered_text(0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1);
   changed();
 }
 

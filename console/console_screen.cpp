@@ -177,4 +177,31 @@ void Console::paint_graphics_cell(int row, int col, std::uint8_t c) {
   }
 }
 
+// A character stays while every pixel of its glyph is still colour 3 and the cell is not colour 3
+// all over: a box, a sprite, a fill or a loaded picture that paints over the glyph takes it away,
+// while a thin mark drawn into the blank around it (a hat, a bracket) leaves it readable.
+void Console::forget_covered_text(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, kGraphicsWidth - 1);
+  bottom = std::min(bottom, kGraphicsHeight - 1);
+  if (right < left || bottom < top) return;
+  for (int row = top / 8 + 1; row <= bottom / 8 + 1; ++row)
+    for (int col = left / 8 + 1; col <= right / 8 + 1; ++col) {
+      auto& c = screen_.graphics_text[static_cast<std::size_t>((row - 1) * kGraphicsTextColumns + (col - 1))];
+      if (c == 0) continue;
+      const auto& glyph = kFont8x8[c];
+      bool ink_shown = true;
+      bool all_ink = true;
+      for (int gy = 0; gy < 8; ++gy)
+        for (int gx = 0; gx < 8; ++gx) {
+          const bool ink = (glyph[static_cast<std::size_t>(gy)] >> (7 - gx)) & 1;
+          const bool lit = screen_.pixel((col - 1) * 8 + gx, (row - 1) * 8 + gy) == 3;
+          if (ink && !lit) ink_shown = false;
+          if (!lit) all_ink = false;
+        }
+      if (!ink_shown || all_ink) c = 0;
+    }
+}
+
 }  // namespace morbi

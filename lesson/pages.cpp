@@ -207,7 +207,7 @@ const std::vector<LessonPage>& lesson_pages() {
                          "                                      ", "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  ",
                          "                                      ", " i coefficienti li  dello stimatore a-",
                          " sintotico risultano, a conti fatti   ", "                                      ",
-                         "   -.15, -1.6, -102, -128, -86, 30.3  ", "                                      ",
+                         "   -30.3, -323.65, -40.42576531,      ", " 503.2951326, 69.3911645, -121.6949591",
                          " Per vedere  le prestazioni di  questo", " stimatore mettiamo a confronto diret-",
                          " to il  pendolo reale  e quello  rico-", " struito a partire  da condizioni ini-",
                          " ziali diverse scelte a caso.         ",

@@ -1,6 +1,7 @@
 // Key scripts as tests and the replay runner write them, and the text dumps of the screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +67,47 @@ TEST(TextDump, GraphicsScreenShowsPrintedCellsAndBlanksElsewhere) {
   rig.con.print("?");
   EXPECT_EQ(rig.row(1), std::string(40, ' '));
   EXPECT_EQ(rig.row(25), std::string(39, ' ') + "?");
+}
+
+// The dump of a graphics screen keeps a character while its glyph is still on the screen: what
+// a box, a sprite, a fill or a loaded picture paints over it is gone, a thin mark beside it is not.
+TEST(TextDump, GraphicsScreenForgetsTheCharactersThatAreCoveredAndKeepsTheOthers) {
+  const struct {
+    const char* what;
+    std::function<void(Console&)> draw;  // over "x" printed at row 12, column 20 (x 152-159, y 88-95)
+    bool kept;
+  } cases[] = {
+      {"a box in the background colour over it", [](Console& c) { c.filled_box(150, 86, 162, 97, 0); }, false},
+      {"a box in the text's colour over it", [](Console& c) { c.filled_box(150, 86, 162, 97, 3); }, false},
+      {"a box over its lower half", [](Console& c) { c.filled_box(152, 92, 159, 95, 2); }, false},
+      {"a box over the next cell only", [](Console& c) { c.filled_box(160, 88, 167, 95, 0); }, true},
+      {"a hat over it in its blank top row", [](Console& c) { c.line(153, 88, 157, 88, 3); }, true},
+      {"a line in another colour across it", [](Console& c) { c.line(150, 91, 162, 91, 1); }, true},
+      {"a sprite placed over it with XOR",
+       [](Console& c) {
+         c.filled_box(0, 0, 9, 9, 1);
+         const SpriteImage block = c.capture(0, 0, 9, 9);
+         c.place(151, 87, block, Placement::Xor);
+       },
+       false},
+      {"a fill around it up to its ink", [](Console& c) { c.fill(160, 90, 2, 3); }, true},
+      {"a fill that paints over its ink", [](Console& c) { c.fill(160, 90, 2, 1); }, false},
+      {"a blank picture loaded over the screen",
+       [](Console& c) {
+         ScreenImage blank;
+         blank.bytes.assign(kGraphicsBytes, 0);
+         c.load_screen(blank, 0);
+       },
+       false},
+  };
+  for (const auto& k : cases) {
+    test::Rig rig;
+    rig.con.screen_mode(ScreenMode::Graphics);
+    rig.con.locate(12, 20);
+    rig.con.print("x");
+    k.draw(rig.con);
+    EXPECT_EQ(rig.row(12), std::string(19, ' ') + (k.kept ? "x" : " ") + std::string(20, ' ')) << k.what;
+  }
 }
 
 TEST(ScriptHost, RecordsFramesAndTonesInTheOutputFolder) {

@@ -67,7 +67,8 @@ TEST(LessonPages, ShowsEachPageWithItsHeadingAndTextRowsUntilAKey) {
       {6, 18, 1, "           de/dt = (A+lc )e           "},
       {7, 1, 16, "SOLUZIONE"},
       {7, 10, 1, "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  "},
-      {7, 15, 1, "   -.15, -1.6, -102, -128, -86, 30.3  "},
+      {7, 15, 1, "   -30.3, -323.65, -40.42576531,      "},
+      {7, 16, 1, " 503.2951326, 69.3911645, -121.6949591"},
       {7, 21, 1, " ziali diverse scelte a caso.         "},
   };
   for (const auto& c : cases)

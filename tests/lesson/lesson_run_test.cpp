@@ -108,6 +108,8 @@ TEST(ObserverComparison, ShowsSeventyFramesAndNeverReadsTheSeventyFirst) {
   }
   EXPECT_FLOAT_EQ(rig.con.data().read_number(), -1.323f) << "the list was not left at the 71st frame";
   EXPECT_EQ(rig.row(23), " Pendolo reale      Pendolo ricostruito ");
+  // The boxes that blanked the starting vectors took them out of the text as well.
+  for (int r = 15; r <= 20; ++r) EXPECT_EQ(rig.row(r), blank_row()) << "row " << r;
 }
 
 TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) {
