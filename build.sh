@@ -2,6 +2,9 @@
 # MORBILANTESCA: set up, build, and play or test.
 #   ./build.sh play   installs what the build needs when missing, builds, starts the game
 #   ./build.sh test   the same set-up and build, then the whole test suite
+# Both build through the CMake preset named by MORBI_PRESET (default: "default", in build/; the
+# continuous integration uses "ci", in build-ci/, where every warning is an error), the same
+# presets the README's commands by hand use.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +13,8 @@ build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenc
 test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
 # The fuzz targets are built with clang and its libFuzzer runtime.
 test_packages+=(clang libclang-rt-14-dev)
+# The layout check of the sources (ctest source_format).
+test_packages+=(clang-format)
 
 missing_packages() {
   local missing=()
@@ -37,22 +42,24 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
 }
 
+preset="${MORBI_PRESET:-default}"
+build_dir=$(case "$preset" in default) echo build ;; *) echo "build-$preset" ;; esac)
+
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
 }
 
 case "${1:-play}" in
   play)
     install_packages "${build_packages[@]}"
     build
-    exec ./build/bin/morbilantesca
+    exec "./$build_dir/bin/morbilantesca"
     ;;
   test)
     install_packages "${build_packages[@]}" "${test_packages[@]}"
     build
-    cd build && ctest --output-on-failure -j "$(nproc)"
-    cd ..
+    ctest --preset "$preset" -j "$(nproc)"
     # The fuzz targets (tools/fuzz) need clang++ and its libFuzzer; without clang++ they are skipped.
     if command -v clang++ >/dev/null 2>&1; then
       tools/fuzz/run_fuzzers.sh 30

@@ -23,13 +23,13 @@ NextGame show_closing_menu(Program& p) {
   begin_text_screen(con, 40, 2, 0);
   if (ask(con, 10, 8, "Giochi ancora     ?(S/N)")) return NextGame::SamePlayer;
   if (ask(con, 12, 8, "Un altro giocatore?(S/N)")) return NextGame::NewPlayer;
-  if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(p);
+  if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(con, p.lesson);
   con.text_colour(2, 0, 0);
   if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)")) {
-    reset_leaderboard_file(p);
-    if (!p.file_warning.empty()) {
+    reset_leaderboard_file(con, p.ranking);
+    if (!p.ranking.file_warning.empty()) {
       // The program ends next: the player reads why the board was not reset before it does.
-      show_file_warning(p, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
+      show_file_warning(con, p.ranking, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
       con.wait_key();
     }
   }

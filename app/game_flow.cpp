@@ -4,8 +4,9 @@
 
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "console/cp437.h"
 #include "console/rounding.h"
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"
 #include "sim/model.h"
@@ -29,8 +30,7 @@ void show_example_screen(Program& p) {
   p.con.clear();
   p.con.locate(2, 1);
   const std::size_t last = std::size(kExampleText) - 1;
-  for (std::size_t i = 0; i <= last; ++i)
-    p.con.print(kExampleText[i], i == last ? LineEnd::Yes : LineEnd::No);
+  for (std::size_t i = 0; i <= last; ++i) p.con.print(kExampleText[i], i == last ? LineEnd::Yes : LineEnd::No);
 }
 
 void show_betting_begins(Program& p) {
@@ -50,7 +50,7 @@ void show_question_listing(Program& p, int test_number) {
   p.con.print("", LineEnd::Yes);
   p.con.print("Le domande cui sarai sottoposto sono:", LineEnd::Yes);
   p.con.print("", LineEnd::Yes);
-  for (QuestionKind kind : test_variant(test_number).questions) {
+  for (QuestionKind kind : quiz_variant(test_number).questions) {
     const Question& q = question(kind);
     for (std::string_view line : q.text_lines) p.con.print(line);
     p.con.print(q.listing_end, LineEnd::Yes);
@@ -59,11 +59,11 @@ void show_question_listing(Program& p, int test_number) {
 
 // The hidden run of a test and the test routine that asks about it.
 void play_test(Program& p, int test_number) {
-  p.run.pendulum_visible = 0;
-  randomize_initial_conditions(p);
-  simulate_pendulum(p);
-  clear_text_rows(p);
-  run_test(p, test_number);
+  p.sim.run.pendulum_visible = 0;
+  randomize_initial_conditions(p.con, p.sim.initial);
+  simulate_pendulum(p.con, p.sim);
+  clear_text_rows(p.con);
+  run_test(p.con, p.sim, p.game, test_number);
 }
 
 void show_winnings(Program& p) {
@@ -72,29 +72,31 @@ void show_winnings(Program& p) {
   p.con.print_formatted("       Hai guadagnato ##### lire.", p.game.winnings, LineEnd::Yes);
   p.con.wait_key();
   p.con.clear();
-  if (!place_score(p, p.game.winnings)) return;
+  if (!place_score(p.ranking, p.game.player_name, p.game.winnings)) return;
   // On disk before the podium and the table: a window closed there loses nothing. The save
   // merges with the file as other games left it, so the place shown is the place on disk.
-  save_leaderboard(p);
-  const int place = p.place.value_or(0);
-  if (place >= 1 && place <= 3) show_podium(p, place);
-  show_leaderboard(p, place);
+  save_leaderboard(p.con, p.ranking);
+  const int place = p.ranking.place.value_or(0);
+  if (place >= 1 && place <= 3) show_podium(p.con, p.ranking.podium, place);
+  show_leaderboard(p.con, p.ranking, place);
 }
+
+// The frame of the loss screen, in double lines.
+constexpr auto kLossTop = cp437("╔══════════════════════════════╗");
+constexpr auto kLossSide = cp437("║                              ║");
+constexpr auto kLossBottom = cp437("╚══════════════════════════════╝");
 
 void show_loss(Program& p) {
   begin_text_screen(p.con, 80, 14, 0);
 
-  const std::string bar(30, static_cast<char>(205));
-  const std::string blanks(30, ' ');
-  const char vertical = static_cast<char>(186);
   p.con.locate(9, 25, false);
-  p.con.print(static_cast<char>(201) + bar + static_cast<char>(187), LineEnd::Yes);
+  p.con.print(kLossTop, LineEnd::Yes);
   for (int row = 10; row <= 16; ++row) {
     p.con.locate(row, 25);
-    p.con.print(vertical + blanks + vertical, LineEnd::Yes);
+    p.con.print(kLossSide, LineEnd::Yes);
   }
   p.con.locate(17, 25);
-  p.con.print(static_cast<char>(200) + bar + static_cast<char>(188), LineEnd::Yes);
+  p.con.print(kLossBottom, LineEnd::Yes);
 
   p.con.locate(11, 27);
   p.con.print_formatted("    Hai perso ##### lire", std::fabs(p.game.winnings), LineEnd::Yes);
@@ -123,16 +125,16 @@ void run_game(Program& p) {
   p.con.wait_key();
 
   // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
-  p.run.pendulum_visible = 0;
-  p.run.end_time_s = 0.95f;
-  p.run.betting = 0;
+  p.sim.run.pendulum_visible = 0;
+  p.sim.run.end_time_s = 0.95f;
+  p.sim.run.betting = 0;
   play_test(p, 1);
 
   show_betting_begins(p);
   p.con.wait_key();
 
   p.game.winnings = 0;
-  p.run.betting = 1;
+  p.sim.run.betting = 1;
   p.game.test_number = 1;
   while (p.game.test_number <= 4) {
     const int test_number = round_to_int(p.game.test_number);

@@ -1,8 +1,8 @@
 // The introduction: an invitation, the free motion of the pendulum, the schematic diagram and
 // the explanation of what the game asks.
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/program.h"
 #include "app/text_screen.h"
@@ -12,31 +12,31 @@
 namespace morbi {
 namespace {
 
-struct TextGroup {
-  int first_row;
-  std::vector<std::string_view> lines;  // UTF-8, printed with a line end each
+// The screen's lines are written here in UTF-8 and checked at compile time to have their
+// code page 437 bytes; they are turned into those bytes as they are printed.
+struct TextLine {
+  int row;
+  std::string_view text;  // UTF-8, printed from column 1 with a line end
 };
 
-const TextGroup kInvitation[] = {
-    {5, {" Hai  mai visto  il moto  libero  di un", " pendolo doppio a testa in giù ?"}},
-    {9,
-     {" Se non ti  è mai  capitata una  simile", " opportunità, fallo  adesso, perchè  ti",
-      " assicuro che è una cosa molto interes-", " sante."}},
-    {15, {" Eccolo:                               "}}};
+constexpr TextLine kInvitation[] = {
+    {5, " Hai  mai visto  il moto  libero  di un"},  {6, " pendolo doppio a testa in giù ?"},
+    {9, " Se non ti  è mai  capitata una  simile"},  {10, " opportunità, fallo  adesso, perchè  ti"},
+    {11, " assicuro che è una cosa molto interes-"}, {12, " sante."},
+    {15, " Eccolo:                               "}};
+static_assert(std::ranges::all_of(kInvitation, [](const TextLine& line) { return fits_cp437(line.text); }));
 
 // The explanation beside the diagram, one 30-character line a row from row 1.
 constexpr std::string_view kExplanation[] = {
-    "Il sistema che  hai appena vi-", "sto  muoversi  è  rappresenta-",
-    "to  schematicamente  qui a de-", "stra.  Esso é costituito da un",
-    "carrello (C) di massa 1 chilo,", "cui sono  collegate due aste 1",
-    "e 2 lunghe  1 metro  e recanti", "al vertice due sfere (S1 e S2)",
-    "di massa 1 chilo ciascuna.    ", "Scopo  di  questo  gioco  è di",
-    "riuscire  a determinare  ad un", "certo istante  la posizione di",
-    "S1 rispetto alla verticale per", "C, la posizione di S2 rispetto",
-    "alla  verticale per S1,  ed il", "segno  della componente  oriz-",
-    "zontale delle velocità di S1 e", "S2,  semplicemente  osservando",
-    "il moto  del  carrello per  un", "intervallo di tempo e a parti-",
-    "re da condizioni  iniziali in-", "cognite stabilite casualmente."};
+    "Il sistema che  hai appena vi-", "sto  muoversi  è  rappresenta-", "to  schematicamente  qui a de-",
+    "stra.  Esso é costituito da un", "carrello (C) di massa 1 chilo,", "cui sono  collegate due aste 1",
+    "e 2 lunghe  1 metro  e recanti", "al vertice due sfere (S1 e S2)", "di massa 1 chilo ciascuna.    ",
+    "Scopo  di  questo  gioco  è di", "riuscire  a determinare  ad un", "certo istante  la posizione di",
+    "S1 rispetto alla verticale per", "C, la posizione di S2 rispetto", "alla  verticale per S1,  ed il",
+    "segno  della componente  oriz-", "zontale delle velocità di S1 e", "S2,  semplicemente  osservando",
+    "il moto  del  carrello per  un", "intervallo di tempo e a parti-", "re da condizioni  iniziali in-",
+    "cognite stabilite casualmente."};
+static_assert(std::ranges::all_of(kExplanation, fits_cp437));
 
 // The names of the diagram's parts, printed in yellow over the same letters of the explanation.
 struct Label {
@@ -44,17 +44,15 @@ struct Label {
   int col;
   std::string_view text;
 };
-constexpr Label kExplanationLabels[] = {
-    {5, 11, "C"}, {6, 30, "1"}, {7, 3, "2"}, {8, 23, "S1"}, {8, 28, "S2"}};
-constexpr Label kDiagramLabels[] = {
-    {7, 35, "C"}, {10, 35, "1"}, {13, 36, "S1"}, {16, 37, "2"}, {19, 35, "S2"}};
+constexpr Label kExplanationLabels[] = {{5, 11, "C"}, {6, 30, "1"}, {7, 3, "2"}, {8, 23, "S1"}, {8, 28, "S2"}};
+constexpr Label kDiagramLabels[] = {{7, 35, "C"}, {10, 35, "1"}, {13, 36, "S1"}, {16, 37, "2"}, {19, 35, "S2"}};
 
 void show_invitation(Program& p) {
   Console& con = p.con;
   begin_text_screen(con, 40, 3, 0);
-  for (const TextGroup& group : kInvitation) {
-    con.locate(group.first_row, 1);
-    for (std::string_view line : group.lines) con.print(to_cp437(line), LineEnd::Yes);
+  for (const TextLine& line : kInvitation) {
+    con.locate(line.row, 1);
+    con.print(to_cp437(line.text), LineEnd::Yes);
   }
 }
 
@@ -107,7 +105,7 @@ void run_introduction(Program& p) {
   show_invitation(p);
   p.con.locate(24, 1, false);
   p.con.wait_key();
-  simulate_pendulum(p);
+  simulate_pendulum(p.con, p.sim);
   p.con.wait_key();
   draw_system_diagram(p);
   show_explanation(p);

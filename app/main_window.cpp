@@ -9,16 +9,19 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
-#include "console/file_places.h"
 #include "console/sdl/sdl_host.h"
+#include "platform/file_places.h"
 
 namespace {
 
-// The places are those of console/file_places.h: current folder, beside the executable, the
+// The places are those of platform/file_places.h: current folder, beside the executable, the
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
 int run() {
-  morbi::SdlHost host;
-  morbi::Console con(host, morbi::game_file_places(morbi::this_process_place_inputs()));
+  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  inputs.board_file = morbi::kLeaderboardFile;
+  inputs.marker_picture = morbi::kTitlePageFile;
+  morbi::SdlHost host(morbi::game_file_places(inputs));
+  morbi::Console con(host);
   morbi::Program p(con);
   try {
     morbi::program_entry(p);

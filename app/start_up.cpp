@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "console/cp437.h"
 #include "console/rounding.h"
 #include "lesson/lesson.h"
 #include "music/march.h"
@@ -15,13 +16,12 @@
 namespace morbi {
 namespace {
 
-// Code page 437 box drawing: double horizontal bars with single verticals.
-constexpr std::string_view kBoxTopLeft = "\xD5";
-constexpr std::string_view kBoxTopRight = "\xB8";
-constexpr std::string_view kBoxBottomLeft = "\xD4";
-constexpr std::string_view kBoxBottomRight = "\xBE";
-constexpr std::string_view kBoxVertical = "\xB3";
-constexpr char kBoxHorizontal = '\xCD';
+// The title box: double horizontal bars with single verticals.
+constexpr auto kTitleTop = cp437("╒═════════════════════╕");
+constexpr auto kTitleBlank = cp437("│                     │");
+constexpr auto kTitleName = cp437("│    MORBILANTESCA    │");
+constexpr auto kTitleBottom = cp437("╘═════════════════════╛");
+constexpr std::string_view kTitleBox[] = {kTitleTop, kTitleBlank, kTitleName, kTitleBlank, kTitleBottom};
 
 // The credits line fills columns 53–78 of row 24 on the title page.
 constexpr std::string_view kCreditsLine = " Realizzato dal corso TdS ";
@@ -50,17 +50,9 @@ void show_title_box(Program& p) {
   Console& con = p.con;
   begin_text_screen(con, 40, 15, 0);
 
-  const std::string bar(21, kBoxHorizontal);
-  const std::string blank(21, ' ');
-  const std::string rows[] = {
-      std::string(kBoxTopLeft) + bar + std::string(kBoxTopRight),
-      std::string(kBoxVertical) + blank + std::string(kBoxVertical),
-      std::string(kBoxVertical) + "    MORBILANTESCA    " + std::string(kBoxVertical),
-      std::string(kBoxVertical) + blank + std::string(kBoxVertical),
-      std::string(kBoxBottomLeft) + bar + std::string(kBoxBottomRight)};
   con.text_colour(10, 0);
   int row = 7;
-  for (const std::string& text : rows) {
+  for (std::string_view text : kTitleBox) {
     con.locate(row++, 9);
     con.print(text, LineEnd::Yes);
   }
@@ -84,35 +76,33 @@ void show_title_page(Program& p) {
 constexpr double kTitleBoxSeconds = 1.5;
 
 void set_introduction_run(Program& p) {
-  p.physical = PhysicalParams{};
-  p.initial = InitialConditions{};
-  p.initial.theta1_deg = -30;
-  p.run.end_time_s = 2;
-  p.run.pendulum_visible = 1;
+  p.sim.physical = PhysicalParams{};
+  p.sim.initial = InitialConditions{};
+  p.sim.initial.theta1_deg = -30;
+  p.sim.run.end_time_s = 2;
+  p.sim.run.pendulum_visible = 1;
 }
 
 }  // namespace
 
-int seed_from_clock(float H, float M, float S) {
-  return round_to_int((10 * H + M + S) * std::floor(S / 10 + M));
-}
+int seed_from_clock(float H, float M, float S) { return round_to_int((10 * H + M + S) * std::floor(S / 10 + M)); }
 
 void start_up(Program& p) {
   seed_random_generator(p);
   p.con.key_labels_off();
   show_title_box(p);
-  p.title_file = "tavorin";
-  p.board_file = "graduor";
-  load_podium_sprites(p);
-  load_lesson_pictures(p);
+  p.title_file = kTitlePageFile;
+  p.ranking.board_file = kLeaderboardFile;
+  load_podium_sprites(p.con, p.ranking.podium);
+  load_lesson_pictures(p.con, p.lesson);
   // The files load in no time on a modern machine; hold the title box for a moment so the
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
   p.con.pause(kTitleBoxSeconds);
   show_title_page(p);
-  load_leaderboard(p);
+  load_leaderboard(p.con, p.ranking);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
   // up here, so the introduction still waits for a fresh key.
-  if (p.con.poll_key().empty()) play_march(p);
+  if (p.con.poll_key().empty()) play_march(p.con, p.note_frequencies);
   set_introduction_run(p);
 }
 

@@ -1,14 +1,12 @@
 #include "console/console.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include "console/item_file.h"
 
 namespace morbi {
-namespace fs = std::filesystem;
 
-Console::Console(Host& host, FilePlaces places) : host_(host), places_(std::move(places)) {
+Console::Console(Host& host) : host_(host) {
   // A machine starts with a blank text screen in white on black.
   for (std::size_t i = 0; i < screen_.text.size(); i += 2) {
     screen_.text[i] = ' ';
@@ -18,47 +16,35 @@ Console::Console(Host& host, FilePlaces places) : host_(host), places_(std::move
 
 void Console::end_program(int status) { throw ProgramEnd{status}; }
 
-fs::path Console::find_picture(std::string_view name) const {
-  std::string looked;
-  for (const fs::path& dir : places_.picture_dirs) {
-    const fs::path candidate = dir / fs::path(name);
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return candidate;
-    if (!looked.empty()) looked += ", ";
-    looked += dir.string();
-  }
-  throw ConsoleError("cannot find the picture file '" + std::string(name) + "' (looked in: " + looked + ")");
-}
-
 ScreenImage Console::read_screen_image(std::string_view name) const {
-  const fs::path path = find_picture(name);
-  std::string error;
-  const std::optional<std::string> bytes = read_file(path, &error);
+  const FileRead file = host_.read_picture(name);
+  if (!file.found) throw ConsoleError(file.error);
   const std::string where = "'" + std::string(name) + "'";
-  if (!bytes) throw ConsoleError("cannot read the screen image " + where + ": " + error);
-  const std::string& b = *bytes;
+  if (!file.bytes) throw ConsoleError("cannot read the screen image " + where + ": " + file.error);
+  const std::string& b = *file.bytes;
+  const std::string& path = file.where;
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
   auto word = [&](std::size_t i) { return static_cast<std::uint16_t>(byte(i) | (byte(i + 1) << 8)); };
 
-  if (b.empty()) throw ConsoleError(where + " is not a screen image (the file is empty; " + path.string() + ")");
+  if (b.empty()) throw ConsoleError(where + " is not a screen image (the file is empty; " + path + ")");
   if (byte(0) != 0xFD) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte(0));
-    throw ConsoleError(where + " is not a screen image (first byte " + hex + "; " + path.string() + ")");
+    throw ConsoleError(where + " is not a screen image (first byte " + hex + "; " + path + ")");
   }
   if (b.size() < 7)
-    throw ConsoleError(where + " is too short for a screen image header (" + std::to_string(b.size()) +
-                       " bytes; " + path.string() + ")");
+    throw ConsoleError(where + " is too short for a screen image header (" + std::to_string(b.size()) + " bytes; " +
+                       path + ")");
   ScreenImage image;
   image.segment = word(1);
   image.offset = word(3);
   image.length = word(5);
   if (image.length > kGraphicsBytes)
     throw ConsoleError(where + ": header says " + std::to_string(image.length) + " bytes, more than the " +
-                       std::to_string(kGraphicsBytes) + " of screen memory (" + path.string() + ")");
+                       std::to_string(kGraphicsBytes) + " of screen memory (" + path + ")");
   if (image.length > b.size() - 7)
     throw ConsoleError(where + ": header says " + std::to_string(image.length) + " bytes, file has " +
-                       std::to_string(b.size() - 7) + " (" + path.string() + ")");
+                       std::to_string(b.size() - 7) + " (" + path + ")");
   image.bytes.assign(b.begin() + 7, b.begin() + 7 + image.length);
   return image;
 }
@@ -84,18 +70,17 @@ std::optional<std::int32_t> whole_number(const std::string& text) {
 }  // namespace
 
 SpriteImage Console::read_sprite(std::string_view name, std::size_t count, std::size_t buffer_words) const {
-  const fs::path path = find_picture(name);
-  const std::string where = "the sprite file '" + std::string(name) + "' (" + path.string() + ")";
+  FileRead file = host_.read_picture(name);
+  if (!file.found) throw ConsoleError(file.error);
+  const std::string where = "the sprite file '" + std::string(name) + "' (" + file.where + ")";
   if (count > buffer_words)
     throw ConsoleError(where + ": " + std::to_string(count) + " words do not fit a buffer of " +
                        std::to_string(buffer_words));
-  std::string error;
-  std::optional<std::string> bytes = read_file(path, &error);
-  if (!bytes) throw ConsoleError("cannot read " + where + ": " + error);
+  if (!file.bytes) throw ConsoleError("cannot read " + where + ": " + file.error);
 
   SpriteImage image;
   image.words.assign(buffer_words, 0);
-  ItemReader reader(std::move(*bytes));
+  ItemReader reader(std::move(*file.bytes));
   for (std::size_t k = 0; k < count; ++k) {
     const std::optional<Item> item = reader.next();
     if (!item)

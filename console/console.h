@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +14,7 @@
 #include "console/data_lists.h"
 #include "console/host.h"
 #include "console/images.h"
+#include "console/music_string.h"
 #include "console/random.h"
 
 namespace morbi {
@@ -29,20 +29,13 @@ class ConsoleError : public std::runtime_error {
 enum class LineEnd : std::uint8_t { No, Yes };
 enum class Placement : std::uint8_t { Xor, Overwrite };
 
-/// Where the console looks for the program's files. Pictures and sprites are looked for in each
-/// folder of `picture_dirs` in turn; the leaderboard lives in `data_dir`.
-struct FilePlaces {
-  std::vector<std::filesystem::path> picture_dirs{"."};
-  std::filesystem::path data_dir{"."};
-};
-
 class Console {
  public:
-  Console(Host& host, FilePlaces places);
+  explicit Console(Host& host);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
-  Host& host() { return host_; }
   const Adapter& adapter() const { return screen_; }
-  const FilePlaces& places() const { return places_; }
 
   // ---- Screen -------------------------------------------------------------------------------
   /// Text or graphics screen; clears it. Text mode after graphics has 40 columns.
@@ -98,7 +91,7 @@ class Console {
   /// A music string: MF MB MS MN ML, T O L P N < >, notes A–G with # + - and dots and lengths.
   /// Throws ConsoleError naming the string and position on a bad command.
   void music(std::string_view commands);
-  bool background_music() const { return background_music_; }
+  bool background_music() const { return music_.background; }
 
   // ---- Keyboard -----------------------------------------------------------------------------
   /// The waiting key or "" at once (an extended key is "\0" followed by its scan code).
@@ -128,21 +121,22 @@ class Console {
   DataLists& data() { return data_; }
 
   // ---- Files --------------------------------------------------------------------------------
-  /// The path of a picture or sprite file, from the first folder that holds it; throws
-  /// ConsoleError naming the file and the folders looked in.
-  std::filesystem::path find_picture(std::string_view name) const;
   /// A ScreenImage file (7-byte header 0xFD, segment, offset, length, then the bytes).
+  /// A picture the host cannot find or read is a ConsoleError naming it and why.
   ScreenImage read_screen_image(std::string_view name) const;
   /// The first `count` integer items of a sprite file (each −32768 to 32767) as words.
   SpriteImage read_sprite(std::string_view name, std::size_t count, std::size_t buffer_words) const;
 
-  /// Where the data file of that name lives (the leaderboard's folder).
-  std::filesystem::path data_path(std::string_view name) const { return places_.data_dir / std::filesystem::path(name); }
+  // ---- The data file (the leaderboard), through the host --------------------------------------
   /// Reads the data file and writes what `change` makes of it, as one step no other game
-  /// sharing the file comes between (see Host::update_file).
+  /// sharing the file comes between (see Host::update_data).
   FileUpdate update_data_file(std::string_view name, const FileChanger& change) {
-    return host_.update_file(data_path(name), change);
+    return host_.update_data(name, change);
   }
+  /// The data file as the person running the program knows it (a path), for messages.
+  std::string data_file_location(std::string_view name) { return host_.data_location(name); }
+  /// One line for the person running the program, about its files: the host shows or keeps it.
+  void report(std::string_view line) { host_.report(line); }
 
   /// Ends the program (throws ProgramEnd).
   [[noreturn]] void end_program(int status = 0);
@@ -151,7 +145,6 @@ class Console {
   void changed() { ++screen_.generation; }
 
   Host& host_;
-  FilePlaces places_;
   Adapter screen_;
   KeyBuffer keys_;
   DataLists data_;
@@ -162,12 +155,8 @@ class Console {
   int last_y_ = 0;
   bool pending_wrap_ = false;  // the last print filled the last column
 
-  bool background_music_ = false;
+  MusicSettings music_;     // as the last music string left them
   double sound_end_s_ = 0;  // end of the last scheduled tone
-  int tempo_ = 120;
-  int octave_ = 4;
-  int note_length_ = 4;
-  int articulation_eighths_ = 7;  // MN 7/8, MS 6/8, ML 8/8
 
   // Sound and line input (console_sound.cpp, console_keyboard.cpp).
   struct Cell {
@@ -187,8 +176,6 @@ class Console {
   Cell last_printed_cell() const;
   Cell cell_offset(Cell from, long cells) const;
   void blank_cells(Cell first, Cell last);
-
-  bool key_labels_on_ = true;
 
   // Printing and drawing (console_screen.cpp, console_graphics.cpp).
   void put_char(std::uint8_t c);

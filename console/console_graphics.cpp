@@ -15,7 +15,8 @@ bool on_screen(int x, int y) { return x >= 0 && x < kGraphicsWidth && y >= 0 && 
 
 void check_colour(int colour, const char* what) {
   if (colour < 0 || colour > 3)
-    throw ConsoleError(std::string(what) + ": colour " + std::to_string(colour) + " is not one of the graphics colours 0-3");
+    throw ConsoleError(std::string(what) + ": colour " + std::to_string(colour) +
+                       " is not one of the graphics colours 0-3");
 }
 
 std::size_t words_for(const SpriteImage& image) {
@@ -206,7 +207,7 @@ void Console::turtle(std::string_view commands) {
 
   // Every string starts drawing in colour 3, so a mark without a C command is always visible.
   int colour = 3;
-  bool blind = false;     // B: move without drawing
+  bool blind = false;      // B: move without drawing
   bool come_back = false;  // N: return to the start after the move
   while (true) {
     while (i < commands.size() && (commands[i] == ' ' || commands[i] == ';')) ++i;
@@ -217,12 +218,8 @@ void Console::turtle(std::string_view commands) {
     int dy = 0;
     bool absolute = false;
     switch (command) {
-      case 'B':
-        blind = true;
-        continue;
-      case 'N':
-        come_back = true;
-        continue;
+      case 'B': blind = true; continue;
+      case 'N': come_back = true; continue;
       case 'C': {
         const long value = number();
         if (value < 0) fail("missing colour after 'C'");
@@ -252,8 +249,7 @@ void Console::turtle(std::string_view commands) {
         dy = static_cast<int>(my);
         break;
       }
-      default:
-        fail(std::string("unknown command '") + commands[command_at] + "'");
+      default: fail(std::string("unknown command '") + commands[command_at] + "'");
     }
     if (command != 'M') {
       const long count = number();
@@ -300,8 +296,9 @@ SpriteImage Console::capture(int x1, int y1, int x2, int y2) const {
 void Console::place(int x, int y, const SpriteImage& image, Placement action) {
   if (image.words.size() < 2 || image.words.size() < words_for(image))
     throw ConsoleError("sprite of " + std::to_string(image.words.size()) + " words is too short for its header (" +
-                       (image.words.size() < 2 ? std::string("none") :
-                        std::to_string(image.words[0]) + " bits by " + std::to_string(image.words[1]) + " rows") +
+                       (image.words.size() < 2
+                            ? std::string("none")
+                            : std::to_string(image.words[0]) + " bits by " + std::to_string(image.words[1]) + " rows") +
                        ")");
   const int width = image.width_px();
   const int height = image.height();

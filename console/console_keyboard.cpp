@@ -7,9 +7,6 @@ namespace morbi {
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
-constexpr char kEnter = '\r';
-constexpr char kBackspace = '\b';
-constexpr char kEscape = '\x1b';
 
 }  // namespace
 
@@ -23,8 +20,8 @@ std::string Console::wait_key() {
   return keys_.pop();
 }
 
-// Row 25 always belongs to the program here; the flag only remembers the request.
-void Console::key_labels_off() { key_labels_on_ = false; }
+// Row 25 always belongs to the program here: there is no label line to switch off.
+void Console::key_labels_off() {}
 
 void Console::wait_until(double time_s) {
   if (time_s > now_s()) host_.wait(screen_, keys_, time_s, WaitReason::Time);
@@ -83,8 +80,8 @@ std::string Console::read_line(std::string_view prompt, LineSpan& span) {
     const std::string key = wait_key();
     if (key.size() != 1) continue;  // extended keys (arrows, function keys) do not edit
     const char c = key[0];
-    if (c == kEnter) break;
-    if (c == kBackspace) {
+    if (c == kEnterKey) break;
+    if (c == kBackspaceKey) {
       if (text.empty()) continue;
       const Cell at = cells.back();
       cells.pop_back();
@@ -93,7 +90,7 @@ std::string Console::read_line(std::string_view prompt, LineSpan& span) {
       print(" ");
       locate(at.row, at.col);
       next = at;
-    } else if (c == kEscape) {
+    } else if (c == kEscapeKey) {
       if (text.empty()) continue;
       const Cell at = cells.front();
       blank_cells(at, cells.back());

@@ -47,7 +47,8 @@ void Console::text_colour(int foreground, int background, std::optional<int> bor
     throw ConsoleError("text colour " + std::to_string(foreground) + " on " + std::to_string(background) +
                        ": foreground 0-31, background 0-15");
   // Foregrounds 16–31 are the blinking forms of 0–15; backgrounds take the dark eight.
-  text_attribute_ = static_cast<std::uint8_t>(((background & 7) << 4) | (foreground & 15) | (foreground >= 16 ? 0x80 : 0));
+  text_attribute_ =
+      static_cast<std::uint8_t>(((background & 7) << 4) | (foreground & 15) | (foreground >= 16 ? 0x80 : 0));
   if (border) screen_.border = static_cast<std::uint8_t>(*border & 15);
   changed();
 }
@@ -94,8 +95,7 @@ void Console::print(std::string_view cp437, LineEnd end) {
   if (!cp437.empty()) {
     // A string that does not fit the rest of the row starts on the next one; a longer string
     // than a whole row then runs on character by character.
-    if (pending_wrap_ ||
-        (screen_.cursor_col > 1 && screen_.cursor_col - 1 + static_cast<long>(cp437.size()) > columns))
+    if (pending_wrap_ || (screen_.cursor_col > 1 && screen_.cursor_col - 1 + static_cast<long>(cp437.size()) > columns))
       new_line();
     for (const char c : cp437) put_char(static_cast<std::uint8_t>(c));
   }

@@ -11,9 +11,9 @@ namespace morbi {
 // generator is idle), so background tones queue back to back and foreground ones are waited for.
 void Console::schedule_sound(double hz, double ticks) {
   const double start = std::max(now_s(), sound_end_s_);
-  host_.schedule_tone(ToneEvent{start, hz, ticks, !background_music_});
+  host_.schedule_tone(ToneEvent{start, hz, ticks, !music_.background});
   sound_end_s_ = start + ticks / kTicksPerSecond;
-  if (!background_music_) wait_until(sound_end_s_);
+  if (!music_.background) wait_until(sound_end_s_);
 }
 
 void Console::tone(float hz, float ticks) {
@@ -28,17 +28,16 @@ void Console::tone(float hz, float ticks) {
 void Console::beep() { schedule_sound(800, 0.1 * kTicksPerSecond); }
 
 void Console::music(std::string_view commands) {
-  MusicSettings settings{background_music_, tempo_, octave_, note_length_, articulation_eighths_};
+  MusicSettings settings = music_;
   // The whole string is read before any of it sounds, so a bad one plays nothing.
   const std::vector<MusicStep> steps = parse_music(commands, settings);
-  tempo_ = settings.tempo;
-  octave_ = settings.octave;
-  note_length_ = settings.note_length;
-  articulation_eighths_ = settings.articulation_eighths;
+  // The mode changes where the string says MB or MF, as its tones are scheduled.
+  settings.background = music_.background;
+  music_ = settings;
   for (const MusicStep& step : steps) {
     switch (step.kind) {
-      case MusicStep::Kind::Foreground: background_music_ = false; break;
-      case MusicStep::Kind::Background: background_music_ = true; break;
+      case MusicStep::Kind::Foreground: music_.background = false; break;
+      case MusicStep::Kind::Background: music_.background = true; break;
       case MusicStep::Kind::Tone: schedule_sound(step.frequency_hz, step.ticks); break;
     }
   }

@@ -8,8 +8,6 @@ int unicode_to_cp437(char32_t code_point) { return detail::cp437_byte(code_point
 
 namespace {
 
-using detail::next_code_point;
-
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -34,8 +32,12 @@ std::string to_cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const int byte = unicode_to_cp437(next_code_point(utf8, i));
-    if (byte >= 0) out += static_cast<char>(byte);
+    const char32_t cp = next_code_point(utf8, i);
+    const int byte = cp == kBrokenUtf8 ? -1 : unicode_to_cp437(cp);
+    if (byte < 0)
+      throw std::invalid_argument("\"" + std::string(utf8) + "\" holds " +
+                                  (cp == kBrokenUtf8 ? "broken UTF-8" : "a character code page 437 lacks"));
+    out += static_cast<char>(byte);
   }
   return out;
 }

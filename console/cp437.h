@@ -1,5 +1,7 @@
 // Code page 437: screen strings are CP437 bytes; sources stay UTF-8. `cp437("giù")` turns a
-// UTF-8 literal into the bytes the screen shows, at compile time when used as constexpr.
+// UTF-8 literal into the bytes the screen shows at compile time; tables of UTF-8 screen lines
+// are checked with `fits_cp437` in a static_assert and turned into bytes by `to_cp437`. This is
+// also the program's one UTF-8 decoder (key scripts, typed text).
 #pragma once
 
 #include <array>
@@ -16,13 +18,16 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 /// The CP437 byte of a code point, or -1 when the code page lacks it.
 int unicode_to_cp437(char32_t code_point);
 
-/// UTF-8 to CP437; characters the code page lacks are dropped.
+/// UTF-8 to CP437; throws std::invalid_argument naming the text when a character has no CP437
+/// byte or the UTF-8 is broken.
 std::string to_cp437(std::string_view utf8);
 /// CP437 to UTF-8 (for text dumps and messages).
 std::string cp437_to_utf8(std::string_view cp437);
 
 /// The code page as Unicode, byte by byte: 0x00 is the empty cell, 0x01–0x1F and 0x7F the
 /// graphic characters the adapter's font shows for them, 0x80–0xFF the standard upper half.
+// Eight code points a line, as the code page's tables list them.
+// clang-format off
 inline constexpr std::array<char16_t, 256> kCp437Unicode{
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -57,11 +62,12 @@ inline constexpr std::array<char16_t, 256> kCp437Unicode{
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 namespace detail {
 
-/// The CP437 byte of a code point at compile time, or -1. Control code points stand for
-/// themselves, so a literal "\n" keeps its byte.
+/// The CP437 byte of a code point, or -1. Control code points stand for themselves, so a
+/// literal "\n" keeps its byte.
 constexpr int cp437_byte(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
   for (int b = 1; b < 256; ++b)
@@ -69,10 +75,13 @@ constexpr int cp437_byte(char32_t cp) {
   return -1;
 }
 
+}  // namespace detail
+
+/// What next_code_point gives for a broken UTF-8 sequence.
 inline constexpr char32_t kBrokenUtf8 = 0xFFFD;
 
 /// Decodes one UTF-8 sequence at i and moves past it; a broken sequence yields kBrokenUtf8 and
-/// skips one byte, so bad input loses only its bad bytes.
+/// skips one byte, so a reader that goes on loses only the bad bytes.
 constexpr char32_t next_code_point(std::string_view utf8, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(utf8[i]);
   std::size_t extra = 0;
@@ -110,7 +119,14 @@ constexpr char32_t next_code_point(std::string_view utf8, std::size_t& i) {
   return cp;
 }
 
-}  // namespace detail
+/// Whether the UTF-8 text is whole and every character of it has a CP437 byte.
+constexpr bool fits_cp437(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = next_code_point(utf8, i);
+    if (cp == kBrokenUtf8 || detail::cp437_byte(cp) < 0) return false;
+  }
+  return true;
+}
 
 /// A UTF-8 literal turned into CP437 bytes at compile time; a character the code page lacks
 /// (or broken UTF-8) stops the build.
@@ -129,8 +145,8 @@ consteval Cp437Literal<N> cp437(const char (&utf8)[N]) {
   std::size_t i = 0;
   const std::size_t end = N - 1;  // the literal's terminating zero
   while (i < end) {
-    const char32_t cp = detail::next_code_point(std::string_view(utf8, end), i);
-    if (cp == detail::kBrokenUtf8) throw std::invalid_argument("broken UTF-8 in a screen literal");
+    const char32_t cp = next_code_point(std::string_view(utf8, end), i);
+    if (cp == kBrokenUtf8) throw std::invalid_argument("broken UTF-8 in a screen literal");
     const int byte = detail::cp437_byte(cp);
     if (byte < 0) throw std::invalid_argument("a character code page 437 lacks in a screen literal");
     out.bytes[out.size++] = static_cast<char>(byte);

@@ -4,14 +4,19 @@
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/adapter.h"
 
 namespace morbi {
+
+/// The keys the console and the program read by their code.
+inline constexpr char kEnterKey = '\r';
+inline constexpr char kBackspaceKey = '\b';
+inline constexpr char kEscapeKey = '\x1b';
 
 /// The type-ahead buffer: keys as the program receives them (one CP437 character, or code 0
 /// followed by a scan code for an extended key). It holds 15 keys, as such machines did.
@@ -42,7 +47,12 @@ class KeyBuffer {
 /// (a tone in the foreground mode, the pace of an animation, a pause).
 enum class WaitReason : std::uint8_t { Input, Time };
 
-/// One tone on the sound clock; 32767 Hz is silence.
+/// The frequency the tone generator plays as silence.
+inline constexpr double kSilentHz = 32767;
+/// Tone lengths count ticks of the machine's timer, 18.2 a second.
+inline constexpr double kTicksPerSecond = 18.2;
+
+/// One tone on the sound clock; kSilentHz is silence.
 struct ToneEvent {
   double start_s = 0;
   double frequency_hz = 0;
@@ -50,16 +60,24 @@ struct ToneEvent {
   bool foreground = true;  // MF (waited for) or MB (queued)
 };
 
+/// One of the program's files as the host read it.
+struct FileRead {
+  bool found = false;                // the host has a file of that name
+  std::optional<std::string> bytes;  // its contents, when they could be read
+  std::string where;                 // the file as the person running the program knows it
+  std::string error;                 // why there are no bytes: not found (and where looked), or not read
+};
+
 /// Why a file operation failed, in terms every host can give.
 enum class FileFault : std::uint8_t {
   None,
-  NoSpace,     // the disk or the quota is full
-  NoAccess,    // this account may not read or write it
-  ReadOnly,    // the disk or the file is write-protected
-  LinkLoop,    // its symbolic links lead round in a circle
-  NotAFile,    // a folder or a device stands in its place
+  NoSpace,   // the disk or the quota is full
+  NoAccess,  // this account may not read or write it
+  ReadOnly,  // the disk or the file is write-protected
+  LinkLoop,  // its symbolic links lead round in a circle
+  NotAFile,  // a folder or a device stands in its place
   NameTooLong,
-  NoFolder,    // the folder it should be in does not exist
+  NoFolder,  // the folder it should be in does not exist
   Other,
 };
 
@@ -82,17 +100,20 @@ using FileChanger = std::function<FileChange(const std::optional<std::string>& c
 struct FileUpdate {
   bool ok = true;
   FileFault fault = FileFault::None;
-  std::string detail;       // when not ok: what failed and why, as one line for the log
-  bool existed = false;     // the file was there and was read
-  bool written = false;     // new contents are on disk
+  std::string detail;        // when not ok: what failed and why, as one line for the log
+  bool existed = false;      // the file was there and was read
+  bool written = false;      // new contents are on disk
   bool lock_missed = false;  // the lock was not had in time (another game holds it); written anyway
-  bool in_place = false;    // rewritten in place (a hard link, or a folder that takes no new file)
-  std::string copy;         // the copy set aside, or the identical one already there
+  bool in_place = false;     // rewritten in place (a hard link, or a folder that takes no new file)
+  std::string copy;          // the copy set aside, or the identical one already there
   bool copy_made = false;
 };
 
 class Host {
  public:
+  Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
   virtual ~Host() = default;
 
   /// Seconds on the sound clock since the program started (virtual time on the script host).
@@ -107,9 +128,6 @@ class Host {
   /// adapter if it changed. Throws ProgramEnd when the user closes the program.
   virtual void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) = 0;
 
-  /// Shows the adapter if it changed and the display is due; never blocks for long.
-  virtual void present(const Adapter& screen) = 0;
-
   /// Puts a tone on the sound clock's schedule. Tones never overlap: the console starts each
   /// one at or after the end of the previous.
   virtual void schedule_tone(const ToneEvent& tone) = 0;
@@ -120,12 +138,22 @@ class Host {
   /// The local date and time as "YYYYMMDD-HHMMSS", for names of files set aside.
   virtual std::string timestamp() = 0;
 
-  /// Reads a data file and writes what `change` makes of it, as one step that no other game
-  /// sharing the file can come between: under a lock, following symbolic links, keeping the
-  /// file's permissions, never leaving it half-written. `change` may be called more than once
-  /// (when another game created the file meanwhile) and is not called when the file cannot be
-  /// read.
-  virtual FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) = 0;
+  /// A picture or sprite file of the program ("tavorin", "BAN1"), from wherever the host keeps
+  /// them; never throws.
+  virtual FileRead read_picture(std::string_view name) = 0;
+
+  /// Reads the program's data file of that name (the leaderboard) and writes what `change`
+  /// makes of it, as one step that no other game sharing the file can come between: under a
+  /// lock, following symbolic links, keeping the file's permissions, never leaving it
+  /// half-written. `change` may be called more than once (when another game created the file
+  /// meanwhile) and is not called when the file cannot be read.
+  virtual FileUpdate update_data(std::string_view name, const FileChanger& change) = 0;
+  /// The data file as the person running the program knows it (a path), for messages.
+  virtual std::string data_location(std::string_view name) = 0;
+
+  /// One line for the person running the program, about its files (a damaged leaderboard, a
+  /// save that failed). A desktop host writes it to stderr; the script host also keeps it.
+  virtual void report(std::string_view line) = 0;
 };
 
 /// Thrown to end the program from anywhere: the closing menu's end, the window closed, Ctrl+C.

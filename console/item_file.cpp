@@ -1,11 +1,7 @@
 #include "console/item_file.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace morbi {
 namespace {
@@ -13,8 +9,6 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string reason(int error_number) { return std::strerror(error_number); }
 
 }  // namespace
 
@@ -89,8 +83,7 @@ std::optional<float> parse_number(std::string_view text) {
   if (ec == std::errc::result_out_of_range) {
     // Too large for a float is refused; too small to tell from zero is zero.
     double wide = 0;
-    auto [wide_end, wide_ec] =
-        std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), wide);
+    auto [wide_end, wide_ec] = std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), wide);
     if (wide_ec == std::errc() && wide < 1) value = 0;
     else return std::nullopt;
   } else if (ec != std::errc() || end != unsigned_part.data() + unsigned_part.size()) {
@@ -106,21 +99,6 @@ void append_record(std::string& out, std::string_view text, std::string_view num
   out += "\",";
   out += number;
   out += "\r\n";
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path.string() + " (" + reason(errno) + ")";
-    return std::nullopt;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = "cannot read " + path.string() + " (" + reason(errno) + ")";
-    return std::nullopt;
-  }
-  return bytes.str();
 }
 
 }  // namespace morbi

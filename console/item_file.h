@@ -1,9 +1,9 @@
 // Sequential text files of items: lines of items separated by commas, a string item optionally
 // in double quotes (a quoted string keeps its blanks and may hold commas), numbers in decimal
-// ("12", "-3", ".5", "-.044"), lines ended by CR LF (LF alone is read too).
+// ("12", "-3", ".5", "-.044"), lines ended by CR LF (LF alone is read too). Pure parsing and
+// writing of bytes: the files themselves are read and replaced by the host.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +12,8 @@ namespace morbi {
 
 struct Item {
   bool quoted = false;
-  std::string text;  // without the quotes; unquoted items without surrounding blanks
-  int line = 0;      // 1-based line where the item starts
+  std::string text;   // without the quotes; unquoted items without surrounding blanks
+  int line = 0;       // 1-based line where the item starts
   bool clean = true;  // false: a quote left open, or text between a closing quote and the separator
 };
 
@@ -37,8 +37,5 @@ std::optional<float> parse_number(std::string_view text);
 
 /// Appends a record: the string in double quotes, a comma, the number as given, CR LF.
 void append_record(std::string& out, std::string_view text, std::string_view number);
-
-/// The whole file, or nothing with the reason in *error.
-std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error);
 
 }  // namespace morbi

@@ -43,9 +43,19 @@ class MusicParser {
         }
         // Going past the lowest or highest octave stays there, as the octave command allows
         // no more.
-        case '<': if (s_.octave > 0) --s_.octave; break;
-        case '>': if (s_.octave < 6) ++s_.octave; break;
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': named_note(start, c); break;
+        case '<':
+          if (s_.octave > 0) --s_.octave;
+          break;
+        case '>':
+          if (s_.octave < 6) ++s_.octave;
+          break;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': named_note(start, c); break;
         default: fail(start, std::string("unknown command '") + text_[start] + "'");
       }
     }
@@ -63,8 +73,7 @@ class MusicParser {
   }
 
   [[noreturn]] void fail(std::size_t at, const std::string& what) const {
-    throw ConsoleError("music string \"" + std::string(text_) + "\", position " + std::to_string(at + 1) +
-                       ": " + what);
+    throw ConsoleError("music string \"" + std::string(text_) + "\", position " + std::to_string(at + 1) + ": " + what);
   }
 
   // Digits right after the command; at most five are read so a long run cannot overflow.
@@ -100,13 +109,20 @@ class MusicParser {
   void mode(std::size_t start) {
     const char m = at_end() ? '\0' : upper(text_[pos_]);
     switch (m) {
-      case 'F': s_.background = false; steps_.push_back({MusicStep::Kind::Foreground}); break;
-      case 'B': s_.background = true; steps_.push_back({MusicStep::Kind::Background}); break;
+      case 'F':
+        s_.background = false;
+        steps_.push_back({MusicStep::Kind::Foreground});
+        break;
+      case 'B':
+        s_.background = true;
+        steps_.push_back({MusicStep::Kind::Background});
+        break;
       case 'N': s_.articulation_eighths = 7; break;
       case 'L': s_.articulation_eighths = 8; break;
       case 'S': s_.articulation_eighths = 6; break;
-      default: fail(start, "unknown command 'M' followed by " + (at_end() ? std::string("nothing")
-                                                                             : "'" + std::string(1, text_[pos_]) + "'"));
+      default:
+        fail(start, "unknown command 'M' followed by " +
+                        (at_end() ? std::string("nothing") : "'" + std::string(1, text_[pos_]) + "'"));
     }
     ++pos_;
   }
@@ -153,9 +169,7 @@ class MusicParser {
 
 }  // namespace
 
-double note_frequency(int note_number) {
-  return 440.0 * std::pow(2.0, (note_number - 1 - kMiddleAIndex) / 12.0);
-}
+double note_frequency(int note_number) { return 440.0 * std::pow(2.0, (note_number - 1 - kMiddleAIndex) / 12.0); }
 
 std::vector<MusicStep> parse_music(std::string_view commands, MusicSettings& settings) {
   MusicParser parser(commands, settings);

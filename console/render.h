@@ -26,7 +26,4 @@ const Rgb& standard_colour(int index);
 /// `cursor_on` is the blink phase of a visible cursor.
 void render(const Adapter& screen, bool cursor_on, RgbImage& out);
 
-/// Writes an RGB image as a PNG with libpng; throws std::runtime_error naming the file.
-void write_png(const RgbImage& image, const char* path);
-
 }  // namespace morbi

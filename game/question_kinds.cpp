@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 
 namespace morbi {
 namespace {
@@ -19,15 +19,11 @@ const Question kSphere2Position{
     "per la sfera 1 ? ",
     {"S", "s", "D", "d"}};
 
-const Question kSphere1Velocity{{"La  sfera 1 si muove  verso destra (+) o"},
-                                "verso sinistra (-) ? ",
-                                "verso sinistra (-) ? ",
-                                {"+", "-"}};
+const Question kSphere1Velocity{
+    {"La  sfera 1 si muove  verso destra (+) o"}, "verso sinistra (-) ? ", "verso sinistra (-) ? ", {"+", "-"}};
 
-const Question kSphere2Velocity{{"La  sfera 2 si muove  verso destra (+) o"},
-                                "verso sinistra (-) ? ",
-                                "verso sinistra (-) ? ",
-                                {"+", "-"}};
+const Question kSphere2Velocity{
+    {"La  sfera 2 si muove  verso destra (+) o"}, "verso sinistra (-) ? ", "verso sinistra (-) ? ", {"+", "-"}};
 
 bool is_position(QuestionKind kind) {
   return kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
@@ -37,14 +33,10 @@ bool is_position(QuestionKind kind) {
 
 const Question& question(QuestionKind kind) {
   switch (kind) {
-    case QuestionKind::Sphere1Position:
-      return kSphere1Position;
-    case QuestionKind::Sphere2Position:
-      return kSphere2Position;
-    case QuestionKind::Sphere1Velocity:
-      return kSphere1Velocity;
-    case QuestionKind::Sphere2Velocity:
-      return kSphere2Velocity;
+    case QuestionKind::Sphere1Position: return kSphere1Position;
+    case QuestionKind::Sphere2Position: return kSphere2Position;
+    case QuestionKind::Sphere1Velocity: return kSphere1Velocity;
+    case QuestionKind::Sphere2Velocity: return kSphere2Velocity;
   }
   throw std::invalid_argument("unknown question kind");
 }
@@ -63,9 +55,7 @@ int truth_code(QuestionKind kind, const PendulumState& state) {
   const auto& x = state.x;
   float decisive = 0;
   switch (kind) {
-    case QuestionKind::Sphere1Position:
-      decisive = x[2];
-      break;
+    case QuestionKind::Sphere1Position: decisive = x[2]; break;
     case QuestionKind::Sphere2Position:
       // The angle of rod 2 is taken from the vertical, so its sign places S2 against the
       // vertical through S1.
@@ -84,8 +74,8 @@ int truth_code(QuestionKind kind, const PendulumState& state) {
   return decisive >= 0 ? 1 : 0;
 }
 
-const TestVariant& test_variant(int test_number) {
-  static const std::array<TestVariant, 4> kVariants{{
+const QuizVariant& quiz_variant(int test_number) {
+  static const std::array<QuizVariant, 4> kVariants{{
       {{QuestionKind::Sphere1Position, QuestionKind::Sphere2Position}, true},
       {{QuestionKind::Sphere1Velocity, QuestionKind::Sphere2Velocity}, false},
       {{QuestionKind::Sphere1Position, QuestionKind::Sphere1Velocity}, false},
@@ -95,7 +85,7 @@ const TestVariant& test_variant(int test_number) {
   return kVariants[static_cast<std::size_t>(test_number - 1)];
 }
 
-bool verdict_right(const TestVariant& variant, std::string_view reply1, std::string_view reply2,
+bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
                    const PendulumState& state) {
   const int truth1 = truth_code(variant.questions[0], state);
   const int truth2 = truth_code(variant.questions[1], state);

@@ -4,24 +4,23 @@
 namespace morbi {
 namespace {
 
-// One step of the lesson's pauses. The original program counted empty loop steps, so its pace
-// followed the speed of the machine; we pace on the clock instead, so a fast machine shows the
-// same and the processor is left idle. At this length the cover's 40 cycles, an average of
-// 499.5 + 250 steps each, last about 20 seconds.
+// One step of the lesson's pauses. The pauses wait on the clock, so the lesson keeps one pace
+// on every machine and leaves the processor idle. At this length the cover's 40 cycles, an
+// average of 499.5 + 250 steps each, last about 20 seconds.
 constexpr double kStepSeconds = 20.0 / (40 * (499.5 + 250));
 
 }  // namespace
 
-void pause_steps(Program& p, int n) {
+void pause_steps(Console& con, int n) {
   if (n <= 0) return;
-  p.con.pause(n * kStepSeconds);
+  con.pause(n * kStepSeconds);
 }
 
-void run_lesson(Program& p) {
-  show_lesson_cover(p);
-  show_lesson_pages(p);
-  run_observer_comparison(p);
-  show_lesson_end(p);
+void run_lesson(Console& con, const LessonPictures& pictures) {
+  show_lesson_cover(con, pictures);
+  show_lesson_pages(con);
+  run_observer_comparison(con);
+  show_lesson_end(con);
 }
 
 }  // namespace morbi

@@ -1,18 +1,25 @@
 // The lesson on observability: cover, seven pages, observer comparison and end screen.
 #pragma once
 
-#include "app/program_state.h"
+#include "console/console.h"
+#include "console/images.h"
 
 namespace morbi {
 
+/// The lesson's pictures, read and checked once at start-up.
+struct LessonPictures {
+  ScreenImage cover;       // COPLEZ
+  SpriteImage open_mouth;  // BOCCA
+};
+
 /// COPLEZ and BOCCA, read and checked once at start-up.
-void load_lesson_pictures(Program& p);
-void run_lesson(Program& p);
-void show_lesson_cover(Program& p);
-void show_lesson_pages(Program& p);
+void load_lesson_pictures(Console& con, LessonPictures& pictures);
+void run_lesson(Console& con, const LessonPictures& pictures);
+void show_lesson_cover(Console& con, const LessonPictures& pictures);
+void show_lesson_pages(Console& con);
 /// A busy pause of n counting steps (paced on the clock here, so it costs no CPU).
-void pause_steps(Program& p, int n);
-void run_observer_comparison(Program& p);
-void show_lesson_end(Program& p);
+void pause_steps(Console& con, int n);
+void run_observer_comparison(Console& con);
+void show_lesson_end(Console& con);
 
 }  // namespace morbi

@@ -4,8 +4,7 @@
 
 namespace morbi {
 
-void show_lesson_end(Program& p) {
-  Console& con = p.con;
+void show_lesson_end(Console& con) {
   con.wait_key();  // the comparison's last frame stays until then
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);

@@ -13,8 +13,6 @@ namespace {
 
 constexpr float kScale = 0.0208333f;  // metres per pixel: 48 pixels a metre
 constexpr float kPi = 3.14f;          // the comparison turns degrees into radians with 3.14
-constexpr float kRodPixels = 50;
-constexpr int kCartTop = 43;
 constexpr int kFrames = 70;
 
 // The left and the right half of the screen: the cart's top-left corner and the pivot lie this
@@ -85,30 +83,30 @@ void show_starting_vectors(Console& con) {
   bracket(con, 308, 310);
 }
 
-// The pause after each frame's tick. The original counted 500 empty loop steps; we wait on the
-// clock instead, so the 70 frames run at about ten a second on any machine (the 0.3-tick tone
-// and this pause make 0.1 s) and the processor stays idle.
-constexpr double kFramePauseSeconds = 0.1 - 0.3 / 18.2;
+// The pause after each frame's tick, on the clock: with the 0.3-tick tone it makes 0.1 s, so the
+// 70 frames run at ten a second on any machine and the processor stays idle meanwhile.
+constexpr double kFramePauseSeconds = 0.1 - 0.3 / kTicksPerSecond;
 
 }  // namespace
 
-void run_observer_comparison(Program& p) {
-  Console& con = p.con;
+void run_observer_comparison(Console& con) {
   con.clear();
-  draw_and_capture_cart(p);
-  draw_rail_and_panel(p);
+  // The same cart as the game's, captured afresh for the lesson's scene.
+  SceneState scene;
+  draw_and_capture_cart(con, scene);
+  draw_rail_and_panel(con);
 
   // The starting picture is the list's first frame.
   ObserverFrame now{-1.221f, -1, 75, 0, -45, -45};
   con.data().rewind("observer_trajectories");
 
-  const SpriteImage& cart = p.scene.cart_sprite;
+  const SpriteImage& cart = scene.cart_sprite;
   con.place(cart_left(kReal, now.x), kCartTop, cart, Placement::Xor);
   con.place(cart_left(kRebuilt, now.x_hat), kCartTop, cart, Placement::Xor);
   PendulumPose real = pose_of(kReal, now.x, now.theta1, now.theta2);
   PendulumPose rebuilt = pose_of(kRebuilt, now.x_hat, now.theta1_hat, now.theta2_hat);
-  draw_pendulum(p, real);
-  draw_pendulum(p, rebuilt);
+  draw_pendulum(con, real);
+  draw_pendulum(con, rebuilt);
 
   con.locate(23, 1);
   con.print(" Pendolo reale      Pendolo ricostruito", LineEnd::Yes);
@@ -127,12 +125,12 @@ void run_observer_comparison(Program& p) {
     con.place(cart_left(kRebuilt, before.x_hat), kCartTop, cart, Placement::Xor);
     con.place(cart_left(kRebuilt, now.x_hat), kCartTop, cart, Placement::Xor);
 
-    erase_pendulum(p, real);
-    erase_pendulum(p, rebuilt);
+    erase_pendulum(con, real);
+    erase_pendulum(con, rebuilt);
     real = pose_of(kReal, now.x, now.theta1, now.theta2);
     rebuilt = pose_of(kRebuilt, now.x_hat, now.theta1_hat, now.theta2_hat);
-    draw_pendulum(p, real);
-    draw_pendulum(p, rebuilt);
+    draw_pendulum(con, real);
+    draw_pendulum(con, rebuilt);
 
     con.tone(300, 0.3f);
     con.pause(kFramePauseSeconds);

@@ -193,8 +193,8 @@ const std::vector<LessonPage>& lesson_pages() {
        {
            {194, 136, "R2 L1 D3"},  // transposition mark after the c of row 18 (column 25)
            {50, 129, "R2 L1 D3"},   // transposition mark after the c of row 17 (column 7)
-           {153, 88, "R4 L2 U1"},  // hat over the first x of row 12 (column 20), bar x 153–157 at y 88, tick
-                                   // at (155, 87)
+           {153, 88, "R4 L2 U1"},   // hat over the first x of row 12 (column 20), bar x 153–157 at y 88, tick
+                                    // at (155, 87)
        }},
       // Page 7.
       {{"SOLUZIONE", 16},
@@ -235,8 +235,7 @@ void show_page(Console& con, const LessonPage& page) {
 
 }  // namespace
 
-void show_lesson_pages(Program& p) {
-  Console& con = p.con;
+void show_lesson_pages(Console& con) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
   con.clear();

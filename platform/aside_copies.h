@@ -18,7 +18,6 @@ struct AsideCopyMade {
 /// that name is taken. With `once`, no copy is made when the newest copy of this kind (by time
 /// of change, then by number) already holds the same bytes; that copy's path is given instead.
 std::optional<AsideCopyMade> copy_aside(const std::filesystem::path& target, std::string_view kind,
-                                        std::string_view stamp, std::string_view bytes, bool once,
-                                        std::error_code& ec);
+                                        std::string_view stamp, std::string_view bytes, bool once, std::error_code& ec);
 
 }  // namespace morbi::platform

@@ -75,7 +75,8 @@ bool wait_for_lock(int fd, bool exclusive, std::chrono::steady_clock::time_point
     if (lock == Lock::Had) return true;
     if (lock == Lock::Unsupported || std::chrono::steady_clock::now() >= deadline) return false;
     // Short, uneven naps, so several waiting games do not wake in step.
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + (round * 7919 + static_cast<unsigned>(::getpid())) % 2500));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(500 + (round * 7919 + static_cast<unsigned>(::getpid())) % 2500));
   }
 }
 
@@ -177,8 +178,8 @@ LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wa
     // Another game may have renamed its new file over this one while we waited: the lock on the
     // old one guards nothing, so the file that has the name now is opened again.
     struct stat now {};
-    const bool same = ::stat(target.c_str(), &now) == 0 && now.st_ino == file.stat_.st_ino &&
-                      now.st_dev == file.stat_.st_dev;
+    const bool same =
+        ::stat(target.c_str(), &now) == 0 && now.st_ino == file.stat_.st_ino && now.st_dev == file.stat_.st_dev;
     if (!same) continue;
     file.stat_ = now;
     if (!read_all(file.fd_, file.bytes_)) {
@@ -234,15 +235,15 @@ bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
   const std::optional<fs::path> backup = write_temporary(target_, bytes, 0600, [](int) {});
   // Written from the start and only then cut to length: a stop in between leaves the new
   // records followed by the old file's tail, never an empty file.
-  const bool written = write_at(fd_, bytes, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0 &&
-                       ::fsync(fd_) == 0;
+  const bool written =
+      write_at(fd_, bytes, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd_) == 0;
   if (written) {
     if (backup) ::unlink(backup->c_str());
     return true;
   }
   ec = last_error(errno);
-  const bool restored = write_at(fd_, bytes_, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) == 0 &&
-                        ::fsync(fd_) == 0;
+  const bool restored =
+      write_at(fd_, bytes_, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) == 0 && ::fsync(fd_) == 0;
   if (backup && restored) ::unlink(backup->c_str());
   return false;
 }

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool host_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 std::optional<long> whole(std::string_view digits) {
@@ -50,8 +49,8 @@ fs::path temporary_name(const fs::path& target) {
   static std::random_device device;
   char random[9];
   std::snprintf(random, sizeof random, "%08x", static_cast<unsigned>(device()));
-  return target.parent_path() / (target.filename().string() + ".tmp-" + this_host_name() + "-" +
-                                 std::to_string(::getpid()) + "-" + random);
+  return target.parent_path() /
+         (target.filename().string() + ".tmp-" + this_host_name() + "-" + std::to_string(::getpid()) + "-" + random);
 }
 
 std::optional<TemporaryOwner> temporary_owner(std::string_view file_name, std::string_view target_name) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
+#include "ranking/board.h"
 
 namespace morbi {
 

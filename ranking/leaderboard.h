@@ -4,22 +4,26 @@
 #include <optional>
 #include <string_view>
 
-#include "app/program_state.h"
+#include "console/console.h"
+#include "ranking/board.h"
 
 namespace morbi {
 
-void load_leaderboard(Program& p);
+void load_leaderboard(Console& con, Ranking& ranking);
 /// Inserts the player with the winnings; the place 1 to 20, or none. An entry with equal points
 /// stays above the new one.
-std::optional<int> place_score(Program& p, float winnings);
-void show_leaderboard(Program& p, int place);
+/// The result is kept among the unsaved ones until a save puts it on disk.
+std::optional<int> place_score(Ranking& ranking, std::string_view player_name, float winnings);
+/// The table, the place marked; under it, why the last save failed, when it did.
+void show_leaderboard(Console& con, const Ranking& ranking, int place);
 /// Places this run's unsaved results into the file as it is now, under a lock; the board and
-/// the place become the merged ones. A failure is logged and kept in p.file_warning.
-void save_leaderboard(Program& p);
+/// the place become the merged ones. A failure is logged and kept in ranking.file_warning.
+void save_leaderboard(Console& con, Ranking& ranking);
 /// Writes twenty empty records, keeping the old file as graduor.before-reset-STAMP.
-void reset_leaderboard_file(Program& p);
+void reset_leaderboard_file(Console& con, Ranking& ranking);
 /// When the last save or reset failed: the headline and the reason in brackets on the row
 /// below, from (row, col), in the given colours.
-void show_file_warning(Program& p, std::string_view headline, int row, int col, int foreground, int background);
+void show_file_warning(Console& con, const Ranking& ranking, std::string_view headline, int row, int col,
+                       int foreground, int background);
 
 }  // namespace morbi

@@ -8,10 +8,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "console/item_file.h"
@@ -25,8 +23,6 @@ constexpr std::size_t kPlaces = 20;
 constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void report(const std::string& line) { std::cerr << "morbilantesca: " << line << "\n"; }
-
 // Whole points as plain digits; other values in the shortest decimal form that reads back as
 // the same float, without a zero before the point (".5", "-.25"), as the game prints numbers.
 std::string points_text(float points) {
@@ -35,8 +31,7 @@ std::string points_text(float points) {
   std::to_chars_result result{};
   if (std::trunc(points) == points)
     result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed, 0);
-  else
-    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed);
+  else result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), points, std::chars_format::fixed);
   if (result.ec != std::errc()) return "0";  // cannot happen for a float in a 64-byte buffer
   std::string text(buffer.data(), result.ptr);
   if (text.starts_with("0.")) text.erase(0, 1);
@@ -144,21 +139,22 @@ std::string reason_in_italian(FileFault fault) {
 }
 
 // What a save or a reset says besides a failure: a lock not had, a rewrite in place (once).
-void report_how(Program& p, const FileUpdate& update, std::string_view what) {
-  const std::string path = p.con.data_path(p.board_file).string();
+void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what) {
+  const std::string path = con.data_file_location(ranking.board_file);
   if (update.lock_missed)
-    report("the lock on " + path + " could not be had in time (another game holds it, or the disk takes no locks); " +
-           "the leaderboard is " + std::string(what) + " without it");
-  if (update.in_place && !p.told_in_place) {
-    p.told_in_place = true;
-    report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
+    con.report("the lock on " + path +
+               " could not be had in time (another game holds it, or the disk takes no locks); " +
+               "the leaderboard is " + std::string(what) + " without it");
+  if (update.in_place && !ranking.told_in_place) {
+    ranking.told_in_place = true;
+    con.report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
   }
 }
 
-void fail(Program& p, const FileUpdate& update, std::string_view what, bool copy_failed) {
-  report("the leaderboard is not " + std::string(what) + ": " + update.detail + "; " +
-         p.con.data_path(p.board_file).string() + " is left as it was");
-  p.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
+void fail(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what, bool copy_failed) {
+  con.report("the leaderboard is not " + std::string(what) + ": " + update.detail + "; " +
+             con.data_file_location(ranking.board_file) + " is left as it was");
+  ranking.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
 }
 
 std::string damage_line(const std::string& path, const FileDamage& damage) {
@@ -170,25 +166,25 @@ std::string damage_line(const std::string& path, const FileDamage& damage) {
 
 }  // namespace
 
-void load_leaderboard(Program& p) {
-  const std::string path = p.con.data_path(p.board_file).string();
-  reset_entries(p.board);
-  p.board_writable = true;
+void load_leaderboard(Console& con, Ranking& ranking) {
+  const std::string path = con.data_file_location(ranking.board_file);
+  reset_entries(ranking.board);
+  ranking.board_writable = true;
   std::optional<FileDamage> damage;  // set when the file was read
-  const std::string stamp = p.con.timestamp();
-  const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
+  const std::string stamp = con.timestamp();
+  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
     FileChange change;
     if (!current) return change;  // the first save creates it
-    damage = read_board(*current, p.board);
+    damage = read_board(*current, ranking.board);
     // A damaged file: keep its bytes in a copy before any save can replace it.
     if (damage->damaged()) change.copy = AsideCopy{"bad", stamp, true};
     return change;
   });
   if (!damage) {
     if (!update.ok) {
-      p.board_writable = false;
-      report("cannot read the leaderboard: " + update.detail +
-             "; playing with an empty leaderboard that will not be saved over it");
+      ranking.board_writable = false;
+      con.report("cannot read the leaderboard: " + update.detail +
+                 "; playing with an empty leaderboard that will not be saved over it");
     }
     return;
   }
@@ -199,20 +195,20 @@ void load_leaderboard(Program& p) {
   } else if (update.ok) {
     line += "; the same file was copied to " + update.copy + " before";
   } else {
-    p.board_writable = false;
+    ranking.board_writable = false;
     line += "; it could not be copied aside (" + update.detail + "), so it will not be saved over";
   }
-  report(line);
+  con.report(line);
 }
 
-void save_leaderboard(Program& p) {
-  p.file_warning.clear();
-  const std::string path = p.con.data_path(p.board_file).string();
-  const std::string stamp = p.con.timestamp();
+void save_leaderboard(Console& con, Ranking& ranking) {
+  ranking.file_warning.clear();
+  const std::string path = con.data_file_location(ranking.board_file);
+  const std::string stamp = con.timestamp();
   std::optional<MergedBoard> merged;
   bool copy_wanted = false;
-  const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
-    merged = merge_results(current, p.board, p.place, p.unsaved_results);
+  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
+    merged = merge_results(current, ranking.board, ranking.place, ranking.unsaved_results);
     FileChange change;
     change.bytes = merged->bytes;
     copy_wanted = current && merged->damage.damaged();
@@ -220,24 +216,24 @@ void save_leaderboard(Program& p) {
     return change;
   });
   if (!update.ok) {
-    fail(p, update, "saved", copy_wanted && update.copy.empty());
+    fail(con, ranking, update, "saved", copy_wanted && update.copy.empty());
     return;
   }
-  report_how(p, update, "saved");
+  report_how(con, ranking, update, "saved");
   // Damage new since start-up (start-up has told of the rest).
   if (copy_wanted && update.copy_made)
-    report(damage_line(path, merged->damage) + "; the file as it was is copied to " + update.copy);
+    con.report(damage_line(path, merged->damage) + "; the file as it was is copied to " + update.copy);
   // What the table shows is what the file holds now, other games' results included.
-  p.board = merged->board;
-  p.place = merged->place;
-  p.unsaved_results.clear();
+  ranking.board = merged->board;
+  ranking.place = merged->place;
+  ranking.unsaved_results.clear();
 }
 
-void reset_leaderboard_file(Program& p) {
-  p.file_warning.clear();
-  const std::string stamp = p.con.timestamp();
+void reset_leaderboard_file(Console& con, Ranking& ranking) {
+  ranking.file_warning.clear();
+  const std::string stamp = con.timestamp();
   bool copy_wanted = false;
-  const FileUpdate update = p.con.update_data_file(p.board_file, [&](const std::optional<std::string>& current) {
+  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
     FileChange change;
     change.bytes = reset_bytes();
     // What the reset wipes is kept beside it; a board already empty wipes nothing.
@@ -246,13 +242,13 @@ void reset_leaderboard_file(Program& p) {
     return change;
   });
   if (!update.ok) {
-    fail(p, update, "reset", copy_wanted && update.copy.empty());
+    fail(con, ranking, update, "reset", copy_wanted && update.copy.empty());
     return;
   }
-  report_how(p, update, "reset");
+  report_how(con, ranking, update, "reset");
   if (update.copy_made)
-    report("the leaderboard " + p.con.data_path(p.board_file).string() + " is reset; the file as it was is kept as " +
-           update.copy);
+    con.report("the leaderboard " + con.data_file_location(ranking.board_file) +
+               " is reset; the file as it was is kept as " + update.copy);
 }
 
 }  // namespace morbi

@@ -13,26 +13,25 @@ constexpr std::size_t kNameColumns = 18;
 
 }  // namespace
 
-void show_file_warning(Program& p, std::string_view headline, int row, int col, int foreground, int background) {
-  if (p.file_warning.empty()) return;
-  Console& con = p.con;
+void show_file_warning(Console& con, const Ranking& ranking, std::string_view headline, int row, int col,
+                       int foreground, int background) {
+  if (ranking.file_warning.empty()) return;
   con.text_colour(foreground, background);
   con.locate(row, col);
   con.print(headline);
   // No line end: the second row may be the screen's last, which must not scroll.
   con.locate(row + 1, col);
-  con.print("(" + p.file_warning + ")");
+  con.print("(" + ranking.file_warning + ")");
 }
 
-void show_leaderboard(Program& p, int place) {
-  Console& con = p.con;
+void show_leaderboard(Console& con, const Ranking& ranking, int place) {
   con.screen_mode(ScreenMode::Text);
   con.text_colour(15, 1, 1);
   con.clear();
   con.print("  Complimenti, ottima prestazione !!!", LineEnd::Yes);
   con.print("", LineEnd::Yes);
   con.print("Posizione       Nome          Punti", LineEnd::Yes);
-  const auto& entries = p.board.entries;
+  const auto& entries = ranking.board.entries;
   for (int j = 1; j <= static_cast<int>(entries.size()); ++j) {
     const LeaderboardEntry& entry = entries[static_cast<std::size_t>(j - 1)];
     con.locate(j + 3, 2);
@@ -45,7 +44,7 @@ void show_leaderboard(Program& p, int place) {
     }
   }
   // Rows 24 and 25 are free under the table: a save that failed says so there, in yellow.
-  show_file_warning(p, "Attenzione: classifica non salvata", 24, 1, 14, 1);
+  show_file_warning(con, ranking, "Attenzione: classifica non salvata", 24, 1, 14, 1);
   // The clear at the end takes the highlight colours, so they are set whatever the place.
   con.text_colour(4, 2);
   if (place >= 1 && place <= static_cast<int>(entries.size())) {

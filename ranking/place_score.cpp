@@ -4,12 +4,12 @@
 
 namespace morbi {
 
-std::optional<int> place_score(Program& p, float winnings) {
-  const LeaderboardEntry result{p.game.player_name, winnings};
-  p.place = place_entry(p.board, result);
+std::optional<int> place_score(Ranking& ranking, std::string_view player_name, float winnings) {
+  const LeaderboardEntry result{std::string(player_name), winnings};
+  ranking.place = place_entry(ranking.board, result);
   // Kept until a save has put it on disk, so a save that fails loses nothing at the next one.
-  if (p.place) p.unsaved_results.push_back(result);
-  return p.place;
+  if (ranking.place) ranking.unsaved_results.push_back(result);
+  return ranking.place;
 }
 
 }  // namespace morbi

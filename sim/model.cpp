@@ -8,38 +8,36 @@
 namespace morbi {
 namespace {
 
-constexpr float kStep = 0.05f;         // h, s
-constexpr float kPi = 3.1415927f;      // π in single precision, for degrees to radians
-constexpr int kDisplayInterval = 1;    // steps between two displays
+constexpr float kStep = 0.05f;       // h, s
+constexpr float kPi = 3.1415927f;    // π in single precision, for degrees to radians
+constexpr int kDisplayInterval = 1;  // steps between two displays
 
 }  // namespace
 
-void pendulum_derivatives(Program& p) {
-  const PhysicalParams& k = p.physical;
-  const auto& x = p.state.x;
-  auto& f = p.run_data.f;
+std::array<float, 6> pendulum_derivatives(const PhysicalParams& k, const PendulumState& s) {
+  const auto& x = s.x;
+  std::array<float, 6> f{};
   const float x3 = x[2];
   const float x5 = x[4];
   f[0] = x[1];
   f[1] = (((-x3) * (k.m1 + k.m2)) * k.g) / k.M;
   f[2] = x[3];
-  f[3] = (((((k.m2 / k.m1) + (k.m1 / k.M)) + (k.m2 / k.M)) + 1) * x3 * k.g) / k.l1 -
-         ((x5 / (k.m1 * k.l1)) * k.m2) * k.g;
+  f[3] =
+      (((((k.m2 / k.m1) + (k.m1 / k.M)) + (k.m2 / k.M)) + 1) * x3 * k.g) / k.l1 - ((x5 / (k.m1 * k.l1)) * k.m2) * k.g;
   f[4] = x[5];
-  f[5] = ((((-x3) * (k.m1 + k.m2)) / (k.l2 * k.m1)) * k.g) +
-         ((((k.m1 + k.m2) / (k.l2 * k.m1)) * x5) * k.g);
+  f[5] = ((((-x3) * (k.m1 + k.m2)) / (k.l2 * k.m1)) * k.g) + ((((k.m1 + k.m2) / (k.l2 * k.m1)) * x5) * k.g);
+  return f;
 }
 
 // Gill's form keeps the accumulator q divided by h, so the rounding errors of one stage are
 // carried into the next instead of being lost.
-void gill_step(Program& p) {
-  const GillCoefficients& c = p.gill;
-  auto& x = p.state.x;
-  auto& f = p.run_data.f;
-  auto& q = p.run_data.q;
+void gill_step(const PhysicalParams& k, const GillCoefficients& c, PendulumState& s, RunData& run) {
+  auto& x = s.x;
+  auto& f = run.f;
+  auto& q = run.q;
   for (std::size_t j = 0; j < 4; ++j) {
-    p.run_data.t = c.tau[j] * kStep + p.run_data.t;
-    pendulum_derivatives(p);
+    run.t = c.tau[j] * kStep + run.t;
+    f = pendulum_derivatives(k, s);
     for (std::size_t i = 0; i < 6; ++i) {
       const float r = c.a[j] * (f[i] - c.b[j] * q[i]);
       x[i] = x[i] + kStep * r;
@@ -48,50 +46,52 @@ void gill_step(Program& p) {
   }
 }
 
-void begin_run(Program& p) {
-  // The constants are read afresh for every run, so a replay starts from exactly the same
-  // numbers as the run it repeats.
-  DataLists& data = p.con.data();
-  data.rewind("gill_constants");
-  for (auto* group : {&p.gill.tau, &p.gill.a, &p.gill.b, &p.gill.c})
-    for (float& value : *group) value = data.read_number();
-
-  const InitialConditions& ic = p.initial;
-  auto& x = p.state.x;
+PendulumState initial_state(const InitialConditions& ic) {
+  PendulumState s;
+  auto& x = s.x;
   x[0] = ic.x1;
   x[2] = (ic.theta1_deg * kPi) / 180;
   x[4] = (ic.theta2_deg * kPi) / 180;
   x[1] = ic.v;
   x[3] = ic.omega1;
   x[5] = ic.omega2;
-  p.run_data.q.fill(0);
-  p.run_data.f.fill(0);
-  p.run_data.t = 0;
+  return s;
 }
 
-void run_to_end_time(Program& p, ShowStep show) {
+void begin_run(DataLists& data, Simulation& sim) {
+  // The constants are read afresh for every run, so a replay starts from exactly the same
+  // numbers as the run it repeats.
+  data.rewind("gill_constants");
+  for (auto* group : {&sim.gill.tau, &sim.gill.a, &sim.gill.b, &sim.gill.c})
+    for (float& value : *group) value = data.read_number();
+  sim.state = initial_state(sim.initial);
+  sim.run_data.q.fill(0);
+  sim.run_data.f.fill(0);
+  sim.run_data.t = 0;
+}
+
+void run_to_end_time(Simulation& sim, const ShowStep& show) {
   // A display happens whenever the steps since the last one reach the interval; with an
   // interval of 1 that is the initial state and every step.
   int since_display = kDisplayInterval;
   for (;;) {
     if (since_display - kDisplayInterval >= 0) {
-      show(p);
+      show(sim);
       since_display = 0;
     }
-    if (p.run_data.t - p.run.end_time_s >= 0) return;
-    gill_step(p);
+    if (sim.run_data.t - sim.run.end_time_s >= 0) return;
+    gill_step(sim.physical, sim.gill, sim.state, sim.run_data);
     ++since_display;
   }
 }
 
-void randomize_initial_conditions(Program& p) {
-  InitialConditions& ic = p.initial;
+void randomize_initial_conditions(Console& con, InitialConditions& ic) {
   ic.x1 = 0;
-  ic.v = p.con.random() - 0.5f;
-  ic.theta1_deg = std::floor(p.con.random() * 61) - 30;
-  ic.theta2_deg = std::floor(p.con.random() * 61) - 30;
-  ic.omega1 = p.con.random() - 0.5f;
-  ic.omega2 = p.con.random() - 0.5f;
+  ic.v = con.random() - 0.5f;
+  ic.theta1_deg = std::floor(con.random() * 61) - 30;
+  ic.theta2_deg = std::floor(con.random() * 61) - 30;
+  ic.omega1 = con.random() - 0.5f;
+  ic.omega2 = con.random() - 0.5f;
 }
 
 }  // namespace morbi

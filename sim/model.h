@@ -1,22 +1,22 @@
-// The linearized cart and double-pendulum model and its Runge–Kutta–Gill integration.
+// A run of the pendulum: reading the integrator's constants, stepping to the end time with a
+// display at every step, and the random initial conditions of a test.
 #pragma once
 
-#include "app/program_state.h"
+#include <functional>
+
+#include "console/console.h"
+#include "sim/pendulum.h"
 
 namespace morbi {
 
 /// The display called by run_to_end_time for every state shown.
-using ShowStep = void (*)(Program&);
+using ShowStep = std::function<void(Simulation&)>;
 
-/// f1…f6 from the current state and the physical parameters.
-void pendulum_derivatives(Program& p);
-/// One step of h = 0.05 s: state, accumulators q and run time t.
-void gill_step(Program& p);
 /// Reads the Gill constants afresh, sets the state from the initial conditions, q = f = 0, t = 0.
-void begin_run(Program& p);
+void begin_run(DataLists& data, Simulation& sim);
 /// Shows the initial state, then steps and shows until t reaches the end time.
-void run_to_end_time(Program& p, ShowStep show);
+void run_to_end_time(Simulation& sim, const ShowStep& show);
 /// New random initial conditions for a test (x1 stays 0).
-void randomize_initial_conditions(Program& p);
+void randomize_initial_conditions(Console& con, InitialConditions& initial);
 
 }  // namespace morbi

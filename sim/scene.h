@@ -1,22 +1,28 @@
 // The animated scene: rail, panel, cart, the pendulum or the question mark, tick and readout.
 #pragma once
 
-#include "app/program_state.h"
+#include "console/console.h"
+#include "sim/pendulum.h"
 
 namespace morbi {
 
-/// One whole run on the graphics screen, from a cleared screen to the last frame.
-void simulate_pendulum(Program& p);
-/// The display of one state: cart moved, pendulum redrawn if visible, tick, time readout.
-void show_step(Program& p);
+/// The top row of the cart sprite on the graphics screen.
+inline constexpr int kCartTop = 43;
+/// Each rod is drawn this many pixels long, whatever the scale of the scene.
+inline constexpr float kRodPixels = 50;
 
-/// Draws the cart template, captures it into p.scene.cart_sprite and paints it over (the lesson
+/// One whole run on the graphics screen, from a cleared screen to the last frame.
+void simulate_pendulum(Console& con, Simulation& sim);
+/// The display of one state: cart moved, pendulum redrawn if visible, tick, time readout.
+void show_step(Console& con, Simulation& sim);
+
+/// Draws the cart template, captures it into scene.cart_sprite and paints it over (the lesson
 /// draws the same scene).
-void draw_and_capture_cart(Program& p);
+void draw_and_capture_cart(Console& con, SceneState& scene);
 /// Rail, panel and the zero mark (the lesson's divider is the same line).
-void draw_rail_and_panel(Program& p);
+void draw_rail_and_panel(Console& con);
 /// Rods and spheres of a pose in the pendulum colours, and their erasing in colour 2.
-void draw_pendulum(Program& p, const PendulumPose& pose);
-void erase_pendulum(Program& p, const PendulumPose& pose);
+void draw_pendulum(Console& con, const PendulumPose& pose);
+void erase_pendulum(Console& con, const PendulumPose& pose);
 
 }  // namespace morbi

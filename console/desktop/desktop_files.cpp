@@ -58,8 +58,8 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     result.lock_missed = !file.locked();
     const FileChange wanted = change(file.bytes());
     if (wanted.copy) {
-      const std::optional<platform::AsideCopyMade> copy = platform::copy_aside(
-          target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once, ec);
+      const std::optional<platform::AsideCopyMade> copy =
+          platform::copy_aside(target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once, ec);
       if (!copy) return failed("cannot copy " + where + " aside", ec, result);
       result.copy = copy->path.string();
       result.copy_made = copy->made;

@@ -19,10 +19,10 @@ std::string extended(char scan) { return std::string(1, '\0') + scan; }
 const std::vector<NamedKey>& named_keys() {
   static const std::vector<NamedKey> keys = [] {
     std::vector<NamedKey> k{
-        {"enter", "\r"},         {"backspace", "\b"},     {"esc", "\x1b"},         {"tab", "\t"},
-        {"space", " "},          {"up", extended('H')},   {"down", extended('P')}, {"left", extended('K')},
+        {"enter", "\r"},          {"backspace", "\b"},     {"esc", "\x1b"},         {"tab", "\t"},
+        {"space", " "},           {"up", extended('H')},   {"down", extended('P')}, {"left", extended('K')},
         {"right", extended('M')}, {"home", extended('G')}, {"end", extended('O')},  {"pgup", extended('I')},
-        {"pgdn", extended('Q')}, {"ins", extended('R')},  {"del", extended('S')},
+        {"pgdn", extended('Q')},  {"ins", extended('R')},  {"del", extended('S')},
     };
     static const char* const function_names[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
     for (int i = 0; i < 10; ++i) k.push_back({function_names[i], extended(static_cast<char>(59 + i))});
@@ -35,26 +35,6 @@ std::string lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
   return out;
-}
-
-// One UTF-8 character from `text` at `i` (advanced past it).
-char32_t decode_utf8(std::string_view text, std::size_t& i, std::string_view token) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) cp = lead;
-  else if ((lead & 0xE0) == 0xC0) cp = lead & 0x1F, extra = 1;
-  else if ((lead & 0xF0) == 0xE0) cp = lead & 0x0F, extra = 2;
-  else if ((lead & 0xF8) == 0xF0) cp = lead & 0x07, extra = 3;
-  else throw std::invalid_argument("key script: token \"" + std::string(token) + "\" is not valid UTF-8");
-  ++i;
-  for (int k = 0; k < extra; ++k, ++i) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80)
-      throw std::invalid_argument("key script: token \"" + std::string(token) + "\" is not valid UTF-8");
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  return cp;
 }
 
 }  // namespace
@@ -79,7 +59,9 @@ std::vector<std::string> parse_key_script(std::string_view utf8) {
       continue;
     }
     for (std::size_t k = 0; k < token.size();) {
-      const char32_t cp = decode_utf8(token, k, token);
+      const char32_t cp = next_code_point(token, k);
+      if (cp == kBrokenUtf8)
+        throw std::invalid_argument("key script: token \"" + std::string(token) + "\" is not valid UTF-8");
       const int byte = unicode_to_cp437(cp);
       if (byte < 0)
         throw std::invalid_argument("key script: token \"" + std::string(token) +

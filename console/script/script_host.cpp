@@ -5,20 +5,23 @@
 #include <stdexcept>
 
 #include "console/render.h"
+#include "console/script/png_file.h"
 
 namespace morbi {
 
-ScriptHost::ScriptHost(ScriptOptions options) : options_(std::move(options)) {
+ScriptHost::ScriptHost(ScriptOptions options)
+    : DesktopHost(options.places, options.lock_wait), options_(std::move(options)) {
   if (options_.out_dir) {
     std::filesystem::create_directories(*options_.out_dir);
     const std::filesystem::path log = *options_.out_dir / "tones.txt";
-    tone_log_ = std::fopen(log.c_str(), "w");
+    tone_log_.reset(std::fopen(log.c_str(), "w"));
     if (!tone_log_) throw std::runtime_error("cannot create " + log.string());
   }
 }
 
-ScriptHost::~ScriptHost() {
-  if (tone_log_) std::fclose(tone_log_);
+void ScriptHost::report(std::string_view line) {
+  reports_.emplace_back(line);
+  if (options_.reports_on_stderr) report_on_stderr(line);
 }
 
 // The keys typed ahead are in the buffer from the start: whichever comes first, a poll or a
@@ -75,10 +78,10 @@ void ScriptHost::schedule_tone(const ToneEvent& tone) {
   if (!tone_log_) return;
   const double hz = tone.frequency_hz;
   if (hz == std::round(hz))
-    std::fprintf(tone_log_, "%.4f %d %.3f %s\n", tone.start_s, static_cast<int>(hz), tone.duration_ticks,
+    std::fprintf(tone_log_.get(), "%.4f %d %.3f %s\n", tone.start_s, static_cast<int>(hz), tone.duration_ticks,
                  tone.foreground ? "MF" : "MB");
   else
-    std::fprintf(tone_log_, "%.4f %.2f %.3f %s\n", tone.start_s, hz, tone.duration_ticks,
+    std::fprintf(tone_log_.get(), "%.4f %.2f %.3f %s\n", tone.start_s, hz, tone.duration_ticks,
                  tone.foreground ? "MF" : "MB");
 }
 

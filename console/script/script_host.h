@@ -2,27 +2,33 @@
 // script delivered one per wait for input, frames and tones recorded.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/desktop/desktop_files.h"
+#include "console/desktop/folder_files.h"
 #include "console/host.h"
 
 namespace morbi {
 
 struct ScriptOptions {
-  std::vector<std::string> keys;   // delivered one at each wait for input with an empty buffer
-  std::vector<std::string> ahead;  // already in the buffer when the program starts
-  std::string clock = "12:00:00";  // what time_of_day reads
-  std::string date = "20261222";   // the date part of timestamp()
+  std::vector<std::string> keys;                 // delivered one at each wait for input with an empty buffer
+  std::vector<std::string> ahead;                // already in the buffer when the program starts
+  std::string clock = "12:00:00";                // what time_of_day reads
+  std::string date = "20261222";                 // the date part of timestamp()
   std::optional<std::filesystem::path> out_dir;  // NNNN.png, NNNN.txt and tones.txt go here
   // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
   // screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
+  FilePlaces places;  // where the pictures and the leaderboard are
+  // Reports are kept for the tests to read; with this they also go to stderr, as the window
+  // game writes them (the replay runner).
+  bool reports_on_stderr = false;
   // How long a save waits for the leaderboard's lock held by another game.
   std::chrono::milliseconds lock_wait = kLockWait;
 };
@@ -38,21 +44,21 @@ std::vector<std::string> parse_key_script(std::string_view utf8);
 /// each cell since the last clear), each followed by "\n".
 std::string text_dump(const Adapter& screen);
 
-class ScriptHost : public Host {
+class ScriptHost : public DesktopHost {
  public:
   explicit ScriptHost(ScriptOptions options);
-  ~ScriptHost() override;
 
   double now_s() override { return now_s_; }
   void collect_keys(KeyBuffer& keys) override;
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void present(const Adapter&) override {}
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override { return options_.clock; }
   std::string timestamp() override;
-  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override {
-    return update_desktop_file(path, change, options_.lock_wait);
-  }
+
+  void report(std::string_view line) override;
+
+  /// The lines reported so far, in order.
+  const std::vector<std::string>& reports() const { return reports_; }
 
   const std::vector<ToneEvent>& tones() const { return tones_; }
   /// Waits for input so far (the number of the last frame written).
@@ -74,7 +80,11 @@ class ScriptHost : public Host {
   double now_s_ = 0;
   int input_waits_ = 0;
   std::vector<ToneEvent> tones_;
-  std::FILE* tone_log_ = nullptr;
+  std::vector<std::string> reports_;
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, CloseFile> tone_log_;
 };
 
 }  // namespace morbi

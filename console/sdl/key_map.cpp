@@ -37,28 +37,10 @@ KeyPress map_key_press(SDL_Keycode key, Uint16 modifiers) {
 
 std::vector<std::string> keys_from_text(const char* utf8) {
   std::vector<std::string> keys;
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (*s) {
-    char32_t cp = 0;
-    int more = 0;
-    if (*s < 0x80) cp = *s;
-    else if ((*s & 0xE0) == 0xC0) cp = *s & 0x1F, more = 1;
-    else if ((*s & 0xF0) == 0xE0) cp = *s & 0x0F, more = 2;
-    else if ((*s & 0xF8) == 0xF0) cp = *s & 0x07, more = 3;
-    else {  // a stray continuation byte: skip it
-      ++s;
-      continue;
-    }
-    ++s;
-    bool broken = false;
-    for (int i = 0; i < more; ++i, ++s) {
-      if ((*s & 0xC0) != 0x80) {
-        broken = true;
-        break;
-      }
-      cp = (cp << 6) | (*s & 0x3F);
-    }
-    if (broken) continue;
+  const std::string_view text(utf8);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t cp = next_code_point(text, i);
+    if (cp == kBrokenUtf8) continue;        // broken UTF-8 types nothing
     if (cp < 0x20 || cp == 0x7F) continue;  // control characters come from key presses
     const int byte = unicode_to_cp437(cp);
     if (byte >= 0x20 && byte != 0x7F) keys.emplace_back(1, static_cast<char>(byte));

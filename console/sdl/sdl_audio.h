@@ -19,7 +19,7 @@ namespace morbi {
 class SdlAudio {
  public:
   static constexpr int kSampleRate = 48000;
-  static constexpr int kFrames = 512;  // about 11 ms a buffer
+  static constexpr int kFrames = 512;          // about 11 ms a buffer
   static constexpr double kSleepAfterS = 2.0;  // of silence, before the device is closed
 
   /// Opens the device and starts it; `clock` reads the sound clock. On failure, says so once

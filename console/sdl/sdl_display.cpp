@@ -52,10 +52,10 @@ SdlDisplay::SdlDisplay() {
   int w = 0, h = 0;
   default_window_size(usable.w, usable.h - 48, w, h);
 
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) throw no_window();
-  SDL_SetWindowMinimumSize(window_, kUnitW, kUnitH);
+  SDL_SetWindowMinimumSize(window_.get(), kUnitW, kUnitH);
 
   // On a graphics processor the picture is scaled there and presented with vsync. Without
   // one, the game's own scaler draws straight into the window's pixels, redrawing only the
@@ -65,47 +65,39 @@ SdlDisplay::SdlDisplay() {
   // pixels reach the desktop.
   const char* asked = std::getenv("SDL_RENDER_DRIVER");
   if (has_graphics_processor()) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                    SDL_RENDERER_TARGETTEXTURE);
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
     vsync_ = renderer_ != nullptr;
   } else if (asked && *asked) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_TARGETTEXTURE));
   } else {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     // The scaler writes 32-bit pixels with a byte a colour; any other desktop gets SDL's renderer.
     const bool fits = surface && surface->format->BytesPerPixel == 4 && surface->format->Rloss == 0 &&
                       surface->format->Gloss == 0 && surface->format->Bloss == 0;
     if (fits) surface_ = surface;  // the first show() draws all of it, letterbox included
   }
   if (!renderer_ && !surface_)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_ && !surface_) {
-    const std::runtime_error error = no_window();
-    SDL_DestroyWindow(window_);
-    throw error;
-  }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer_ && !surface_) throw no_window();  // the window goes with its handle
 
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0)
     refresh_period_s_ = 1.0 / mode.refresh_rate;
 
   if (renderer_) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderPresent(renderer_.get());
   }
 }
 
-SdlDisplay::~SdlDisplay() {
-  renderer_picture_.forget_textures();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-}
+SdlDisplay::~SdlDisplay() { renderer_picture_.forget_textures(); }  // before the renderer goes
 
 const char* SdlDisplay::renderer_name() const {
   if (!renderer_) return "surface";
   SDL_RendererInfo info{};
-  return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+  return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name ? info.name : "unknown";
 }
 
 void SdlDisplay::redraw_all() {
@@ -114,8 +106,8 @@ void SdlDisplay::redraw_all() {
 }
 
 void SdlDisplay::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlDisplay::show(const RgbImage& image) {
@@ -123,16 +115,16 @@ void SdlDisplay::show(const RgbImage& image) {
     show_on_surface(image);
     return;
   }
-  renderer_picture_.draw(renderer_, image);
-  SDL_RenderPresent(renderer_);
+  renderer_picture_.draw(renderer_.get(), image);
+  SDL_RenderPresent(renderer_.get());
   int h = 0;
-  SDL_GetRendererOutputSize(renderer_, nullptr, &h);
+  SDL_GetRendererOutputSize(renderer_.get(), nullptr, &h);
   rows_shown_ = h;
 }
 
 void SdlDisplay::show_on_surface(const RgbImage& image) {
   // A resized window has a new surface: SDL makes it here, and the scaler draws all of it.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (!surface || surface->format->BytesPerPixel != 4) return;
   if (surface != surface_) scaler_.forget();
   surface_ = surface;
@@ -159,7 +151,8 @@ void SdlDisplay::show_on_surface(const RgbImage& image) {
       rects_.push_back(SDL_Rect{picture.x, span.first, picture.w, span.count});
     }
   }
-  if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) scaler_.forget();
+  if (SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size())) != 0)
+    scaler_.forget();
 }
 
 }  // namespace morbi

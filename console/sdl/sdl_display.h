@@ -8,6 +8,7 @@
 
 #include "console/render.h"
 #include "console/sdl/renderer_picture.h"
+#include "console/sdl/sdl_handles.h"
 #include "console/sdl/sharp_scaler.h"
 
 namespace morbi {
@@ -50,8 +51,8 @@ class SdlDisplay {
  private:
   void show_on_surface(const RgbImage& image);
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;  // with a graphics processor, or as the environment asks
+  WindowHandle window_;
+  RendererHandle renderer_;  // with a graphics processor, or as the environment asks
   bool vsync_ = false;
   RendererPicture renderer_picture_;
   SharpScaler scaler_;

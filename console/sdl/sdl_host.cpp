@@ -177,7 +177,8 @@ struct SdlHost::Impl {
       blink_scan_generation = screen.generation;
       blink_attributes = false;
       const std::size_t cells = static_cast<std::size_t>(kTextRows * (screen.columns == 80 ? 80 : 40));
-      for (std::size_t i = 0; i < cells && !blink_attributes; ++i) blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
+      for (std::size_t i = 0; i < cells && !blink_attributes; ++i)
+        blink_attributes = (screen.text[2 * i + 1] & 0x80) != 0;
     }
     return blink_attributes;
   }
@@ -212,7 +213,7 @@ struct SdlHost::Impl {
     const struct {
       const char* stage;
       double at_s;
-    } stages[] = {{"loaded", kLoadedWallS}, {"main", host_wall_s}, {"video", video_wall_s},
+    } stages[] = {{"loaded", kLoadedWallS},  {"main", host_wall_s},   {"video", video_wall_s},
                   {"window", window_wall_s}, {"sound", sound_wall_s}, {"host", wall_s()}};
     for (const auto& s : stages) std::fprintf(frame_log, "# startup %s %.6f\n", s.stage, s.at_s);
   }
@@ -228,8 +229,7 @@ struct SdlHost::Impl {
     if (audio.awake()) return;
     const double began = now();
     audio.wake();
-    if (tone_log && audio.awake())
-      std::fprintf(tone_log, "# sound device opened %.6f in %.6f\n", began, now() - began);
+    if (tone_log && audio.awake()) std::fprintf(tone_log, "# sound device opened %.6f in %.6f\n", began, now() - began);
   }
   void flush_sound() {
     const bool was_awake = audio.awake();
@@ -259,7 +259,7 @@ struct SdlHost::Impl {
           case SDL_WINDOWEVENT_ENTER:
           case SDL_WINDOWEVENT_LEAVE:
           case SDL_WINDOWEVENT_MOVED: break;  // the picture is still there
-          default:  // exposed, resized, restored: draw the whole picture again
+          default:                            // exposed, resized, restored: draw the whole picture again
             display.redraw_all();
             redraw = true;
         }
@@ -324,8 +324,7 @@ struct SdlHost::Impl {
         if (wanted && room) until = std::min(until, frame_due());
         sleep_precisely(until - t);
         if (now() >= deadline_s - kSpinS)
-          while (now() < deadline_s) {
-          }
+          while (now() < deadline_s) {}
         continue;
       }
 
@@ -341,7 +340,7 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {}
+SdlHost::SdlHost(FilePlaces places) : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>()) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }
@@ -353,15 +352,6 @@ void SdlHost::collect_keys(KeyBuffer& keys) {
 
 void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
   impl_->wait(screen, keys, deadline_s, reason);
-}
-
-void SdlHost::present(const Adapter& screen) {
-  impl_->flush_sound();
-  // Keys stay queued for the next wait or poll; only the end of the program is looked for.
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) throw ProgramEnd{0};
-  const double t = impl_->now();
-  if (impl_->frame_wanted(screen, t) && t >= impl_->frame_due()) impl_->show(screen, t);
 }
 
 void SdlHost::schedule_tone(const ToneEvent& tone) {

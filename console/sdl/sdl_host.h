@@ -25,17 +25,17 @@
 #include <memory>
 #include <string>
 
-#include "console/desktop/desktop_files.h"
+#include "console/desktop/folder_files.h"
 #include "console/host.h"
 
 namespace morbi {
 
-class SdlHost : public Host {
+class SdlHost : public DesktopHost {
  public:
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
-  /// the game plays silently.
-  SdlHost();
+  /// the game plays silently. The program's files are looked for in `places`.
+  explicit SdlHost(FilePlaces places);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -43,13 +43,9 @@ class SdlHost : public Host {
   double now_s() override;
   void collect_keys(KeyBuffer& keys) override;
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void present(const Adapter& screen) override;
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
-  FileUpdate update_file(const std::filesystem::path& path, const FileChanger& change) override {
-    return update_desktop_file(path, change);
-  }
 
  private:
   struct Impl;

@@ -166,10 +166,8 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
     if (resized && std::memcmp(out, row, row_bytes) == 0) continue;
     std::memcpy(out, row, row_bytes);
     const int output_y = picture_.y + y;
-    if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y)
-      ++spans_.back().count;
-    else
-      spans_.push_back(RowSpan{output_y, 1});
+    if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y) ++spans_.back().count;
+    else spans_.push_back(RowSpan{output_y, 1});
   }
   if (whole) spans_.assign(1, RowSpan{0, out_h});
   return spans_;

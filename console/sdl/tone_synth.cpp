@@ -32,9 +32,7 @@ bool ToneSynth::take_start(ToneStart& start) {
   return true;
 }
 
-std::int64_t ToneSynth::position_of(double time_s) const {
-  return std::llround((time_s - origin_s_) * rate_);
-}
+std::int64_t ToneSynth::position_of(double time_s) const { return std::llround((time_s - origin_s_) * rate_); }
 
 namespace {
 
@@ -73,15 +71,13 @@ void ToneSynth::render(float* out, std::size_t frames, double now_s) {
   // its fade-in, even for the first buffer after the device woke.
   if (!playing_ && level_ == 0) {
     const std::int64_t clock_position = position_of(now_s);
-    if (std::llabs(clock_position - position_) > std::llround(kRelatchSeconds * rate_))
-      position_ = clock_position;
+    if (std::llabs(clock_position - position_) > std::llround(kRelatchSeconds * rate_)) position_ = clock_position;
     if (const ToneEvent* next = ring_.front()) {
       const std::int64_t start = position_of(next->start_s);
       if (start < position_ && clock_position - start <= std::llround(kCatchUpSeconds * rate_)) position_ = start;
     }
   }
-  if (blips_.exchange(0, std::memory_order_relaxed) > 0)
-    blip_left_ = std::llround(kBlipSeconds * rate_);
+  if (blips_.exchange(0, std::memory_order_relaxed) > 0) blip_left_ = std::llround(kBlipSeconds * rate_);
   const std::int64_t blip_length = std::llround(kBlipSeconds * rate_);
 
   for (std::size_t i = 0; i < frames; ++i) {

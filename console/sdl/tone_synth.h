@@ -57,10 +57,9 @@ struct ToneStart {
 
 class ToneSynth {
  public:
-  static constexpr double kAmplitude = 0.25;      // about -12 dBFS: moderate, never harsh
-  static constexpr double kRampSeconds = 0.003;   // fade at every start and stop: no clicks
-  static constexpr double kSilentHz = 32767;      // the generator plays this frequency as silence
-  static constexpr double kHighestHz = 20000;     // above this nothing audible would sound
+  static constexpr double kAmplitude = 0.25;     // about -12 dBFS: moderate, never harsh
+  static constexpr double kRampSeconds = 0.003;  // fade at every start and stop: no clicks
+  static constexpr double kHighestHz = 20000;    // above this nothing audible would sound
   static constexpr double kBlipHz = 1760;
   static constexpr double kBlipSeconds = 0.04;
   static constexpr double kBlipAmplitude = 0.18;

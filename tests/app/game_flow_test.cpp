@@ -53,8 +53,8 @@ TEST(GameFlow, SecondGameForTheSamePlayerStartsAfresh) {
   rig.p.game.stake = 700;
   rig.p.game.winnings = -5000;
   rig.p.game.test_number = 5;
-  rig.p.run = {2, 1, 1};
-  for (auto& entry : rig.p.board.entries) entry = {"Best", 99999};  // no place to win
+  rig.p.sim.run = {2, 1, 1};
+  for (auto& entry : rig.p.ranking.board.entries) entry = {"Best", 99999};  // no place to win
   script.attach(rig);
   run_game(rig.p);
   EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";

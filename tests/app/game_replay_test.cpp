@@ -20,8 +20,7 @@ constexpr const char* kClock = "10:20:30";
 // leaves them.
 std::string board_text(int champions) {
   std::string text;
-  for (int i = 0; i < 20; ++i)
-    text += i < champions ? "\"Campione\",99999\r\n" : "\"       \",0\r\n";
+  for (int i = 0; i < 20; ++i) text += i < champions ? "\"Campione\",99999\r\n" : "\"       \",0\r\n";
   return text;
 }
 
@@ -47,9 +46,7 @@ void play_whole_game(const WholeGame& game, const std::function<void(KeyedRig&)>
   const auto finals = final_states_of_draws(oracle, 5);
 
   GameScript script;
-  script.key()
-      .key()
-      .key();  // the introduction's three pauses (blanks: the name entry ignores them)
+  script.key().key().key();  // the introduction's three pauses (blanks: the name entry ignores them)
   script.expect_row("opening screen", 1, "        E' IL MOMENTO DI GIOCARE     ")
       .expect_row("opening screen", 14, "al massimo 10000 lire.")
       .expect_row("name entry", 23, "Inserisci il tuo nome: __________")
@@ -64,8 +61,7 @@ void play_whole_game(const WholeGame& game, const std::function<void(KeyedRig&)>
   script.attach(rig);
   EXPECT_THROW(program_entry(rig.p), ProgramEnd);
   EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";
-  EXPECT_EQ(rig.host.keys_left(), 0u)
-      << "the program ended before the closing menu's last question";
+  EXPECT_EQ(rig.host.keys_left(), 0u) << "the program ended before the closing menu's last question";
   EXPECT_EQ(rig.p.game.player_name, "Mario");
   after(rig);
 }
@@ -110,8 +106,7 @@ TEST(GameReplay, ResultWithoutAPlaceGoesStraightToTheClosingMenu) {
                          }};
     play_whole_game(game, [&](KeyedRig& rig) {
       EXPECT_EQ(rig.p.game.winnings, c.winnings);
-      EXPECT_EQ(file_text(rig.dir() / "graduor"), board)
-          << "a result without a place changed the file";
+      EXPECT_EQ(file_text(rig.dir() / "graduor"), board) << "a result without a place changed the file";
       EXPECT_FALSE(rig.con.background_music()) << "the podium was shown";
     });
   }
@@ -132,8 +127,7 @@ TEST(GameReplay, PlacedResultGoesThroughPodiumForTheTopThreeThenTableAndFile) {
                          [&](GameScript& script) {
                            script.expect_row("winnings", 11, "       Hai guadagnato 12345 lire.")
                                .key()
-                               .expect_row("leaderboard", 1,
-                                           "  Complimenti, ottima prestazione !!!")
+                               .expect_row("leaderboard", 1, "  Complimenti, ottima prestazione !!!")
                                .key();
                          }};
     play_whole_game(game, [&](KeyedRig& rig) {
@@ -173,16 +167,16 @@ TEST(GameReplay, APlacedResultIsOnDiskBeforeThePodiumAndTheTable) {
 
     const std::filesystem::path dir = fresh_game_dir();
     std::ofstream(dir / "graduor", std::ios::binary) << board_text(0);
-    ClosedAtThePodium host(keyed_options(script.keys(), kClock));
-    Console con(host, FilePlaces{{dir, asset_dir()}, dir});
+    ClosedAtThePodium host(keyed_options(script.keys(), kClock, dir));
+    Console con(host);
     Program p(con);
     if (at_podium) {
       EXPECT_THROW(program_entry(p), ProgramEnd);
       EXPECT_TRUE(con.background_music()) << "the program did not reach the podium";
     } else {
       // Without the fanfare's end the podium never runs: place 4 goes straight to the table.
-      std::ofstream(dir / "graduor", std::ios::binary) << "\"A\",99999\r\n\"B\",99999\r\n\"C\",99999\r\n" +
-                                                              board_text(0).substr(0, 17 * 13);
+      std::ofstream(dir / "graduor", std::ios::binary)
+          << "\"A\",99999\r\n\"B\",99999\r\n\"C\",99999\r\n" + board_text(0).substr(0, 17 * 13);
       EXPECT_THROW(program_entry(p), ScriptExhausted);
       EXPECT_NE(text_dump(con.adapter()).find("Complimenti"), std::string::npos) << "the table was not shown";
     }

@@ -43,10 +43,21 @@ double ticks_of(const std::vector<ToneEvent>& tones, std::size_t count) {
   return ticks;
 }
 
-const char* const kInvitation[] = {
-    "", "", "", "", " Hai  mai visto  il moto  libero  di un", " pendolo doppio a testa in giù ?", "", "",
-    " Se non ti  è mai  capitata una  simile", " opportunità, fallo  adesso, perchè  ti",
-    " assicuro che è una cosa molto interes-", " sante.", "", "", " Eccolo:"};
+const char* const kInvitation[] = {"",
+                                   "",
+                                   "",
+                                   "",
+                                   " Hai  mai visto  il moto  libero  di un",
+                                   " pendolo doppio a testa in giù ?",
+                                   "",
+                                   "",
+                                   " Se non ti  è mai  capitata una  simile",
+                                   " opportunità, fallo  adesso, perchè  ti",
+                                   " assicuro che è una cosa molto interes-",
+                                   " sante.",
+                                   "",
+                                   "",
+                                   " Eccolo:"};
 
 const char* const kExplanation[] = {
     "Il sistema che  hai appena vi-", "sto  muoversi  è  rappresenta-", "to  schematicamente  qui a de-",
@@ -59,17 +70,17 @@ const char* const kExplanation[] = {
     "cognite stabilite casualmente."};
 
 // Columns 33–40 of rows 1 to 22: the cart, the two rods and spheres, and their labels.
-const char* const kDiagram[] = {
-    "        ", "        ", "        ", "        ", "     ooo", "     \\ /", "  C   o ", "     /  ",
-    "    /   ", "  1/    ", "  /     ", " /      ", "o  S1   ", " \\      ", "  \\     ", "   \\2   ",
-    "    \\   ", "     \\  ", "  S2  o ", "        ", "        ", "        "};
+const char* const kDiagram[] = {"        ", "        ",  "        ",  "        ",  "     ooo",  "     \\ /",
+                                "  C   o ", "     /  ",  "    /   ",  "  1/    ",  "  /     ",  " /      ",
+                                "o  S1   ", " \\      ", "  \\     ", "   \\2   ", "    \\   ", "     \\  ",
+                                "  S2  o ", "        ",  "        ",  "        "};
 
 struct Cell {
   int row;
   int col;
 };
-const Cell kYellowCells[] = {{5, 11},  {6, 30},  {7, 3},   {8, 23},  {8, 24},  {8, 28}, {8, 29},
-                             {7, 35},  {10, 35}, {13, 36}, {13, 37}, {16, 37}, {19, 35}, {19, 36}};
+const Cell kYellowCells[] = {{5, 11}, {6, 30},  {7, 3},   {8, 23},  {8, 24},  {8, 28},  {8, 29},
+                             {7, 35}, {10, 35}, {13, 36}, {13, 37}, {16, 37}, {19, 35}, {19, 36}};
 
 bool yellow_cell(int row, int col) {
   for (const Cell& c : kYellowCells)

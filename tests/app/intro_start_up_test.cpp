@@ -52,10 +52,10 @@ TEST(StartUpTitlePage, TitlePageWithCreditsLineStaysAfterStartUp) {
     }
   }
   EXPECT_NE(rig.row(24).substr(52, 26).find_first_not_of(' '), std::string::npos) << "the credits line is printed";
-  EXPECT_EQ(rig.p.physical.g, -9.8f);
-  EXPECT_EQ(rig.p.initial.theta1_deg, -30);
-  EXPECT_EQ(rig.p.run.end_time_s, 2);
-  EXPECT_EQ(rig.p.run.pendulum_visible, 1);
+  EXPECT_EQ(rig.p.sim.physical.g, -9.8f);
+  EXPECT_EQ(rig.p.sim.initial.theta1_deg, -30);
+  EXPECT_EQ(rig.p.sim.run.end_time_s, 2);
+  EXPECT_EQ(rig.p.sim.run.pendulum_visible, 1);
 }
 
 std::set<std::string> names_in(const std::filesystem::path& dir) {
@@ -102,8 +102,9 @@ TEST(StartUpFiles, AMissingOrDamagedPictureIsNamedBeforeTheFirstGameAndNothingIs
 
     ScriptOptions options;
     options.ahead = {"x"};
+    options.places = FilePlaces{{dir}, dir};
     ScriptHost host(options);
-    Console con(host, FilePlaces{{dir}, dir});
+    Console con(host);
     Program p(con);
     try {
       start_up(p);

@@ -33,12 +33,12 @@ TEST(ClosingMenu, AnswersChooseTheNextGameOrTheEnd) {
     SCOPED_TRACE(c.keys);
     Rig rig(with_keys(c.keys));
     write_bytes(rig.dir() / "graduor", kPlayedBoard);
-    rig.p.board = board_of(100);  // the board in memory is not what a reset writes
+    rig.p.ranking.board = board_of(100);  // the board in memory is not what a reset writes
     EXPECT_EQ(show_closing_menu(rig.p), c.next);
     EXPECT_EQ(rig.host.keys_left(), 0u) << "a question was not asked";
     EXPECT_EQ(file_bytes(rig.dir() / "graduor"), c.reset ? repeat(kResetRecord, 20) : kPlayedBoard)
         << (c.reset ? "the leaderboard was not reset" : "the leaderboard file was touched");
-    EXPECT_EQ(rig.p.board.entries[0].points, 100) << "the board in memory changed";
+    EXPECT_EQ(rig.p.ranking.board.entries[0].points, 100) << "the board in memory changed";
 
     const Adapter& screen = rig.con.adapter();
     EXPECT_EQ(screen.mode, ScreenMode::Text);
@@ -67,7 +67,7 @@ TEST(ClosingMenu, AfterTheLessonOnlyTheResetQuestionStands) {
   std::string keys = "<Enter> <Enter> S <Enter>";
   for (int i = 0; i < 200; ++i) keys += " <Enter>";
   Rig rig(with_keys(keys));
-  load_lesson_pictures(rig.p);
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
   write_bytes(rig.dir() / "graduor", kPlayedBoard);
   bool asked = false;
   rig.host.on_input_wait = [&](const Adapter& screen, int) {
@@ -101,9 +101,9 @@ TEST(ClosingMenu, AResetThatFailsIsShownAndWaitsForAKeyBeforeTheEnd) {
     for (int r = 1; r <= 25; ++r) rows.push_back(rig.row(r));
     attribute = screen.text_attr(18, 3);
   };
-  testing::internal::CaptureStderr();
+  const std::size_t reported_from = rig.host.reports().size();
   EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
-  const std::string message = testing::internal::GetCapturedStderr();
+  const std::string message = reports_since(rig.host, reported_from);
   EXPECT_EQ(rig.host.keys_left(), 0u) << "the warning was not waited for";
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[17], text_row({{3, "Attenzione: classifica non azzerata"}}));

@@ -27,12 +27,24 @@ TEST(NumberForm, PrintsSevenRoundedDigitsWithoutLeadingOrTrailingZeros) {
     const char* shown;
   };
   const Case cases[] = {
-      {0.59999996f, " .6 "},        {-0.044f, "-.044 "},        {readout_after_two_seconds(), " 2.05 "},
-      {1.0f, " 1 "},                {0.0f, " 0 "},              {-0.0f, " 0 "},
-      {10000.0f, " 10000 "},        {30.3f, " 30.3 "},          {-40000.0f, "-40000 "},
-      {-1.2f, "-1.2 "},             {1234567.0f, " 1234567 "},  {9999999.0f, " 9999999 "},
-      {12345678.0f, " 1.234568E+07 "}, {1e7f, " 1E+07 "},       {0.01f, " .01 "},
-      {0.001f, " 1E-03 "},          {1.0f / 3.0f, " .3333333 "}, {-2.5e-5f, "-2.5E-05 "},
+      {0.59999996f, " .6 "},
+      {-0.044f, "-.044 "},
+      {readout_after_two_seconds(), " 2.05 "},
+      {1.0f, " 1 "},
+      {0.0f, " 0 "},
+      {-0.0f, " 0 "},
+      {10000.0f, " 10000 "},
+      {30.3f, " 30.3 "},
+      {-40000.0f, "-40000 "},
+      {-1.2f, "-1.2 "},
+      {1234567.0f, " 1234567 "},
+      {9999999.0f, " 9999999 "},
+      {12345678.0f, " 1.234568E+07 "},
+      {1e7f, " 1E+07 "},
+      {0.01f, " .01 "},
+      {0.001f, " 1E-03 "},
+      {1.0f / 3.0f, " .3333333 "},
+      {-2.5e-5f, "-2.5E-05 "},
   };
   for (const Case& c : cases) EXPECT_EQ(number_form(c.value), c.shown) << "value " << c.value;
 }
@@ -70,12 +82,8 @@ TEST(CodePage437, AccentedLettersAndGraphicCharactersMapBothWays) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"giù", "gi\x97"},
-      {"è é à ò ì", "\x8A \x82 \x85 \x95 \x8D"},
-      {"╒═╕│╘╛", "\xD5\xCD\xB8\xB3\xD4\xBE"},
-      {"☺♥⌂", "\x01\x03\x7F"},
-      {"₧⌐∞∩≡", "\x9E\xA9\xEC\xEF\xF0"},
-      {"\u00A0", "\xFF"},
+      {"giù", "gi\x97"},       {"è é à ò ì", "\x8A \x82 \x85 \x95 \x8D"}, {"╒═╕│╘╛", "\xD5\xCD\xB8\xB3\xD4\xBE"},
+      {"☺♥⌂", "\x01\x03\x7F"}, {"₧⌐∞∩≡", "\x9E\xA9\xEC\xEF\xF0"},         {"\u00A0", "\xFF"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(to_cp437(c.utf8), c.bytes) << c.utf8;
@@ -84,13 +92,19 @@ TEST(CodePage437, AccentedLettersAndGraphicCharactersMapBothWays) {
   static_assert(cp437("perchè").view() == "perch\x8A");
 }
 
-TEST(CodePage437, EveryByteSurvivesTheRoundTripAndUnknownCharactersAreDropped) {
+TEST(CodePage437, EveryByteSurvivesTheRoundTripAndUnknownCharactersAreErrors) {
   for (int b = 1; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
     EXPECT_EQ(to_cp437(cp437_to_utf8(byte)), byte) << "byte " << b;
   }
-  EXPECT_EQ(to_cp437("a€b"), "ab");
-  EXPECT_EQ(to_cp437("a\xFF" "b"), "ab") << "broken UTF-8 loses only the broken byte";
+  EXPECT_THROW(to_cp437("a€b"), std::invalid_argument) << "a character the code page lacks is an error";
+  EXPECT_THROW(to_cp437("a\xFF"
+                        "b"),
+               std::invalid_argument)
+      << "broken UTF-8 is an error";
+  static_assert(fits_cp437("giù ╔═╗") && !fits_cp437("a€b") &&
+                !fits_cp437("a\xFF"
+                            "b"));
   EXPECT_EQ(unicode_to_cp437(U'€'), -1);
 }
 

@@ -10,7 +10,8 @@ namespace morbi {
 namespace {
 
 DataLists sample() {
-  return DataLists({{"first", "-2,\"MARCIA\"\n1, .5 ,-.044\n"}, {"second", "50,3 ,51,3\r\n-1,-1"}, {"third", "\"end\""}});
+  return DataLists(
+      {{"first", "-2,\"MARCIA\"\n1, .5 ,-.044\n"}, {"second", "50,3 ,51,3\r\n-1,-1"}, {"third", "\"end\""}});
 }
 
 TEST(DataLists, ReadsItemsInOrderSkippingBlanks) {

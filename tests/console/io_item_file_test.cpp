@@ -1,15 +1,16 @@
 // Item files (the leaderboard, the sprites), numbers as typed or stored, and reading a file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "console/item_file.h"
+#include "platform/files.h"
 
 namespace morbi {
 namespace {
@@ -31,7 +32,10 @@ struct ReaderCase {
 
 TEST(ItemReader, ReadsRecordsAsTheLeaderboardAndSpritesWriteThem) {
   const std::vector<ReaderCase> cases = {
-      {"CR LF records", "\"Mario\",2500\r\n\"       \",0\r\n", {"Mario", "2500", "       ", "0"}, {true, false, true, false}},
+      {"CR LF records",
+       "\"Mario\",2500\r\n\"       \",0\r\n",
+       {"Mario", "2500", "       ", "0"},
+       {true, false, true, false}},
       {"LF only", "\"Anna\",-3\n\"Bea\",.5\n", {"Anna", "-3", "Bea", ".5"}, {true, false, true, false}},
       {"blanks around items", "  12 ,  -.044\t,7  \r\n", {"12", "-.044", "7"}, {false, false, false}},
       {"quoted commas and blanks", "\" a, b \",1", {" a, b ", "1"}, {true, false}},
@@ -63,9 +67,10 @@ TEST(ItemReader, CountsLinesSoMessagesCanNameThem) {
 
 TEST(ParseNumber, AcceptsDecimalNumbersAsTypedOrStored) {
   const std::vector<std::pair<const char*, float>> accepted = {
-      {"0", 0.0f},       {"-0", -0.0f},      {".5", 0.5f},    {"5.", 5.0f},     {"10000.5", 10000.5f},
-      {"1e3", 1000.0f},  {"1E-3", 0.001f},   {" 5 ", 5.0f},   {"-.044", -0.044f}, {"+7", 7.0f},
-      {"2500", 2500.0f}, {"0.59999996", 0.59999996f}, {"1e-50", 0.0f},
+      {"0", 0.0f},           {"-0", -0.0f},    {".5", 0.5f},      {"5.", 5.0f},
+      {"10000.5", 10000.5f}, {"1e3", 1000.0f}, {"1E-3", 0.001f},  {" 5 ", 5.0f},
+      {"-.044", -0.044f},    {"+7", 7.0f},     {"2500", 2500.0f}, {"0.59999996", 0.59999996f},
+      {"1e-50", 0.0f},
   };
   for (const auto& [text, value] : accepted) {
     const std::optional<float> got = parse_number(text);
@@ -76,8 +81,8 @@ TEST(ParseNumber, AcceptsDecimalNumbersAsTypedOrStored) {
 }
 
 TEST(ParseNumber, RefusesTextThatIsNotAFiniteNumber) {
-  for (const char* text : {"1e999", "1e40", "-1e40", "nan", "inf", "-inf", "", "   ", ".", "-", "12abc", "1e",
-                           "1e+", "--1", "1,5", "0x10", "1 2", "e3", "infinity"}) {
+  for (const char* text : {"1e999", "1e40", "-1e40", "nan", "inf", "-inf", "", "   ", ".", "-", "12abc", "1e", "1e+",
+                           "--1", "1,5", "0x10", "1 2", "e3", "infinity"}) {
     EXPECT_FALSE(parse_number(text)) << "\"" << text << "\" was taken as a number";
   }
 }

@@ -11,6 +11,7 @@
 #include "console/cp437.h"
 #include "console/item_file.h"
 #include "console/script/script_host.h"
+#include "platform/files.h"
 #include "tests/support/rig.h"
 
 namespace morbi {
@@ -118,7 +119,7 @@ TEST(ScriptHost, RecordsFramesAndTonesInTheOutputFolder) {
     options.keys = {"a"};
     options.out_dir = out;
     ScriptHost host(options);
-    Console con(host, FilePlaces{});
+    Console con(host);
     con.print("Ciao");
     con.tone(440, 9.1f);
     con.wait_key();

@@ -54,12 +54,12 @@ TEST(InputLine, EditingKeysShapeTheReply) {
   const std::vector<LineCase> cases = {
       {"S <Enter>", "S"},
       {"<Enter>", ""},
-      {"<Space> S <Space> <Enter>", " S "},              // blanks are kept
+      {"<Space> S <Space> <Enter>", " S "},  // blanks are kept
       {"Ciao <Backspace> <Backspace> x <Enter>", "Cix"},
-      {"<Backspace> a <Enter>", "a"},                    // nothing to remove
+      {"<Backspace> a <Enter>", "a"},  // nothing to remove
       {"abc <Esc> d <Enter>", "d"},
-      {"a <Up> <F1> <Left> <Tab> b <Enter>", "ab"},      // extended and control keys are ignored
-      {"giù <Enter>", "gi\x97"},                         // CP437 letters
+      {"a <Up> <F1> <Left> <Tab> b <Enter>", "ab"},  // extended and control keys are ignored
+      {"giù <Enter>", "gi\x97"},                     // CP437 letters
   };
   for (const LineCase& c : cases) {
     test::Rig rig(typing(c.keys));

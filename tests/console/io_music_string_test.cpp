@@ -32,20 +32,20 @@ TEST(MusicString, NotesSoundForTheirLengthTempoAndArticulation) {
   const double kSilent = 32767;
   const std::vector<TimingCase> cases = {
       {"T120 L4 ML O3 A", {{440, 0.5}}},
-      {"O3 A", {{440, 0.5 * 7 / 8}, {kSilent, 0.5 / 8}}},          // normal: 7/8 sounds
-      {"MS O3 A", {{440, 0.375}, {kSilent, 0.125}}},                // staccato: 3/4 sounds
+      {"O3 A", {{440, 0.5 * 7 / 8}, {kSilent, 0.5 / 8}}},  // normal: 7/8 sounds
+      {"MS O3 A", {{440, 0.375}, {kSilent, 0.125}}},       // staccato: 3/4 sounds
       {"ML T60 L2 O3 C", {{261.63, 2.0}}},
-      {"ML O3 A8", {{440, 0.25}}},                                  // length after the note
-      {"ML O3 A.", {{440, 0.75}}},                                  // a dot adds half
+      {"ML O3 A8", {{440, 0.25}}},  // length after the note
+      {"ML O3 A.", {{440, 0.75}}},  // a dot adds half
       {"ML L8 O3 A..", {{440, 0.25 * 2.25}}},
       {"ML P8", {{kSilent, 0.25}}},
       {"ML P4.", {{kSilent, 0.75}}},
       {"ML N0", {{kSilent, 0.5}}},
-      {"ML N37", {{261.63, 0.5}}},                               // note 37 is middle C
+      {"ML N37", {{261.63, 0.5}}},  // note 37 is middle C
       {"ML O2 A", {{220, 0.5}}},
       {"ML O3 > A < < A", {{880, 0.5}, {220, 0.5}}},
       {"ML O3 B# C- E- F+", {{523.25, 0.5}, {246.94, 0.5}, {311.13, 0.5}, {369.99, 0.5}}},
-      {"ml t240 l16 o0 c", {{32.70, 0.0625}}},                   // lower case, lowest octave
+      {"ml t240 l16 o0 c", {{32.70, 0.0625}}},  // lower case, lowest octave
       {"ML O6 B", {{3951.07, 0.5}}},
   };
   for (const TimingCase& c : cases) {
@@ -103,9 +103,8 @@ struct BadCase {
 
 TEST(MusicString, BadCommandIsRefusedNamingStringAndPosition) {
   const std::vector<BadCase> cases = {
-      {"X", 1},     {"CC Z", 4},  {"T31", 1},  {"T256", 1}, {"O7", 1},  {"L0", 1}, {"L65", 1},
-      {"P", 1},     {"N85", 1},   {"A65", 1},  {"MQ", 1},   {"M", 1},   {"O0 C-", 4}, {"O6 B+", 4},
-      {"T", 1},     {"A B ; C", 5},
+      {"X", 1},   {"CC Z", 4}, {"T31", 1}, {"T256", 1}, {"O7", 1},    {"L0", 1},    {"L65", 1}, {"P", 1},
+      {"N85", 1}, {"A65", 1},  {"MQ", 1},  {"M", 1},    {"O0 C-", 4}, {"O6 B+", 4}, {"T", 1},   {"A B ; C", 5},
   };
   for (const BadCase& c : cases) {
     MusicSettings settings;

@@ -65,7 +65,7 @@ TEST(PictureFiles, BadScreenImageIsRefusedNamingTheFileAndTheFault) {
 
 TEST(PictureFiles, MissingPictureNamesTheFoldersLookedIn) {
   test::Rig rig;
-  const std::string message = message_of([&] { rig.con.find_picture("NOPE"); });
+  const std::string message = message_of([&] { rig.con.read_screen_image("NOPE"); });
   EXPECT_NE(message.find("'NOPE'"), std::string::npos) << message;
   EXPECT_NE(message.find(rig.dir().string()), std::string::npos) << message;
   EXPECT_NE(message.find(test::asset_dir().string()), std::string::npos) << message;
@@ -74,7 +74,9 @@ TEST(PictureFiles, MissingPictureNamesTheFoldersLookedIn) {
 TEST(PictureFiles, CurrentFolderComesBeforeTheShippedPictures) {
   test::Rig rig;
   write_bytes(rig.dir() / "BAN1", "8,1,255");
-  EXPECT_EQ(rig.con.find_picture("BAN1"), rig.dir() / "BAN1");
+  const FileRead read = rig.host.read_picture("BAN1");
+  EXPECT_EQ(read.where, (rig.dir() / "BAN1").string());
+  EXPECT_EQ(read.bytes, "8,1,255");
 }
 
 TEST(SpriteFiles, ItemsBecomeWordsAndTheRestOfTheBufferStaysZero) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "tests/game/game_script.h"
 
 namespace morbi::test {
@@ -37,7 +37,7 @@ TEST(BetEntry, AcceptsMoreThanZeroUpToTenThousandAsTyped) {
     rig.con.screen_mode(ScreenMode::Graphics);
     rig.p.game.stake = 999;
     script.attach(rig);
-    enter_bet(rig.p);
+    enter_bet(rig.p.con, rig.p.game);
     EXPECT_TRUE(script.unreached().empty()) << "the stake was not asked again";
     EXPECT_EQ(rig.p.game.stake, c.stake);
     for (int row = 10; row <= 21; ++row) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "sim/model.h"
 #include "tests/game/keyed_rig.h"
 
@@ -20,19 +20,19 @@ namespace morbi::test {
 /// The state a test run from these initial conditions ends in, computed on a rig of its own.
 inline PendulumState final_state_of(const InitialConditions& initial) {
   KeyedRig scratch;
-  scratch.p.initial = initial;
-  scratch.p.run.end_time_s = 0.95f;
-  begin_run(scratch.p);
-  run_to_end_time(scratch.p, [](Program&) {});
-  return scratch.p.state;
+  scratch.p.sim.initial = initial;
+  scratch.p.sim.run.end_time_s = 0.95f;
+  begin_run(scratch.p.con.data(), scratch.p.sim);
+  run_to_end_time(scratch.p.sim, [](Simulation&) {});
+  return scratch.p.sim.state;
 }
 
 /// The final states of the next `count` tests drawn by the rig's random generator.
 inline std::vector<PendulumState> final_states_of_draws(KeyedRig& rig, int count) {
   std::vector<PendulumState> states;
   for (int i = 0; i < count; ++i) {
-    randomize_initial_conditions(rig.p);
-    states.push_back(final_state_of(rig.p.initial));
+    randomize_initial_conditions(rig.p.con, rig.p.sim.initial);
+    states.push_back(final_state_of(rig.p.sim.initial));
   }
   return states;
 }
@@ -41,8 +41,7 @@ inline std::vector<PendulumState> final_states_of_draws(KeyedRig& rig, int count
 inline std::string reply_for(QuestionKind kind, const PendulumState& final_state, bool right) {
   const int truth = truth_code(kind, final_state);
   const int code = right ? truth : 1 - truth;
-  const bool position =
-      kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
+  const bool position = kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
   if (position) return code == 1 ? "D" : "S";
   return code == 1 ? "+" : "-";
 }
@@ -112,9 +111,8 @@ struct TestPlay {
 };
 
 /// The keys and checks of one test from its first question to the key after the verdict.
-inline void play_test(GameScript& script, int test_number, const PendulumState& final_state,
-                      const TestPlay& play) {
-  const TestVariant& v = test_variant(test_number);
+inline void play_test(GameScript& script, int test_number, const PendulumState& final_state, const TestPlay& play) {
+  const QuizVariant& v = quiz_variant(test_number);
   const Question& q1 = question(v.questions[0]);
   const Question& q2 = question(v.questions[1]);
   const std::string t = "test " + std::to_string(test_number) + ": ";
@@ -130,8 +128,7 @@ inline void play_test(GameScript& script, int test_number, const PendulumState& 
   script.expect_row(t + "announcement of the check", 13, "    Bene, ora vediamo se hai ragione")
       .key()
       .expect_row(t + "verdict", 21,
-                  play.right ? "      Complimenti, hai indovinato!"
-                             : " Mi dispiace, la tua risposta e'errata.")
+                  play.right ? "      Complimenti, hai indovinato!" : " Mi dispiace, la tua risposta e'errata.")
       .key();
 }
 
@@ -141,14 +138,13 @@ namespace morbi::test {
 
 /// The checks and keys of run_game from the example-test screen to the key after the result
 /// screen: `finals` holds the final states of the example and the four tests, in the order drawn.
-inline void play_game(GameScript& script, const std::vector<PendulumState>& finals,
-                      bool example_right, const std::array<TestPlay, 4>& plays) {
-  const char* example[] = {
-      "Ora ti verra'mostrato un test di esempio", "fuori quota. Osservando il solo moto del",
-      "carrello per 1 secondo a partire da con-", "dizioni iniziali stabilite a caso dovrai",
-      "dire se la sfera 1 si trova a sinistra o", "a destra rispetto alla verticale passan-",
-      "te per il carrello,  e se la sfera  2 si", "trova a sinistra o a destra rispetto al-",
-      "la verticale passante per la sfera 1."};
+inline void play_game(GameScript& script, const std::vector<PendulumState>& finals, bool example_right,
+                      const std::array<TestPlay, 4>& plays) {
+  const char* example[] = {"Ora ti verra'mostrato un test di esempio", "fuori quota. Osservando il solo moto del",
+                           "carrello per 1 secondo a partire da con-", "dizioni iniziali stabilite a caso dovrai",
+                           "dire se la sfera 1 si trova a sinistra o", "a destra rispetto alla verticale passan-",
+                           "te per il carrello,  e se la sfera  2 si", "trova a sinistra o a destra rispetto al-",
+                           "la verticale passante per la sfera 1."};
   script.expect_row("example screen starts on row 2", 1, "");
   for (int i = 0; i < 9; ++i) script.expect_row("example screen", i + 2, example[i]);
   script.key();
@@ -166,14 +162,13 @@ inline void play_game(GameScript& script, const std::vector<PendulumState>& fina
         .expect_row(what, 8, "Le domande cui sarai sottoposto sono:")
         .expect_row(what, 9, "");
     int row = 10;
-    for (QuestionKind kind : test_variant(t).questions) {
+    for (QuestionKind kind : quiz_variant(t).questions) {
       const Question& q = question(kind);
       for (std::string_view text : q.text_lines) script.expect_row(what, row++, std::string(text));
       script.expect_row(what, row++, std::string(q.listing_end));
     }
     script.expect_row(what, row, "").key();
-    play_test(script, t, finals.at(static_cast<std::size_t>(t)),
-              plays[static_cast<std::size_t>(t - 1)]);
+    play_test(script, t, finals.at(static_cast<std::size_t>(t)), plays[static_cast<std::size_t>(t - 1)]);
   }
 }
 

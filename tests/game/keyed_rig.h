@@ -56,8 +56,9 @@ inline std::filesystem::path fresh_game_dir() {
   return dir;
 }
 
-inline ScriptOptions keyed_options(std::vector<std::string> keys, std::string clock) {
+inline ScriptOptions keyed_options(std::vector<std::string> keys, std::string clock, const std::filesystem::path& dir) {
   ScriptOptions o;
+  o.places = FilePlaces{{dir, asset_dir()}, dir};
   o.keys = std::move(keys);
   o.clock = std::move(clock);
   return o;
@@ -68,10 +69,7 @@ class KeyedRig {
 
  public:
   explicit KeyedRig(std::vector<std::string> keys = {}, std::string clock = "12:00:00")
-      : dir_(fresh_game_dir()),
-        host(keyed_options(std::move(keys), std::move(clock))),
-        con(host, FilePlaces{{dir_, asset_dir()}, dir_}),
-        p(con) {}
+      : dir_(fresh_game_dir()), host(keyed_options(std::move(keys), std::move(clock), dir_)), con(host), p(con) {}
   ~KeyedRig() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "tests/game/keyed_rig.h"
 
 namespace morbi::test {
@@ -34,22 +34,18 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
       {"ò, ù, blank, digit, apostrophe, Escape, Tab and extended keys ignored",
        {"\x95", "\x97", " ", "7", "'", "\x1b", "\t", kF1, kCursorLeft, ",", "\"", "a", kEnter},
        "a"},
-      {"an eleventh letter ignored",
-       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", kEnter},
-       "abcdefghij"},
+      {"an eleventh letter ignored", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", kEnter}, "abcdefghij"},
       {"after a Backspace the tenth place takes a letter again",
        {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", kBackspace, "Z", kEnter},
        "abcdefghiZ"},
-      {"Enter and Backspace on an empty field ignored",
-       {kEnter, kBackspace, kEnter, "X", kEnter},
-       "X"},
+      {"Enter and Backspace on an empty field ignored", {kEnter, kBackspace, kEnter, "X", kEnter}, "X"},
       {"Backspace drops the last letter", {"a", "b", "c", kBackspace, kBackspace, kEnter}, "a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     KeyedRig rig(c.keys);
     prepare(rig);
-    enter_player_name(rig.p);
+    enter_player_name(rig.p.con, rig.p.game);
     EXPECT_EQ(cp437_to_utf8(rig.p.game.player_name), cp437_to_utf8(c.name));
     EXPECT_EQ(rig.host.keys_left(), 0u) << "the entry ended before the last Enter";
   }
@@ -58,15 +54,14 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
 TEST(NameEntry, LettersShowBrightWhiteAndBackspaceRestoresCyanUnderscores) {
   KeyedRig rig({"a", "b", "c", kBackspace, kBackspace, kEnter});
   prepare(rig);
-  enter_player_name(rig.p);
+  enter_player_name(rig.p.con, rig.p.game);
   EXPECT_EQ(rig.row(23), full_row("Inserisci il tuo nome: a_________"));
   const Adapter& s = rig.con.adapter();
   EXPECT_EQ(s.text_attr(23, 1), 0x03) << "the label is not cyan on black";
   EXPECT_EQ(s.text_attr(23, 24), 0x0F) << "the typed letter is not bright white on black";
   for (int col : {25, 26}) {
     EXPECT_EQ(s.text_char(23, col), '_') << "column " << col;
-    EXPECT_EQ(s.text_attr(23, col), 0x03)
-        << "the underscore restored at column " << col << " is not cyan";
+    EXPECT_EQ(s.text_attr(23, col), 0x03) << "the underscore restored at column " << col << " is not cyan";
   }
   EXPECT_EQ(s.text_attr(23, 33), 0x03);
   EXPECT_FALSE(s.cursor_visible) << "the cursor shows during the name entry";

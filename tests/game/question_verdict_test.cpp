@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 
 namespace morbi {
 namespace {
@@ -26,18 +26,15 @@ TEST(QuestionVerdict, FinalStateDecidesRightOrPlusWithZeroCountingAsRight) {
       {"S1 to the right", QuestionKind::Sphere1Position, state_of(0, 0.2f, 0, 0, 0), 1},
       {"S1 to the left", QuestionKind::Sphere1Position, state_of(0, -0.2f, 0, 0, 0), 0},
       {"S1 exactly below the cart", QuestionKind::Sphere1Position, state_of(-1, 0, -1, -1, -1), 1},
-      {"S2 judged by rod 2 alone", QuestionKind::Sphere2Position, state_of(0, -0.5f, 0, 0.01f, 0),
-       1},
+      {"S2 judged by rod 2 alone", QuestionKind::Sphere2Position, state_of(0, -0.5f, 0, 0.01f, 0), 1},
       {"S2 to the left of S1", QuestionKind::Sphere2Position, state_of(0, 0.5f, 0, -0.01f, 0), 0},
       {"S2 exactly below S1", QuestionKind::Sphere2Position, state_of(-1, -1, -1, 0, -1), 1},
       {"S1 moving right", QuestionKind::Sphere1Velocity, state_of(-0.1f, 0, 0.3f, 0, -5), 1},
       {"S1 moving left", QuestionKind::Sphere1Velocity, state_of(0.1f, 0, -0.3f, 0, 5), 0},
-      {"S1 at rest sideways", QuestionKind::Sphere1Velocity, state_of(0.25f, -1, -0.25f, -1, -1),
-       1},
+      {"S1 at rest sideways", QuestionKind::Sphere1Velocity, state_of(0.25f, -1, -0.25f, -1, -1), 1},
       {"S2 moving right", QuestionKind::Sphere2Velocity, state_of(0.1f, 0, 0.1f, 0, -0.15f), 1},
       {"S2 moving left", QuestionKind::Sphere2Velocity, state_of(0.1f, 0, 0.1f, 0, -0.25f), 0},
-      {"S2 at rest sideways", QuestionKind::Sphere2Velocity, state_of(0.5f, -1, -0.25f, -1, -0.25f),
-       1},
+      {"S2 at rest sideways", QuestionKind::Sphere2Velocity, state_of(0.5f, -1, -0.25f, -1, -0.25f), 1},
       // Cart and rod-2 rates are added first: 1 + (-1e-8) is 1 in single precision, so the
       // sum is exactly 0 and the reply "+" is right (adding x4 first would give a negative sum).
       {"S2 sum in its own order", QuestionKind::Sphere2Velocity, state_of(1, 0, -1, 0, -1e-8f), 1},
@@ -56,22 +53,14 @@ struct ReplyCase {
 
 TEST(QuestionVerdict, OnlyTheExactRepliesOfEachKindAreAccepted) {
   const ReplyCase cases[] = {
-      {QuestionKind::Sphere1Position, "S", true, 0},
-      {QuestionKind::Sphere1Position, "s", true, 0},
-      {QuestionKind::Sphere1Position, "D", true, 1},
-      {QuestionKind::Sphere2Position, "d", true, 1},
-      {QuestionKind::Sphere1Position, "SS", false, 0},
-      {QuestionKind::Sphere1Position, "sinistra", false, 0},
-      {QuestionKind::Sphere2Position, "1", false, 0},
-      {QuestionKind::Sphere2Position, "", false, 0},
-      {QuestionKind::Sphere2Position, " D", false, 0},
-      {QuestionKind::Sphere1Position, "+", false, 0},
-      {QuestionKind::Sphere1Velocity, "+", true, 1},
-      {QuestionKind::Sphere2Velocity, "-", true, 0},
-      {QuestionKind::Sphere1Velocity, "D", false, 0},
-      {QuestionKind::Sphere2Velocity, "s", false, 0},
-      {QuestionKind::Sphere2Velocity, "+-", false, 0},
-      {QuestionKind::Sphere1Velocity, "", false, 0},
+      {QuestionKind::Sphere1Position, "S", true, 0},   {QuestionKind::Sphere1Position, "s", true, 0},
+      {QuestionKind::Sphere1Position, "D", true, 1},   {QuestionKind::Sphere2Position, "d", true, 1},
+      {QuestionKind::Sphere1Position, "SS", false, 0}, {QuestionKind::Sphere1Position, "sinistra", false, 0},
+      {QuestionKind::Sphere2Position, "1", false, 0},  {QuestionKind::Sphere2Position, "", false, 0},
+      {QuestionKind::Sphere2Position, " D", false, 0}, {QuestionKind::Sphere1Position, "+", false, 0},
+      {QuestionKind::Sphere1Velocity, "+", true, 1},   {QuestionKind::Sphere2Velocity, "-", true, 0},
+      {QuestionKind::Sphere1Velocity, "D", false, 0},  {QuestionKind::Sphere2Velocity, "s", false, 0},
+      {QuestionKind::Sphere2Velocity, "+-", false, 0}, {QuestionKind::Sphere1Velocity, "", false, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(reply_accepted(c.kind, c.reply), c.accepted) << "reply \"" << c.reply << "\"";
@@ -104,7 +93,7 @@ TEST(QuestionVerdict, OneWrongAnswerMakesTheWholeTestWrong) {
       {"S2 position wrong, velocity right", 4, "d", "+", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(verdict_right(test_variant(c.test_number), c.reply1, c.reply2, s), c.right)
+    EXPECT_EQ(verdict_right(quiz_variant(c.test_number), c.reply1, c.reply2, s), c.right)
         << "test " << c.test_number << ": " << c.what;
   }
 }

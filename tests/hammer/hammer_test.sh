@@ -5,10 +5,21 @@
 # records, the same as before or a newer board.
 #
 #   hammer_test.sh MORBILANTESCA WINDOW_CLOSE [ROUNDS]
+#
+# The keys, the rounds' lengths and the moments of closing come from bash's generator, seeded
+# from MORBI_HAMMER_SEED when it is set, else from the clock; the seed is printed first, so a
+# failing run can be played again with the same keys (their timing still varies with the machine).
 set -euo pipefail
 game="$(realpath "$1")"
 window_close="$(realpath "$2")"
 rounds="${3:-4}"
+seed="${MORBI_HAMMER_SEED:-$(( $(date +%s%N) % 1000000007 ))}"
+if ! [[ "$seed" =~ ^[0-9]+$ ]]; then
+  echo "hammer: MORBI_HAMMER_SEED='$seed' is not a whole number" >&2
+  exit 2
+fi
+echo "hammer: seed $seed (MORBI_HAMMER_SEED=$seed plays the same keys again)"
+RANDOM=$seed
 
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -119,5 +130,5 @@ for round in $(seq 1 "$rounds"); do
   echo "hammer: round $round: $sent keys in $((duration_ms / 1000)) s, window closed, exit $status, leaderboard $changed"
 done
 
-[ "$failures" -eq 0 ] || { echo "hammer: $failures problems"; exit 1; }
+[ "$failures" -eq 0 ] || { echo "hammer: $failures problems (seed $seed)"; exit 1; }
 echo "hammer: $rounds rounds, no problem"

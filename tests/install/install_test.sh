@@ -8,6 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+# Installed files keep the times of the build's files; anything written later is newer than this.
+touch "$work/installed"
 
 fail=0
 expect() { [ -e "$prefix/$1" ] || { echo "missing after install: $1"; fail=1; }; }
@@ -34,7 +36,7 @@ if [ "$rc" != 3 ]; then
 fi
 [ -e "$work/out/0001.png" ] || { echo "no frame written"; exit 1; }
 # Nothing of the game's files was written into the share folder.
-if [ -n "$(find "$prefix/share/morbilantesca" -newer "$prefix/bin/morbilantesca-replay" -type f)" ]; then
+if [ -n "$(find "$prefix/share/morbilantesca" -newer "$work/installed" -type f)" ]; then
   echo "the installed share folder was written to"; exit 1
 fi
 echo "install layout and lookup: ok"

@@ -22,6 +22,7 @@
 #include "console/desktop/desktop_files.h"
 #include "console/item_file.h"
 #include "console/script/script_host.h"
+#include "platform/files.h"
 #include "ranking/leaderboard.h"
 #include "tests/support/rig.h"
 
@@ -37,8 +38,8 @@ const std::string kClock = "10:20:30";
 
 fs::path fresh_dir(const std::string& what) {
   static int counter = 0;
-  const fs::path dir =
-      fs::temp_directory_path() / ("morbi-kill-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("morbi-kill-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -54,11 +55,13 @@ std::string reset_board_bytes() {
 
 // The file loads through the program's own path as a writable board.
 bool loads(const fs::path& dir) {
-  ScriptHost host({});
-  Console con(host, FilePlaces{{dir}, dir});
+  ScriptOptions options;
+  options.places = FilePlaces{{dir}, dir};
+  ScriptHost host(options);
+  Console con(host);
   Program p(con);
-  load_leaderboard(p);
-  return p.board_writable;
+  load_leaderboard(p.con, p.ranking);
+  return p.ranking.board_writable;
 }
 
 // A board of twenty records whose names are `width` letters long.
@@ -97,8 +100,9 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
         if (!c.hard_link && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
         for (unsigned i = 0;; ++i) {
           const std::string& bytes = (i & 1) ? longer : shorter;
-          const FileUpdate u = update_desktop_file(
-              dir / "graduor", [&](const std::optional<std::string>&) { return FileChange{bytes, std::nullopt}; });
+          const FileUpdate u = update_desktop_file(dir / "graduor", [&](const std::optional<std::string>&) {
+            return FileChange{bytes, std::nullopt};
+          });
           if (!u.ok || !u.in_place) ::_exit(5);
         }
       }
@@ -119,13 +123,15 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
         ASSERT_EQ(now, shorter + longer.substr(shorter.size()))
             << "after a kill in round " << round << " the file is neither board nor the new one over the old";
         ++shorter_over_tail;
-        ScriptHost host({});
-        Console con(host, FilePlaces{{dir}, dir});
+        ScriptOptions options;
+        options.places = FilePlaces{{dir}, dir};
+        ScriptHost host(options);
+        Console con(host);
         Program p(con);
         testing::internal::CaptureStderr();
-        load_leaderboard(p);
+        load_leaderboard(p.con, p.ranking);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(p.board.entries[19].name, "SSS") << "the new board's records were not kept";
+        EXPECT_EQ(p.ranking.board.entries[19].name, "SSS") << "the new board's records were not kept";
         std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << longer;
       }
       if (!c.hard_link) continue;
@@ -140,9 +146,10 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
     }
     ::chmod(dir.c_str(), 0755);
     fs::remove_all(dir);
-    std::printf("kill: %s: %d rewrites killed: %d left the longer board, %d the shorter, %d the shorter over the "
-                "longer's tail; %d copies kept beside were left\n",
-                c.what, kRewriteKills, longer_left, shorter_left, shorter_over_tail, copies_left);
+    std::printf(
+        "kill: %s: %d rewrites killed: %d left the longer board, %d the shorter, %d the shorter over the "
+        "longer's tail; %d copies kept beside were left\n",
+        c.what, kRewriteKills, longer_left, shorter_left, shorter_over_tail, copies_left);
   }
 }
 
@@ -152,7 +159,7 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
 // keys it typed, so a key script can play the same game.
 class Player : public ScriptHost {
  public:
-  Player(Program*& program, int plan) : ScriptHost(options()), program_(program), plan_(plan) {}
+  Player(Program*& program, int plan, const fs::path& dir) : ScriptHost(options(dir)), program_(program), plan_(plan) {}
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
     if (reason == WaitReason::Time) return ScriptHost::wait(screen, keys, deadline_s, reason);
@@ -167,9 +174,10 @@ class Player : public ScriptHost {
   std::vector<std::string> typed;
 
  private:
-  static ScriptOptions options() {
+  static ScriptOptions options(const fs::path& dir) {
     ScriptOptions o;
     o.clock = kClock;
+    o.places = FilePlaces{{dir, asset_dir()}, dir};
     return o;
   }
 
@@ -177,8 +185,9 @@ class Player : public ScriptHost {
     std::string out;
     const int columns = s.mode == ScreenMode::Graphics ? 40 : s.columns;
     for (int col = 1; col <= columns; ++col) {
-      const std::uint8_t c = s.mode == ScreenMode::Graphics ? s.graphics_text[static_cast<std::size_t>((row - 1) * 40 + col - 1)]
-                                                             : s.text_char(row, col);
+      const std::uint8_t c = s.mode == ScreenMode::Graphics
+                                 ? s.graphics_text[static_cast<std::size_t>((row - 1) * 40 + col - 1)]
+                                 : s.text_char(row, col);
       out += c == 0 ? ' ' : static_cast<char>(c);
     }
     return out;
@@ -194,7 +203,7 @@ class Player : public ScriptHost {
     const std::string before = row.substr(0, static_cast<std::size_t>(std::max(0, s.cursor_col - 1)));
     auto ends = [&](std::string_view tail) { return before.ends_with(tail); };
     const Program& p = *program_;
-    const bool first_scored = p.run.betting == 1 && p.game.test_number == 1;
+    const bool first_scored = p.sim.run.betting == 1 && p.game.test_number == 1;
     if (ends("(S o D) ")) {
       const bool second = s.cursor_row > 14;
       const int bit = second ? (plan_ & 1) : (plan_ >> 1);
@@ -230,15 +239,14 @@ PlacingGame find_placing_game() {
     const fs::path dir = fresh_dir("find");
     std::ofstream(dir / "graduor", std::ios::binary) << reset_board_bytes();
     Program* program = nullptr;
-    Player host(program, plan);
-    Console con(host, FilePlaces{{dir, asset_dir()}, dir});
+    Player host(program, plan, dir);
+    Console con(host);
     Program p(con);
     program = &p;
     try {
       program_entry(p);
     } catch (const ProgramEnd&) {
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     const std::string after = file_bytes(dir / "graduor");
     fs::remove_all(dir);
     if (after.starts_with("\"Kill\"")) return {host.typed, after};
@@ -252,13 +260,14 @@ std::string key_script(const std::vector<std::string>& keys) {
   return script;
 }
 
-pid_t start_replay(const fs::path& keys, const fs::path& dir, const fs::path& out) {
+// The replay writes no pictures: only the leaderboard file matters here.
+pid_t start_replay(const fs::path& keys, const fs::path& dir) {
   const pid_t child = ::fork();
   if (child == 0) {
     const std::string replay = std::string(MORBI_BIN_DIR) + "/morbilantesca-replay";
     std::freopen("/dev/null", "w", stderr);
     ::execl(replay.c_str(), replay.c_str(), "--keys", keys.c_str(), "--clock", kClock.c_str(), "--dir", dir.c_str(),
-            "--out", out.c_str(), static_cast<char*>(nullptr));
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return child;
@@ -274,8 +283,8 @@ TEST(Kill, TwoWholeGamesOnOneBoardBothKeepTheirResults) {
   const fs::path dir = work / "game";
   fs::create_directories(dir);
   std::ofstream(dir / "graduor", std::ios::binary) << reset_board_bytes();
-  const pid_t first = start_replay(work / "keys.txt", dir, work / "out-1");
-  const pid_t second = start_replay(work / "keys.txt", dir, work / "out-2");
+  const pid_t first = start_replay(work / "keys.txt", dir);
+  const pid_t second = start_replay(work / "keys.txt", dir);
   for (const pid_t child : {first, second}) {
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -308,7 +317,7 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
   };
   const ino_t first_inode = inode();
   const auto start = Clock::now();
-  const pid_t whole = start_replay(keys, dir, work / "out");
+  const pid_t whole = start_replay(keys, dir);
   int status = 0;
   long long save_us = -1;
   while (::waitpid(whole, &status, WNOHANG) == 0) {
@@ -328,7 +337,7 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
     for (const auto& entry : fs::directory_iterator(dir))
       if (entry.path().filename() != "graduor") fs::remove_all(entry.path());
     const ino_t old_inode = inode();
-    const pid_t child = start_replay(keys, dir, work / "out");
+    const pid_t child = start_replay(keys, dir);
     const auto started = Clock::now();
     bool reaped = false;  // the game ended by itself before the kill
     if (round % 3 == 0) {
@@ -363,10 +372,11 @@ TEST(Kill, ReplaysKilledAtRandomMomentsLeaveTheOldOrTheNewBoard) {
     inside_save += (temporary_left && now == before) ? 1 : 0;
   }
   fs::remove_all(work);
-  std::printf("kill: %d replays killed (run %.0f ms, save at %.0f ms): %d left the old board (%d in the middle of "
-              "the save), %d the new one\n",
-              kReplayKills, static_cast<double>(run_us) / 1000, static_cast<double>(save_us) / 1000, old_board,
-              inside_save, new_board);
+  std::printf(
+      "kill: %d replays killed (run %.0f ms, save at %.0f ms): %d left the old board (%d in the middle of "
+      "the save), %d the new one\n",
+      kReplayKills, static_cast<double>(run_us) / 1000, static_cast<double>(save_us) / 1000, old_board, inside_save,
+      new_board);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ std::string best_twenty(std::vector<Result> results) {
   std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.points > b.points; });
   std::string bytes;
   for (std::size_t i = 0; i < 20; ++i)
-    bytes += i < results.size() ? "\"" + results[i].name + "\"," + std::to_string(results[i].points) + "\r\n"
-                                : kEmptyRecord;
+    bytes +=
+        i < results.size() ? "\"" + results[i].name + "\"," + std::to_string(results[i].points) + "\r\n" : kEmptyRecord;
   return bytes;
 }
 
@@ -75,15 +75,16 @@ std::optional<std::vector<Result>> records_of(const std::string& bytes) {
     // A busy machine may make a game wait long for its turn; the wait is not what is tested here.
     ScriptOptions options;
     options.lock_wait = std::chrono::seconds(60);
+    options.places = FilePlaces{{dir}, dir};
     ScriptHost host(options);
-    Console con(host, FilePlaces{{dir}, dir});
+    Console con(host);
     Program p(con);
-    load_leaderboard(p);
+    load_leaderboard(p.con, p.ranking);
     for (const Result& r : results) {
       p.game.player_name = r.name;
-      if (!place_score(p, static_cast<float>(r.points))) continue;
-      save_leaderboard(p);
-      if (!p.file_warning.empty()) status = 1;
+      if (!place_score(p.ranking, p.game.player_name, static_cast<float>(r.points))) continue;
+      save_leaderboard(p.con, p.ranking);
+      if (!p.ranking.file_warning.empty()) status = 1;
       if (confirm_fd >= 0) (void)::write(confirm_fd, &r.points, sizeof r.points);
     }
   } catch (...) {
@@ -107,7 +108,8 @@ TEST(SharedBoard, TwoAndEightGamesSavingAtOnceKeepEveryResultThatRanks) {
       const fs::path dir = fresh_folder("shared");
       const fs::path logs = fresh_folder("shared-logs");
       // Every other round starts without a file, so the games also race to create it.
-      if (round % 2 == 0) write_bytes(dir / "graduor", [] {
+      if (round % 2 == 0)
+        write_bytes(dir / "graduor", [] {
           std::string b;
           for (int i = 0; i < 20; ++i) b += kEmptyRecord;
           return b;
@@ -138,7 +140,8 @@ TEST(SharedBoard, TwoAndEightGamesSavingAtOnceKeepEveryResultThatRanks) {
         int status = 0;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "a game's save failed or said something: " << file_bytes(logs / std::to_string(&child - children.data()));
+            << "a game's save failed or said something: "
+            << file_bytes(logs / std::to_string(&child - children.data()));
       }
       saves += c.games * c.results_each;
       EXPECT_EQ(file_bytes(dir / "graduor"), best_twenty(all)) << "a result that ranks is missing";
@@ -179,8 +182,11 @@ TEST(Kill, MergedSavesKilledAtRandomMomentsKeepEveryResultSavedBefore) {
     ::close(pipe_fds[1]);
     // Once a first save has gone through, the kills come at a random moment of the saves after it.
     int points = 0;
-    struct pollfd first {pipe_fds[0], POLLIN, 0};
-    if (::poll(&first, 1, 10000) == 1 && ::read(pipe_fds[0], &points, sizeof points) == static_cast<ssize_t>(sizeof points))
+    struct pollfd first {
+      pipe_fds[0], POLLIN, 0
+    };
+    if (::poll(&first, 1, 10000) == 1 &&
+        ::read(pipe_fds[0], &points, sizeof points) == static_cast<ssize_t>(sizeof points))
       confirmed.push_back(points);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 6000));
     for (const pid_t child : children) ::kill(child, SIGKILL);
@@ -189,7 +195,8 @@ TEST(Kill, MergedSavesKilledAtRandomMomentsKeepEveryResultSavedBefore) {
       ::waitpid(child, &status, 0);
       killed += WIFSIGNALED(status) ? 1 : 0;
     }
-    while (::read(pipe_fds[0], &points, sizeof points) == static_cast<ssize_t>(sizeof points)) confirmed.push_back(points);
+    while (::read(pipe_fds[0], &points, sizeof points) == static_cast<ssize_t>(sizeof points))
+      confirmed.push_back(points);
     ::close(pipe_fds[0]);
 
     const std::string bytes = file_bytes(dir / "graduor");
@@ -208,9 +215,10 @@ TEST(Kill, MergedSavesKilledAtRandomMomentsKeepEveryResultSavedBefore) {
   }
   int left = 0;
   for (const auto& entry : fs::directory_iterator(dir)) left += entry.path().filename() != "graduor";
-  std::printf("kill: %d games killed during merged saves in %d rounds, the file one whole board every time (%d "
-              "checked), %zu saved results all kept while they ranked; %d temporary files left behind\n",
-              killed, kRounds, whole, confirmed.size(), left);
+  std::printf(
+      "kill: %d games killed during merged saves in %d rounds, the file one whole board every time (%d "
+      "checked), %zu saved results all kept while they ranked; %d temporary files left behind\n",
+      killed, kRounds, whole, confirmed.size(), left);
   fs::remove_all(dir);
   fs::remove_all(logs);
 }

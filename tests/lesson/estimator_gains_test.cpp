@@ -32,7 +32,7 @@ std::vector<std::vector<std::string>> page_rows() {
     for (int r = 1; r <= 25; ++r) rows.push_back(rig.row(r));
     pages.push_back(rows);
   };
-  show_lesson_pages(rig.p);
+  show_lesson_pages(rig.p.con);
   return pages;
 }
 

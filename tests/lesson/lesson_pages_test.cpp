@@ -25,7 +25,7 @@ std::vector<PageShot> show_pages(test::Rig& rig) {
     shot.screen = screen;
     shots.push_back(shot);
   };
-  show_lesson_pages(rig.p);
+  show_lesson_pages(rig.p.con);
   return shots;
 }
 

@@ -28,12 +28,12 @@ std::string blank_row() { return std::string(40, ' '); }
 
 TEST(LessonCover, EndsWithTheCoverWholeAndTheMouthRestored) {
   test::Rig rig({.keys = "a", .ahead = ""});
-  load_lesson_pictures(rig.p);
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
   std::vector<std::uint8_t> at_key;
   rig.host.on_input_wait = [&](const Adapter& screen, int wait) {
     if (wait == 1) at_key.assign(screen.graphics.begin(), screen.graphics.end());
   };
-  EXPECT_THROW(run_lesson(rig.p), ScriptExhausted);
+  EXPECT_THROW(run_lesson(rig.p.con, rig.p.lesson), ScriptExhausted);
   const ScreenImage cover = rig.con.read_screen_image("COPLEZ");
   ASSERT_FALSE(at_key.empty());
   EXPECT_TRUE(std::equal(at_key.begin(), at_key.end(), cover.bytes.begin()))
@@ -54,8 +54,8 @@ TEST(LessonCover, OpenMouthFitsTheMouthRectangleAndDiffersFromTheClosedOne) {
 
 TEST(LessonCover, ThreeKeysTypedAheadEndTheCoverAndTheFirstTwoPages) {
   test::Rig rig({.keys = "", .ahead = "a b c"});
-  load_lesson_pictures(rig.p);
-  EXPECT_THROW(run_lesson(rig.p), ScriptExhausted);
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
+  EXPECT_THROW(run_lesson(rig.p.con, rig.p.lesson), ScriptExhausted);
   EXPECT_EQ(rig.row(1), std::string(14, ' ') + "IL  SISTEMA" + std::string(15, ' '))
       << "the keys typed during the cover should end the cover, page 1 and page 2";
 }
@@ -65,7 +65,7 @@ void run_comparison_with(test::Rig& rig, const std::string& list_text) {
   rig.con.data() = DataLists({{"observer_trajectories", list_text}});
   rig.con.screen_mode(ScreenMode::Graphics);
   rig.con.graphics_colour(4, 0);
-  run_observer_comparison(rig.p);
+  run_observer_comparison(rig.p.con);
 }
 
 std::string shipped_first_line() {
@@ -91,15 +91,14 @@ TEST(ObserverComparison, FirstFrameRedrawsTheStartingPictureUnchanged) {
   RgbImage before, after;
   render(start, false, before);
   render(rig.con.adapter(), false, after);
-  EXPECT_TRUE(before.rgb == after.rgb)
-      << "the first frame moves a cart or a pendulum away from the starting picture";
+  EXPECT_TRUE(before.rgb == after.rgb) << "the first frame moves a cart or a pendulum away from the starting picture";
 }
 
 TEST(ObserverComparison, ShowsSeventyFramesAndNeverReadsTheSeventyFirst) {
   test::Rig rig({.keys = "a", .ahead = ""});
   rig.con.screen_mode(ScreenMode::Graphics);
   rig.con.graphics_colour(4, 0);
-  run_observer_comparison(rig.p);
+  run_observer_comparison(rig.p.con);
   const auto& tones = rig.host.tones();
   ASSERT_EQ(tones.size(), 70u) << "one tick a frame";
   for (const ToneEvent& t : tones) {
@@ -118,7 +117,7 @@ TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) 
   rig.host.on_input_wait = [&](const Adapter&, int wait) {
     if (wait == 2) farewell = rig.row(23);
   };
-  show_lesson_end(rig.p);
+  show_lesson_end(rig.p.con);
   EXPECT_EQ(farewell, std::string(11, ' ') + "FINE DELLA LEZIONE" + std::string(11, ' '));
   const auto& tones = rig.host.tones();
   ASSERT_EQ(tones.size(), 231u);
@@ -133,21 +132,20 @@ TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) 
 
 TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {
   test::Rig rig({.keys = keys(2 * kLessonWaits), .ahead = ""});
-  load_lesson_pictures(rig.p);
+  load_lesson_pictures(rig.p.con, rig.p.lesson);
   std::vector<Adapter> shots;
   rig.host.on_input_wait = [&](const Adapter& screen, int) { shots.push_back(screen); };
-  run_lesson(rig.p);
+  run_lesson(rig.p.con, rig.p.lesson);
   for (int r = 1; r <= 25; ++r) ASSERT_EQ(rig.row(r), blank_row()) << "row " << r << " after the lesson";
   EXPECT_EQ(rig.con.adapter().columns, 40);
-  run_lesson(rig.p);
+  run_lesson(rig.p.con, rig.p.lesson);
   ASSERT_EQ(shots.size(), static_cast<std::size_t>(2 * kLessonWaits));
   for (int i = 0; i < kLessonWaits; ++i) {
     const Adapter& first = shots[static_cast<std::size_t>(i)];
     const Adapter& second = shots[static_cast<std::size_t>(i + kLessonWaits)];
     EXPECT_EQ(first.mode, second.mode) << "wait " << i + 1;
     EXPECT_TRUE(first.graphics == second.graphics) << "the second lesson differs at wait " << i + 1;
-    EXPECT_TRUE(first.graphics_text == second.graphics_text)
-        << "the second lesson's text differs at wait " << i + 1;
+    EXPECT_TRUE(first.graphics_text == second.graphics_text) << "the second lesson's text differs at wait " << i + 1;
   }
 }
 

@@ -48,8 +48,8 @@ TEST(ObserverTrajectories, HoldsThirtySevenFramesThenThirtyFourEqualPairs) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_EQ(numbers_of(lines[i]).size(), i < 37 ? 6u : 3u) << "line " << i + 1 << ": " << lines[i];
   for (std::size_t i = 37; i + 1 < lines.size(); i += 2)
-    EXPECT_EQ(lines[i], lines[i + 1])
-        << "lines " << i + 1 << " and " << i + 2 << ": the rebuilt pendulum should equal the real one";
+    EXPECT_EQ(lines[i], lines[i + 1]) << "lines " << i + 1 << " and " << i + 2
+                                      << ": the rebuilt pendulum should equal the real one";
 }
 
 TEST(ObserverTrajectories, KeepsTheFixedLinesExactly) {
@@ -71,8 +71,7 @@ TEST(ObserverTrajectories, KeepsTheFixedLinesExactly) {
                {41, "-1.141,-1,63"},
                {104, "-1.323,12,68"},
                {105, "-1.323,12,68"}};
-  for (const auto& f : fixed)
-    EXPECT_EQ(lines[static_cast<std::size_t>(f.line - 1)], f.text) << "line " << f.line;
+  for (const auto& f : fixed) EXPECT_EQ(lines[static_cast<std::size_t>(f.line - 1)], f.text) << "line " << f.line;
 }
 
 TEST(ObserverTrajectories, WritesPositionsAndAnglesInTheStoredForms) {
@@ -120,8 +119,7 @@ TEST(ObserverTrajectories, MovesSmoothlyAcrossEveryJoin) {
   ASSERT_EQ(frames.size(), 71u);
   const auto step = [](const Frame& a, const Frame& b, bool positions) {
     if (positions) return std::max(std::abs(a.x - b.x), std::abs(a.xh - b.xh));
-    return std::max(
-        {std::abs(a.t1 - b.t1), std::abs(a.t2 - b.t2), std::abs(a.t1h - b.t1h), std::abs(a.t2h - b.t2h)});
+    return std::max({std::abs(a.t1 - b.t1), std::abs(a.t2 - b.t2), std::abs(a.t1h - b.t1h), std::abs(a.t2h - b.t2h)});
   };
   // Consecutive fixed frames: 1–6, 37–39.
   float position_limit = 0;
@@ -131,8 +129,7 @@ TEST(ObserverTrajectories, MovesSmoothlyAcrossEveryJoin) {
     angle_limit = std::max(angle_limit, step(frames[i], frames[i + 1], false));
   }
   for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
-    EXPECT_LE(step(frames[i], frames[i + 1], true), position_limit + 1e-6f)
-        << "cart jump after frame " << i + 1;
+    EXPECT_LE(step(frames[i], frames[i + 1], true), position_limit + 1e-6f) << "cart jump after frame " << i + 1;
     EXPECT_LE(step(frames[i], frames[i + 1], false), angle_limit) << "rod jump after frame " << i + 1;
   }
 }

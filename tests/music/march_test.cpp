@@ -67,7 +67,7 @@ TEST(MarchNotes, ShippedListHasTheMarchsShape) {
 
 TEST(MarchFrequencies, NotesOfTheMelodyRoundToTheirHertz) {
   test::Rig rig;
-  build_note_frequencies(rig.p);
+  build_note_frequencies(rig.p.note_frequencies);
   const std::pair<int, long> cases[] = {{42, 312}, {44, 350}, {46, 393}, {47, 416}, {48, 441}, {49, 467},
                                         {50, 495}, {51, 525}, {52, 556}, {54, 624}, {56, 700}, {59, 833}};
   for (const auto& [note, hz] : cases)
@@ -79,7 +79,7 @@ TEST(MarchFrequencies, NotesOfTheMelodyRoundToTheirHertz) {
 
 TEST(MarchPlaying, WholeMarchLasts464Ticks) {
   test::Rig rig;
-  play_march(rig.p);
+  play_march(rig.p.con, rig.p.note_frequencies);
   double ticks = 0;
   for (const ToneEvent& tone : rig.host.tones()) {
     EXPECT_TRUE(tone.foreground) << "the march is played in the foreground mode";
@@ -93,13 +93,13 @@ TEST(MarchPlaying, WholeMarchLasts464Ticks) {
 
 TEST(MarchPlaying, SilentTickFollowsEveryPairButAOneTickRest) {
   test::Rig rig;
-  build_note_frequencies(rig.p);
+  build_note_frequencies(rig.p.note_frequencies);
   // The end marker is told by its note alone; its duration is read and ignored.
   rig.con.data() = DataLists(std::vector<EmbeddedList>{{"tune", "47,3,0,1,0,2,47,1,-1,5,59,9"}});
   rig.con.data().rewind("tune");
-  play_note_list(rig.p);
-  const std::vector<std::pair<double, double>> expected = {
-      {416, 3}, {kSilent, 1}, {kSilent, 1}, {kSilent, 2}, {kSilent, 1}, {416, 1}, {kSilent, 1}};
+  play_note_list(rig.p.con, rig.p.note_frequencies);
+  const std::vector<std::pair<double, double>> expected = {{416, 3},     {kSilent, 1}, {kSilent, 1}, {kSilent, 2},
+                                                           {kSilent, 1}, {416, 1},     {kSilent, 1}};
   std::vector<std::pair<double, double>> heard;
   for (const ToneEvent& tone : rig.host.tones()) heard.emplace_back(tone.frequency_hz, tone.duration_ticks);
   EXPECT_EQ(heard, expected);

@@ -25,7 +25,11 @@ const std::string kNew = "\"New\",2\r\n\"Two\",1\r\n";
 
 FileUpdate write_new(const fs::path& path, std::chrono::milliseconds wait = kLockWait) {
   return update_desktop_file(
-      path, [](const std::optional<std::string>&) { return FileChange{kNew, std::nullopt}; }, wait);
+      path,
+      [](const std::optional<std::string>&) {
+        return FileChange{kNew, std::nullopt};
+      },
+      wait);
 }
 
 // An update's outcome as an exit status, for updates made in a child process.
@@ -232,10 +236,8 @@ TEST(DesktopFiles, AFullDiskRewritesTheBoardInPlaceOrSaysTheDiskIsFull) {
     // Fill every block that is left.
     const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
     const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
+    while (::write(fd, block.data(), 1) > 0) {}
     ::close(fd);
   }
   // The board's own block takes the new records: the save still lands, in place.
@@ -247,7 +249,8 @@ TEST(DesktopFiles, AFullDiskRewritesTheBoardInPlaceOrSaysTheDiskIsFull) {
   const FileUpdate fresh = write_new(dir / "other");
   EXPECT_FALSE(fresh.ok);
   EXPECT_EQ(fresh.fault, FileFault::NoSpace) << fresh.detail;
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{"filler", "graduor"})) << "a temporary file was left on the full disk";
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"filler", "graduor"}))
+      << "a temporary file was left on the full disk";
   ::umount(dir.c_str());
   fs::remove_all(dir);
 }

@@ -63,8 +63,7 @@ inline int as_other_account(const std::function<int()>& piece) {
     int status = 121;
     try {
       status = piece();
-    } catch (...) {
-    }
+    } catch (...) {}
     ::_exit(status);
   }
   int status = 0;

@@ -2,13 +2,13 @@
 // history when the file is missing, damaged, unreadable or cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstring>
 
 #include "console/script/script_host.h"
 #include "platform/locked_replace.h"
@@ -31,18 +31,18 @@ void expect_reset_entries(const Leaderboard& board, std::size_t from = 0) {
 }
 
 std::string load_reporting(Rig& rig) {
-  testing::internal::CaptureStderr();
-  load_leaderboard(rig.p);
-  return testing::internal::GetCapturedStderr();
+  const std::size_t reported_from = rig.host.reports().size();
+  load_leaderboard(rig.p.con, rig.p.ranking);
+  return reports_since(rig.host, reported_from);
 }
 
 TEST(LeaderboardFile, AWinnerOverAnEmptyBoardIsWrittenFirstAsPlainDigits) {
   Rig rig;
   write_bytes(board_file(rig), repeat(kResetRecord, 20));
-  load_leaderboard(rig.p);
+  load_leaderboard(rig.p.con, rig.p.ranking);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 2500), 1);
-  save_leaderboard(rig.p);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",2500\r\n" + repeat(kResetRecord, 19));
 }
 
@@ -51,14 +51,15 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
     float points;
     const char* text;  // the form in the file, where it matters
   } cases[] = {
-      {2500, "2500"},   {-1, "-1"},       {0.5f, ".5"},  {-0.25f, "-.25"}, {0.1f, ".1"},
-      {40000, "40000"}, {1234.5677f, ""}, {0.001f, ""},  {39999.99f, ""},  {1e-7f, ""},
-      {16777216, "16777216"}, {-37.125f, "-37.125"}, {0, "0"}, {3e8f, "300000000"}, {0.3333333f, ""},
+      {2500, "2500"},  {-1, "-1"},          {0.5f, ".5"},           {-0.25f, "-.25"},
+      {0.1f, ".1"},    {40000, "40000"},    {1234.5677f, ""},       {0.001f, ""},
+      {39999.99f, ""}, {1e-7f, ""},         {16777216, "16777216"}, {-37.125f, "-37.125"},
+      {0, "0"},        {3e8f, "300000000"}, {0.3333333f, ""},
   };
   Rig rig;
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    rig.p.board.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
-  save_leaderboard(rig.p);
+    rig.p.ranking.board.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
+  save_leaderboard(rig.p.con, rig.p.ranking);
   const std::string bytes = file_bytes(board_file(rig));
 
   Rig again;
@@ -66,8 +67,9 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
   EXPECT_EQ(load_reporting(again), "") << "a file the game wrote is reported as damaged";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].points);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.board.entries[i].points), std::bit_cast<std::uint32_t>(cases[i].points));
-    EXPECT_EQ(again.p.board.entries[i].name, rig.p.board.entries[i].name);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.ranking.board.entries[i].points),
+              std::bit_cast<std::uint32_t>(cases[i].points));
+    EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
     if (*cases[i].text) {
       EXPECT_NE(bytes.find("\"," + std::string(cases[i].text) + "\r\n"), std::string::npos)
           << "points not written as " << cases[i].text;
@@ -77,26 +79,26 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
 
 TEST(LeaderboardFile, AResetFileGivesTwentyEmptyEntriesAtTheNextStart) {
   Rig rig;
-  rig.p.board = board_of(700);
-  save_leaderboard(rig.p);
-  reset_leaderboard_file(rig.p);
+  rig.p.ranking.board = board_of(700);
+  save_leaderboard(rig.p.con, rig.p.ranking);
+  reset_leaderboard_file(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(board_file(rig)), repeat(kResetRecord, 20));
-  EXPECT_EQ(rig.p.board.entries[0].points, 700) << "the reset changed the board in memory";
+  EXPECT_EQ(rig.p.ranking.board.entries[0].points, 700) << "the reset changed the board in memory";
 
   Rig next;
   fs::copy_file(board_file(rig), board_file(next));
-  next.p.board = board_of(5);
-  load_leaderboard(next.p);
-  expect_reset_entries(next.p.board);
+  next.p.ranking.board = board_of(5);
+  load_leaderboard(next.p.con, next.p.ranking);
+  expect_reset_entries(next.p.ranking.board);
 }
 
 TEST(LeaderboardFile, AMissingFileStartsEmptyAndTheFirstSaveCreatesIt) {
   Rig rig;
   EXPECT_EQ(load_reporting(rig), "");
-  expect_reset_entries(rig.p.board);
+  expect_reset_entries(rig.p.ranking.board);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 10), 1);
-  save_leaderboard(rig.p);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 10), 1);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",10\r\n" + repeat(kResetRecord, 19));
 }
 
@@ -106,13 +108,13 @@ TEST(LeaderboardFile, ReadsLineFeedsBlanksAndCommasInsideNames) {
   for (int i = 4; i <= 20; ++i) bytes += "\"       \",0\n";
   write_bytes(board_file(rig), bytes);
   EXPECT_EQ(load_reporting(rig), "") << "a readable file was reported as damaged";
-  EXPECT_EQ(rig.p.board.entries[0].name, "Rossi, Anna");
-  EXPECT_EQ(rig.p.board.entries[0].points, 900);
-  EXPECT_EQ(rig.p.board.entries[1].name, "Bea");
-  EXPECT_EQ(rig.p.board.entries[1].points, 800);
-  EXPECT_EQ(rig.p.board.entries[2].points, -0.5f);
-  expect_reset_entries(rig.p.board, 3);
-  EXPECT_TRUE(rig.p.board_writable);
+  EXPECT_EQ(rig.p.ranking.board.entries[0].name, "Rossi, Anna");
+  EXPECT_EQ(rig.p.ranking.board.entries[0].points, 900);
+  EXPECT_EQ(rig.p.ranking.board.entries[1].name, "Bea");
+  EXPECT_EQ(rig.p.ranking.board.entries[1].points, 800);
+  EXPECT_EQ(rig.p.ranking.board.entries[2].points, -0.5f);
+  expect_reset_entries(rig.p.ranking.board, 3);
+  EXPECT_TRUE(rig.p.ranking.board_writable);
   EXPECT_FALSE(fs::exists(rig.dir() / "graduor.bad-20261222-120000")) << "a good file was copied aside";
 }
 
@@ -123,8 +125,10 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
     std::vector<std::pair<std::string, float>> kept;
     const char* named;  // what the message must name
   } cases[] = {
-      {"a line that is no record", "\"A\",30\r\n\"B\",20\r\nrubbish\r\n\"C\",10\r\n" + repeat(kResetRecord, 16),
-       {{"A", 30}, {"B", 20}, {"C", 10}}, "line 3"},
+      {"a line that is no record",
+       "\"A\",30\r\n\"B\",20\r\nrubbish\r\n\"C\",10\r\n" + repeat(kResetRecord, 16),
+       {{"A", 30}, {"B", 20}, {"C", 10}},
+       "line 3"},
       {"points that are no number", "\"A\",30\r\n\"B\",lots\r\n" + repeat(kResetRecord, 18), {{"A", 30}}, "line 2"},
       {"a short file", "\"A\",30\r\n\"B\",20\r\n", {{"A", 30}, {"B", 20}}, "2 of the 20"},
       {"an empty file", "", {}, "0 of the 20"},
@@ -140,19 +144,20 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
 
     const fs::path copy = rig.dir() / "graduor.bad-20261222-120000-1";
     EXPECT_EQ(file_bytes(copy), c.bytes) << "the damaged file was not copied aside whole";
-    EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), "an older copy") << "an older copy was overwritten";
-    EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+    EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), "an older copy")
+        << "an older copy was overwritten";
+    EXPECT_FALSE(message.empty()) << "nothing was reported";
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
     EXPECT_NE(message.find(copy.string()), std::string::npos) << message;
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
 
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(rig.p.board.entries[i].name, c.kept[i].first) << "place " << i + 1;
-      EXPECT_EQ(rig.p.board.entries[i].points, c.kept[i].second) << "place " << i + 1;
+      EXPECT_EQ(rig.p.ranking.board.entries[i].name, c.kept[i].first) << "place " << i + 1;
+      EXPECT_EQ(rig.p.ranking.board.entries[i].points, c.kept[i].second) << "place " << i + 1;
     }
-    expect_reset_entries(rig.p.board, c.kept.size());
-    EXPECT_TRUE(rig.p.board_writable) << "with a copy made, the game may save again";
+    expect_reset_entries(rig.p.ranking.board, c.kept.size());
+    EXPECT_TRUE(rig.p.ranking.board_writable) << "with a copy made, the game may save again";
   }
 }
 
@@ -162,38 +167,38 @@ TEST(LeaderboardFile, AnUnreadableFileIsNeverWrittenOver) {
   fs::create_directory(board_file(rig));
   write_bytes(board_file(rig) / "inside", "kept");
   const std::string message = load_reporting(rig);
-  EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+  EXPECT_FALSE(message.empty()) << "nothing was reported";
   EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
-  expect_reset_entries(rig.p.board);
-  EXPECT_FALSE(rig.p.board_writable);
+  expect_reset_entries(rig.p.ranking.board);
+  EXPECT_FALSE(rig.p.ranking.board_writable);
 
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 100), 1);
-  testing::internal::CaptureStderr();
-  save_leaderboard(rig.p);
-  reset_leaderboard_file(rig.p);
-  const std::string save_message = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 100), 1);
+  const std::size_t reported_from_2 = rig.host.reports().size();
+  save_leaderboard(rig.p.con, rig.p.ranking);
+  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  const std::string save_message = reports_since(rig.host, reported_from_2);
   EXPECT_EQ(std::count(save_message.begin(), save_message.end(), '\n'), 2) << save_message;
   EXPECT_TRUE(fs::is_directory(board_file(rig)));
   EXPECT_EQ(file_bytes(board_file(rig) / "inside"), "kept");
-  EXPECT_EQ(rig.p.board.entries[0].name, "Mario") << "the board in memory was lost";
+  EXPECT_EQ(rig.p.ranking.board.entries[0].name, "Mario") << "the board in memory was lost";
 }
 
 TEST(LeaderboardFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
   // A name as long as a folder entry may be leaves no room for the save's temporary file beside
   // it, which makes the save fail even for root.
   Rig rig;
-  rig.p.board_file = std::string(250, 'g');
-  const fs::path path = rig.dir() / rig.p.board_file;
+  rig.p.ranking.board_file = std::string(250, 'g');
+  const fs::path path = rig.dir() / rig.p.ranking.board_file;
   const std::string old = "\"Old\",1\r\n" + repeat(kResetRecord, 19);
   write_bytes(path, old);
-  load_leaderboard(rig.p);
+  load_leaderboard(rig.p.con, rig.p.ranking);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 100), 1);
-  testing::internal::CaptureStderr();
-  save_leaderboard(rig.p);
-  const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(message.rfind("morbilantesca: ", 0), 0u) << message;
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 100), 1);
+  const std::size_t reported_from_3 = rig.host.reports().size();
+  save_leaderboard(rig.p.con, rig.p.ranking);
+  const std::string message = reports_since(rig.host, reported_from_3);
+  EXPECT_FALSE(message.empty()) << "nothing was reported";
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(file_bytes(path), old) << "a failed save damaged the old file";
 }
@@ -208,33 +213,38 @@ namespace fs = std::filesystem;
 
 // A game of its own on a folder another game may share.
 struct GameOn {
-  explicit GameOn(const fs::path& dir) : host({}), con(host, FilePlaces{{dir, asset_dir()}, dir}), p(con) {}
+  explicit GameOn(const fs::path& dir) : host(options_for(dir)), con(host), p(con) {}
+  static ScriptOptions options_for(const fs::path& dir) {
+    ScriptOptions options;
+    options.places = FilePlaces{{dir, asset_dir()}, dir};
+    return options;
+  }
   ScriptHost host;
   Console con;
   Program p;
   void place_and_save(const std::string& name, float points) {
     p.game.player_name = name;
-    ASSERT_TRUE(place_score(p, points));
-    save_leaderboard(p);
+    ASSERT_TRUE(place_score(p.ranking, p.game.player_name, points));
+    save_leaderboard(p.con, p.ranking);
   }
 };
 
-std::string saving(Program& p) {
-  testing::internal::CaptureStderr();
-  save_leaderboard(p);
-  return testing::internal::GetCapturedStderr();
+std::string saving(ScriptHost& host, Program& p) {
+  const std::size_t reported_from = host.reports().size();
+  save_leaderboard(p.con, p.ranking);
+  return reports_since(host, reported_from);
 }
 
 TEST(LeaderboardSave, ANormalSaveWritesTheFileByteForByteAsExpected) {
   Rig rig;
   write_bytes(rig.dir() / "graduor", repeat(kResetRecord, 20));
-  load_leaderboard(rig.p);
+  load_leaderboard(rig.p.con, rig.p.ranking);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p, 2500), 1);
-  EXPECT_EQ(saving(rig.p), "") << "a normal save said something";
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
+  EXPECT_EQ(saving(rig.host, rig.p), "") << "a normal save said something";
   rig.p.game.player_name = "Bea";
-  ASSERT_EQ(place_score(rig.p, 0.5f), 2);
-  save_leaderboard(rig.p);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 0.5f), 2);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
             file_bytes(fs::path(MORBI_SOURCE_DIR) / "tests/ranking/expected/two_placings.graduor"));
   EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir()), {}), 1) << "a save left a file beside the board";
@@ -246,29 +256,29 @@ TEST(LeaderboardSave, TwoGamesOnOneBoardKeepBothResultsAndShowTheMergedTable) {
   fs::create_directories(dir);
   write_bytes(dir / "graduor", repeat(kResetRecord, 20));
   GameOn first(dir), second(dir);
-  load_leaderboard(first.p);
-  load_leaderboard(second.p);  // both read the board at start-up, before either placed
+  load_leaderboard(first.p.con, first.p.ranking);
+  load_leaderboard(second.p.con, second.p.ranking);  // both read the board at start-up, before either placed
   first.place_and_save("Anna", 300);
   second.place_and_save("Bruno", 200);
   EXPECT_EQ(file_bytes(dir / "graduor"), "\"Anna\",300\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 18));
-  EXPECT_EQ(second.p.place, 2) << "the second player's place is not the one on disk";
-  EXPECT_EQ(second.p.board.entries[0].name, "Anna") << "the second player's table lacks the first result";
+  EXPECT_EQ(second.p.ranking.place, 2) << "the second player's place is not the one on disk";
+  EXPECT_EQ(second.p.ranking.board.entries[0].name, "Anna") << "the second player's table lacks the first result";
   fs::remove_all(dir);
 }
 
 TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
   Rig failing(with_keys("x")), good(with_keys("x"));
   for (Rig* rig : {&failing, &good}) {
-    rig->p.board = board_of(700);
+    rig->p.ranking.board = board_of(700);
     rig->p.game.player_name = "Mario";
-    ASSERT_EQ(place_score(rig->p, 800), 1);
+    ASSERT_EQ(place_score(rig->p.ranking, rig->p.game.player_name, 800), 1);
   }
   fs::create_directories(failing.dir() / "graduor");  // a folder where the board should be
-  const std::string message = saving(failing.p);
+  const std::string message = saving(failing.host, failing.p);
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-  EXPECT_EQ(failing.p.file_warning, "non e' un file");
-  save_leaderboard(good.p);
-  ASSERT_EQ(good.p.file_warning, "");
+  EXPECT_EQ(failing.p.ranking.file_warning, "non e' un file");
+  save_leaderboard(good.p.con, good.p.ranking);
+  ASSERT_EQ(good.p.ranking.file_warning, "");
 
   std::vector<std::string> rows_failing, rows_good;
   std::array<int, 3> attributes{};
@@ -279,8 +289,8 @@ TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
   good.host.on_input_wait = [&](const Adapter&, int) {
     for (int r = 1; r <= 25; ++r) rows_good.push_back(good.row(r));
   };
-  show_leaderboard(failing.p, 1);
-  show_leaderboard(good.p, 1);
+  show_leaderboard(failing.p.con, failing.p.ranking, 1);
+  show_leaderboard(good.p.con, good.p.ranking, 1);
   ASSERT_EQ(rows_failing.size(), 25u);
   ASSERT_EQ(rows_good.size(), 25u);
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(rows_failing[r - 1], rows_good[r - 1]) << "row " << r << " changed";
@@ -296,18 +306,18 @@ TEST(LeaderboardSave, TheResultOfAFailedSaveIsSavedWithTheNextOne) {
   Rig rig;
   fs::create_directories(rig.dir() / "graduor");
   rig.p.game.player_name = "Anna";
-  ASSERT_EQ(place_score(rig.p, 300), 1);
-  saving(rig.p);
-  ASSERT_FALSE(rig.p.file_warning.empty());
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 300), 1);
+  saving(rig.host, rig.p);
+  ASSERT_FALSE(rig.p.ranking.file_warning.empty());
   fs::remove(rig.dir() / "graduor");
   write_bytes(rig.dir() / "graduor", "\"Carlo\",250\r\n" + repeat(kResetRecord, 19));
   rig.p.game.player_name = "Bruno";
-  ASSERT_EQ(place_score(rig.p, 200), 2);
-  save_leaderboard(rig.p);
-  EXPECT_EQ(rig.p.file_warning, "");
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 200), 2);
+  save_leaderboard(rig.p.con, rig.p.ranking);
+  EXPECT_EQ(rig.p.ranking.file_warning, "");
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
             "\"Anna\",300\r\n\"Carlo\",250\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 17));
-  EXPECT_EQ(rig.p.place, 3);
+  EXPECT_EQ(rig.p.ranking.place, 3);
 }
 
 TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
@@ -317,8 +327,8 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
   std::vector<std::string> messages;
   for (const char* name : {"Anna", "Bruno"}) {
     rig.p.game.player_name = name;
-    ASSERT_TRUE(place_score(rig.p, 100));
-    messages.push_back(saving(rig.p));
+    ASSERT_TRUE(place_score(rig.p.ranking, rig.p.game.player_name, 100));
+    messages.push_back(saving(rig.host, rig.p));
   }
   EXPECT_NE(messages[0].find("rewritten in place"), std::string::npos) << messages[0];
   EXPECT_EQ(messages[1], "") << "the rewrite in place was said again";
@@ -338,16 +348,17 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
   ASSERT_EQ(::read(ready[0], &go, 1), 1);
   ScriptOptions quick;
   quick.lock_wait = std::chrono::milliseconds(100);
+  quick.places = FilePlaces{{rig.dir()}, rig.dir()};
   ScriptHost host(quick);
-  Console con(host, FilePlaces{{rig.dir()}, rig.dir()});
+  Console con(host);
   Program other(con);
   other.game.player_name = "Carla";
-  ASSERT_TRUE(place_score(other, 300));
-  const std::string message = saving(other);
+  ASSERT_TRUE(place_score(other.ranking, other.game.player_name, 300));
+  const std::string message = saving(host, other);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   EXPECT_NE(message.find("lock"), std::string::npos) << message;
-  EXPECT_EQ(other.file_warning, "") << "a save made without the lock was shown as failed";
+  EXPECT_EQ(other.ranking.file_warning, "") << "a save made without the lock was shown as failed";
   EXPECT_TRUE(file_bytes(rig.dir() / "graduor").starts_with("\"Carla\",300\r\n\"Anna\",100\r\n\"Bruno\",100\r\n"));
 }
 
@@ -374,24 +385,25 @@ TEST(LeaderboardFile, HandEditedFilesAreReadAsTheirAuthorMeantThem) {
     Rig rig;
     write_bytes(rig.dir() / "graduor", c.bytes);
     const std::string message = load_reporting(rig);
-    EXPECT_EQ(rig.p.board.entries[0].name, c.first_name);
+    EXPECT_EQ(rig.p.ranking.board.entries[0].name, c.first_name);
     if (*c.damage) {
       EXPECT_NE(message.find(c.damage), std::string::npos) << message;
       EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), c.bytes) << "not copied aside";
     } else {
       EXPECT_EQ(message, "") << "a readable file was reported as damaged";
     }
-    for (const LeaderboardEntry& e : rig.p.board.entries)
+    for (const LeaderboardEntry& e : rig.p.ranking.board.entries)
       EXPECT_EQ(e.name.find('"'), std::string::npos) << "a name with a quote was read: " << e.name;
 
     // Whatever was read is written so that it reads back the same.
     rig.p.game.player_name = "New";
-    ASSERT_TRUE(place_score(rig.p, 50));
-    save_leaderboard(rig.p);
+    ASSERT_TRUE(place_score(rig.p.ranking, rig.p.game.player_name, 50));
+    save_leaderboard(rig.p.con, rig.p.ranking);
     Rig again;
     fs::copy_file(rig.dir() / "graduor", again.dir() / "graduor");
     EXPECT_EQ(load_reporting(again), "") << "a saved file reads back as damaged";
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(again.p.board.entries[i].name, rig.p.board.entries[i].name);
+    for (std::size_t i = 0; i < 20; ++i)
+      EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
   }
 }
 
@@ -405,28 +417,28 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideOnceOverManyStarts) {
   for (const auto& entry : fs::directory_iterator(rig.dir()))
     copies += entry.path().filename().string().starts_with("graduor.bad-");
   EXPECT_EQ(copies, 1) << "the same damaged file was copied again at a later start";
-  EXPECT_NE(last.find("graduor.bad-20261222-120000"), std::string::npos) << "the later start does not name the copy: "
-                                                                          << last;
+  EXPECT_NE(last.find("graduor.bad-20261222-120000"), std::string::npos)
+      << "the later start does not name the copy: " << last;
   EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
-  EXPECT_TRUE(rig.p.board_writable);
+  EXPECT_TRUE(rig.p.ranking.board_writable);
 }
 
 TEST(LeaderboardFile, AResetKeepsWhatItWipesBesideTheFile) {
   Rig rig;
   const std::string played = "\"Mario\",2500\r\n" + repeat(kResetRecord, 19);
   write_bytes(rig.dir() / "graduor", played);
-  testing::internal::CaptureStderr();
-  reset_leaderboard_file(rig.p);
-  const std::string message = testing::internal::GetCapturedStderr();
+  const std::size_t reported_from_5 = rig.host.reports().size();
+  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  const std::string message = reports_since(rig.host, reported_from_5);
   const fs::path copy = rig.dir() / "graduor.before-reset-20261222-120000";
   EXPECT_EQ(file_bytes(copy), played) << "the reset kept nothing";
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"), repeat(kResetRecord, 20));
   EXPECT_NE(message.find(copy.string()), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   // A board already empty wipes nothing, so nothing more is kept.
-  testing::internal::CaptureStderr();
-  reset_leaderboard_file(rig.p);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::size_t reported_from_6 = rig.host.reports().size();
+  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  EXPECT_EQ(reports_since(rig.host, reported_from_6), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir()), {}), 2);
 }
 

@@ -39,10 +39,9 @@ TEST(PlaceScore, FindsThePlaceBelowEveryEntryWithAtLeastAsManyPoints) {
     SCOPED_TRACE(c.what);
     Rig rig;
     rig.p.game.player_name = "Mario";
-    rig.p.board = c.board;
-    const std::optional<int> place = place_score(rig.p, c.winnings);
+    rig.p.ranking.board = c.board;
+    const std::optional<int> place = place_score(rig.p.ranking, rig.p.game.player_name, c.winnings);
     EXPECT_EQ(place, c.place);
-    EXPECT_EQ(rig.p.place, c.place) << "the table would mark another place";
 
     // The expected board: entries from the place down move one lower, the last one drops out.
     Leaderboard expected = c.board;
@@ -52,15 +51,15 @@ TEST(PlaceScore, FindsThePlaceBelowEveryEntryWithAtLeastAsManyPoints) {
       expected.entries[at] = {"Mario", c.winnings};
     }
     for (std::size_t i = 0; i < expected.entries.size(); ++i) {
-      EXPECT_EQ(rig.p.board.entries[i].name, expected.entries[i].name) << "place " << i + 1;
-      EXPECT_EQ(rig.p.board.entries[i].points, expected.entries[i].points) << "place " << i + 1;
+      EXPECT_EQ(rig.p.ranking.board.entries[i].name, expected.entries[i].name) << "place " << i + 1;
+      EXPECT_EQ(rig.p.ranking.board.entries[i].points, expected.entries[i].points) << "place " << i + 1;
     }
   }
 }
 
 // The screen as it stands when the table waits for its key.
 struct TableShot {
-  std::vector<std::string> rows;  // rows 1 to 25
+  std::vector<std::string> rows;             // rows 1 to 25
   std::vector<std::uint8_t> number_colours;  // attribute at column 3 of rows 4 to 23
 };
 
@@ -70,15 +69,15 @@ TableShot show_table(Rig& rig, int place) {
     for (int r = 1; r <= 25; ++r) shot.rows.push_back(rig.row(r));
     for (int r = 4; r <= 23; ++r) shot.number_colours.push_back(screen.text_attr(r, 3));
   };
-  show_leaderboard(rig.p, place);
+  show_leaderboard(rig.p.con, rig.p.ranking, place);
   return shot;
 }
 
 TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.board = board_of(0);
-  ASSERT_EQ(place_score(rig.p, 2500), 1);
+  rig.p.ranking.board = board_of(0);
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
   const TableShot shot = show_table(rig, 1);
   ASSERT_EQ(shot.rows.size(), 25u) << "the table did not wait for a key";
   EXPECT_EQ(shot.rows[0], text_row({{1, "  Complimenti, ottima prestazione !!!"}}));
@@ -98,15 +97,15 @@ TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
 TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.board = with(empty_board(), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
-  ASSERT_EQ(place_score(rig.p, 0.5f), 3);
+  rig.p.ranking.board = with(empty_board(), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 0.5f), 3);
   const TableShot shot = show_table(rig, 3);
   EXPECT_EQ(shot.rows[3], text_row({{2, " 1 "}, {16, "Anna"}, {34, "  300"}}));
   EXPECT_EQ(shot.rows[4], text_row({{2, " 2 "}, {16, "Bea"}, {34, "    1"}})) << "one lira is not listed";
   EXPECT_EQ(shot.rows[5], text_row({{2, " 3 "}})) << "half a lira shows a name or points";
   EXPECT_EQ(shot.number_colours[2], kHighlightColours) << "the place of half a lira is not marked";
 
-  save_leaderboard(rig.p);
+  save_leaderboard(rig.p.con, rig.p.ranking);
   const std::string bytes = file_bytes(rig.dir() / "graduor");
   EXPECT_EQ(bytes, "\"Anna\",300\r\n\"Bea\",1\r\n\"Mario\",.5\r\n" + repeat(kResetRecord, 17));
 }
@@ -114,8 +113,8 @@ TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
 TEST(LeaderboardTable, TwoDigitPlacesAreMarkedInTheSameColumns) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.board = with(board_of(500), {{20, {"Z", 10}}});
-  ASSERT_EQ(place_score(rig.p, 20), 20);
+  rig.p.ranking.board = with(board_of(500), {{20, {"Z", 10}}});
+  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 20), 20);
   const TableShot shot = show_table(rig, 20);
   EXPECT_EQ(shot.rows[22], text_row({{2, " 20 "}, {16, "Mario"}, {34, "   20"}}));
   EXPECT_EQ(shot.rows[21], text_row({{2, " 19 "}, {16, "P19"}, {34, "  500"}}));

@@ -29,27 +29,19 @@ std::string expected_readout(int step) {
   return step == 17 ? text : " " + text;
 }
 
-test::Rig* g_rig = nullptr;
-std::vector<std::string> g_readouts;
-void show_and_read(Program& p) {
-  show_step(p);
-  g_readouts.push_back(g_rig->row(23).substr(33, 5));  // columns 34–38
-}
-
 struct SceneTest : ::testing::Test {
   test::Rig rig;
   Program& p = rig.p;
 
   void SetUp() override {
-    g_rig = &rig;
-    p.initial = InitialConditions{};
-    p.initial.theta1_deg = -30;
+    p.sim.initial = InitialConditions{};
+    p.sim.initial.theta1_deg = -30;
   }
 
   void run(float end_time, int visible) {
-    p.run.end_time_s = end_time;
-    p.run.pendulum_visible = visible;
-    simulate_pendulum(p);
+    p.sim.run.end_time_s = end_time;
+    p.sim.run.pendulum_visible = visible;
+    simulate_pendulum(p.con, p.sim);
   }
 
   std::vector<int> pixels_below_panel() const {
@@ -62,15 +54,18 @@ struct SceneTest : ::testing::Test {
 
 TEST_F(SceneTest, ReadoutShowsStepTimesFiveHundredthsAtEveryStep) {
   run(0, 1);  // the scene, with its cart sprite
-  p.run.end_time_s = 3;
-  g_readouts.clear();
-  begin_run(p);
-  run_to_end_time(p, show_and_read);
-  ASSERT_EQ(g_readouts.size(), 61u) << "a run to 3 s makes 60 steps";
+  p.sim.run.end_time_s = 3;
+  std::vector<std::string> readouts;
+  begin_run(p.con.data(), p.sim);
+  run_to_end_time(p.sim, [&](Simulation& sim) {
+    show_step(p.con, sim);
+    readouts.push_back(rig.row(23).substr(33, 5));  // columns 34–38
+  });
+  ASSERT_EQ(readouts.size(), 61u) << "a run to 3 s makes 60 steps";
   for (int step = 0; step <= 60; ++step) {
     std::string want = expected_readout(step);
     want.resize(5, ' ');
-    EXPECT_EQ(g_readouts[static_cast<std::size_t>(step)], want) << "time readout at step " << step;
+    EXPECT_EQ(readouts[static_cast<std::size_t>(step)], want) << "time readout at step " << step;
   }
 }
 
@@ -89,7 +84,7 @@ TEST_F(SceneTest, RunsEndWithTheirLastReadout) {
 TEST_F(SceneTest, FirstDisplayLeavesOneCartAndThePendulumDrawn) {
   run(0, 1);
   // The cart sprite XORed once onto the red panel at its starting place, x1 = 0.
-  const SpriteImage& cart = p.scene.cart_sprite;
+  const SpriteImage& cart = p.sim.scene.cart_sprite;
   ASSERT_EQ(cart.width_px(), 17);
   ASSERT_EQ(cart.height(), 20);
   int cart_pixels = 0;
@@ -107,7 +102,7 @@ TEST_F(SceneTest, FirstDisplayLeavesOneCartAndThePendulumDrawn) {
 
 TEST_F(SceneTest, HiddenRunDrawsNoPendulumBelowThePanel) {
   p.con.seed(5);
-  randomize_initial_conditions(p);
+  randomize_initial_conditions(p.con, p.sim.initial);
   run(0, 0);
   const std::vector<int> start = pixels_below_panel();
   run(0.95f, 0);

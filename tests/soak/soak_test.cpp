@@ -19,6 +19,7 @@
 #include "app/program_state.h"
 #include "console/item_file.h"
 #include "console/script/script_host.h"
+#include "platform/files.h"
 #include "tests/support/rig.h"
 
 namespace morbi::test {
@@ -49,7 +50,9 @@ class KeyMaker {
  private:
   std::size_t below(std::size_t n) { return rng_() % n; }
   template <std::size_t N>
-  const char* pick(const char* const (&choices)[N]) { return choices[below(N)]; }
+  const char* pick(const char* const (&choices)[N]) {
+    return choices[below(N)];
+  }
 
   static void line(std::vector<std::string>& keys, std::string_view text) {
     for (char c : text) keys.emplace_back(1, c);
@@ -76,8 +79,8 @@ class KeyMaker {
 
   void add_chunk(std::vector<std::string>& keys) {
     static const char* const kReplies[] = {"S", "s", "D", "d", "+", "-", "+", "-"};
-    static const char* const kStakes[] = {"5000", "10000", "1e40", "-0", "nan", "S",   "s", "D",     "+",
-                                          "-",    ".5",    "2500.25", "10001", "0", "-3", "1e-40", "abc", "7e3"};
+    static const char* const kStakes[] = {"5000", "10000", "1e40",    "-0",    "nan", "S",  "s",     "D",   "+",
+                                          "-",    ".5",    "2500.25", "10001", "0",   "-3", "1e-40", "abc", "7e3"};
     const std::size_t r = below(100);
     if (r < 45) {
       // The two questions of a test, answered in a row.
@@ -205,8 +208,9 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
     options.keys = maker.make(kKeysPerProgram);
     options.clock = std::to_string(10 + program % 14) + ":" + std::to_string(10 + program % 50) + ":" +
                     std::to_string(10 + (program * 7) % 50);
+    options.places = FilePlaces{{dir, asset_dir()}, dir};
     ScriptHost host(options);
-    Console con(host, FilePlaces{{dir, asset_dir()}, dir});
+    Console con(host);
     Program p(con);
 
     // Every winnings screen is a result the leaderboard must take if it is good enough.
@@ -253,8 +257,8 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
       const std::string& name = file[k].name;
       const bool blank = name == "       ";
       const bool typed = !name.empty() && name.size() <= 10 && std::all_of(name.begin(), name.end(), [](char c) {
-                           return name_letter_ok(static_cast<unsigned char>(c));
-                         });
+        return name_letter_ok(static_cast<unsigned char>(c));
+      });
       EXPECT_TRUE(blank || typed) << "place " << k + 1 << " holds the name \"" << name << "\"";
       if (k > 0) {
         EXPECT_GE(file[k - 1].points, file[k].points) << "place " << k + 1 << " is above its better";
@@ -276,10 +280,11 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
   }
   fs::remove_all(dir);
 
-  std::printf("soak: %d programs (%d ended, %d ran out of keys), %d results of 0 or more, %d lessons, "
-              "%zu keys delivered, %.1f virtual hours\n",
-              figures.programs, figures.ended, figures.ran_out, figures.games_won, figures.lessons, figures.keys,
-              figures.virtual_s / 3600);
+  std::printf(
+      "soak: %d programs (%d ended, %d ran out of keys), %d results of 0 or more, %d lessons, "
+      "%zu keys delivered, %.1f virtual hours\n",
+      figures.programs, figures.ended, figures.ran_out, figures.games_won, figures.lessons, figures.keys,
+      figures.virtual_s / 3600);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "tests/support/rig.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <string_view>
-#include <unistd.h>
 
 namespace morbi::test {
 namespace {
@@ -16,8 +16,9 @@ std::filesystem::path make_temp_dir() {
   return dir;
 }
 
-ScriptOptions script_options(const RigOptions& o) {
+ScriptOptions script_options(const RigOptions& o, const std::filesystem::path& dir) {
   ScriptOptions s;
+  s.places = FilePlaces{{dir, asset_dir()}, dir};
   s.keys = parse_key_script(o.keys);
   s.ahead = parse_key_script(o.ahead);
   s.clock = o.clock;
@@ -28,11 +29,13 @@ ScriptOptions script_options(const RigOptions& o) {
 
 std::filesystem::path asset_dir() { return MORBI_ASSET_DIR; }
 
-Rig::Rig(const RigOptions& options)
-    : dir_(make_temp_dir()),
-      host(script_options(options)),
-      con(host, FilePlaces{{dir_, asset_dir()}, dir_}),
-      p(con) {}
+std::string reports_since(const ScriptHost& host, std::size_t from) {
+  std::string lines;
+  for (std::size_t i = from; i < host.reports().size(); ++i) lines += host.reports()[i] + "\n";
+  return lines;
+}
+
+Rig::Rig(const RigOptions& options) : dir_(make_temp_dir()), host(script_options(options, dir_)), con(host), p(con) {}
 
 Rig::~Rig() {
   std::error_code ignored;

@@ -12,8 +12,8 @@
 namespace morbi::test {
 
 struct RigOptions {
-  std::string keys;    // key-script text, as for morbilantesca-replay --keys
-  std::string ahead;   // keys in the buffer at start
+  std::string keys;   // key-script text, as for morbilantesca-replay --keys
+  std::string ahead;  // keys in the buffer at start
   std::string clock = "12:00:00";
 };
 
@@ -23,6 +23,8 @@ class Rig {
  public:
   explicit Rig(const RigOptions& options = {});
   ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
 
   ScriptHost host;
   Console con;
@@ -34,6 +36,9 @@ class Rig {
   std::string row(int r) const;
   int pixel(int x, int y) const { return con.adapter().pixel(x, y); }
 };
+
+/// The lines reported to the host since it held `from` of them, each ended by a line end.
+std::string reports_since(const ScriptHost& host, std::size_t from);
 
 /// The folder where the build put the pictures and sprites.
 std::filesystem::path asset_dir();

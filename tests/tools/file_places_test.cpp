@@ -1,5 +1,5 @@
 // Where the game looks for its pictures and keeps the leaderboard.
-#include "console/file_places.h"
+#include "platform/file_places.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,12 @@ namespace fs = std::filesystem;
 class FilePlacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("morbi-places-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("morbi-places-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     for (const char* d : {"cwd", "bin", "share", "xdg", "home"}) fs::create_directories(root_ / d);
+    in_.board_file = "graduor";
+    in_.marker_picture = "tavorin";
     in_.current_dir = root_ / "cwd";
     in_.executable_dir = root_ / "bin";
     in_.share_dir = root_ / "share";

@@ -58,7 +58,7 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"--clock 10:20:30" + dir + out, "--keys"},
       {"--keys '" + keys.string() + "' --clock 10:20:30" + out, "--dir"},
-      {"--keys '" + keys.string() + "' --clock 10:20:30" + dir, "--out"},
+      {"--keys '" + keys.string() + "' --clock 10:20:30" + dir + " --snapshot 1", "--out"},
       {standard(keys, "24:00:00"), "24:00:00"},
       {standard(keys, "1:20:30"), "1:20:30"},
       {standard(keys, "10:60:00"), "10:60:00"},
@@ -80,6 +80,17 @@ TEST_F(ReplayRunner, ScriptRunningOutExitsWithThreeAfterWritingTheFrame) {
   EXPECT_TRUE(fs::exists(base_ / "out" / "0001.png"));
   EXPECT_TRUE(fs::exists(base_ / "out" / "0001.txt"));
   EXPECT_TRUE(fs::exists(base_ / "out" / "tones.txt"));
+}
+
+// A replay run for the game's own files writes no pictures, text dumps or tone log.
+TEST_F(ReplayRunner, WithoutOutWritesNothingButTheGamesFiles) {
+  const fs::path keys = write_keys("");
+  EXPECT_EQ(run("--keys '" + keys.string() + "' --clock 10:20:30 --dir '" + (base_ / "game").string() + "'"), 3)
+      << stderr_text();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(base_ / "game")) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"graduor"});
+  EXPECT_FALSE(fs::exists(base_ / "out"));
 }
 
 }  // namespace

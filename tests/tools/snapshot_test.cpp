@@ -12,8 +12,7 @@ namespace morbi {
 namespace {
 
 TEST(ScriptSnapshots, TheScreenIsWrittenWhenAWaitForTimeSpansASnapshotMoment) {
-  const auto out = std::filesystem::temp_directory_path() /
-                   ("morbi-snapshot-test-" + std::to_string(::getpid()));
+  const auto out = std::filesystem::temp_directory_path() / ("morbi-snapshot-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   ScriptOptions options;

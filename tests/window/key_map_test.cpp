@@ -17,10 +17,10 @@ TEST(KeyMap, ControlAndExtendedKeysGiveTheirCodes) {
     SDL_Keycode key;
     std::string expected;
   } cases[] = {
-      {SDLK_RETURN, "\r"},   {SDLK_KP_ENTER, "\r"}, {SDLK_BACKSPACE, "\b"}, {SDLK_ESCAPE, "\x1b"},
-      {SDLK_TAB, "\t"},      {SDLK_F1, ext(59)},    {SDLK_F10, ext(68)},    {SDLK_UP, ext(72)},
-      {SDLK_DOWN, ext(80)},  {SDLK_LEFT, ext(75)},  {SDLK_RIGHT, ext(77)},  {SDLK_HOME, ext(71)},
-      {SDLK_END, ext(79)},   {SDLK_PAGEUP, ext(73)}, {SDLK_PAGEDOWN, ext(81)}, {SDLK_INSERT, ext(82)},
+      {SDLK_RETURN, "\r"},    {SDLK_KP_ENTER, "\r"},  {SDLK_BACKSPACE, "\b"},   {SDLK_ESCAPE, "\x1b"},
+      {SDLK_TAB, "\t"},       {SDLK_F1, ext(59)},     {SDLK_F10, ext(68)},      {SDLK_UP, ext(72)},
+      {SDLK_DOWN, ext(80)},   {SDLK_LEFT, ext(75)},   {SDLK_RIGHT, ext(77)},    {SDLK_HOME, ext(71)},
+      {SDLK_END, ext(79)},    {SDLK_PAGEUP, ext(73)}, {SDLK_PAGEDOWN, ext(81)}, {SDLK_INSERT, ext(82)},
       {SDLK_DELETE, ext(83)},
   };
   for (const auto& c : cases) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "console/music_string.h"
@@ -29,7 +29,8 @@ std::vector<float> play(ToneSynth& synth, double seconds, std::size_t buffer = 5
 
 double peak(const std::vector<float>& s, double from_s, double to_s) {
   double p = 0;
-  for (auto i = static_cast<std::size_t>(from_s * kRate); i < static_cast<std::size_t>(to_s * kRate) && i < s.size(); ++i)
+  for (auto i = static_cast<std::size_t>(from_s * kRate); i < static_cast<std::size_t>(to_s * kRate) && i < s.size();
+       ++i)
     p = std::max(p, static_cast<double>(std::fabs(s[i])));
   return p;
 }
@@ -160,7 +161,8 @@ TEST(ToneSynth, AToneJustDueStartsAtItsOwnTimeAfterTheDeviceSleptOrMidBuffer) {
     const char* what;
     double asleep_s;  // no buffers from 1 s till this long after
     double late_s;    // the first buffer after the tone fell due
-  } cases[] = {{"woken from a long sleep", 30.0, 0.008}, {"woken from a long sleep, slowly", 30.0, 0.045},
+  } cases[] = {{"woken from a long sleep", 30.0, 0.008},
+               {"woken from a long sleep, slowly", 30.0, 0.045},
                {"running: the buffer under way", 0.0, 0.0107}};
   for (const auto& c : cases) {
     ToneSynth synth(kRate, 0);
@@ -169,7 +171,8 @@ TEST(ToneSynth, AToneJustDueStartsAtItsOwnTimeAfterTheDeviceSleptOrMidBuffer) {
     synth.schedule(ToneEvent{due, 440, ticks_for(0.2), true});
     std::vector<float> s(static_cast<std::size_t>(0.3 * kRate));
     for (std::size_t at = 0; at < s.size(); at += 512)
-      synth.render(s.data() + at, std::min<std::size_t>(512, s.size() - at), due + c.late_s + static_cast<double>(at) / kRate);
+      synth.render(s.data() + at, std::min<std::size_t>(512, s.size() - at),
+                   due + c.late_s + static_cast<double>(at) / kRate);
     ToneStart start;
     ASSERT_TRUE(synth.take_start(start)) << c.what;
     EXPECT_EQ(start.scheduled_s, due);

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# The real game in a window, under a virtual X server with the dummy sound driver:
-#   - the window opens with its title and shows the title page while the march plays;
-#   - after the march the introduction's text is on screen in cyan on black;
+# The real game in a window, under a virtual X server with the dummy sound driver.
+#
+#   window_test.sh GAME WINDOW_PROBE WINDOW_CLOSE [march]
+#
+# By default a key typed while the title box shows skips the march:
+#   - the window opens with its title and shows the title box;
+#   - the introduction's text follows at once, in cyan on black, and waits for a fresh key;
 #   - Alt+Enter and F11 switch full screen and never reach the program: the key pause holds;
 #   - a key ends the pause;
 #   - closing the window ends the game within a second with status 0;
 #   - Ctrl+C (SIGINT) ends it the same way, and a missing sound device is reported once;
 #   - without a display the game says a desktop is needed and ends with status 1.
-#
-#   window_test.sh GAME WINDOW_PROBE WINDOW_CLOSE
+# With "march" the game is left alone through the title page and the whole march:
+#   - the title page's credits line shows while the march plays;
+#   - the introduction's text follows the march; closing the window then ends the game cleanly.
 set -uo pipefail
 
 game=$1
 probe=$2
 close_window=$3
+mode=${4:-skip}
 
 if [ ! -x "$close_window" ]; then
   echo "FAIL: the window_close tool was not built (the Xlib development headers, libx11-dev, are missing)" >&2
@@ -141,6 +147,13 @@ title_box_shown() {
   c=$(colours 40 7 9 11 31) || return 1
   [ "$(count 10 "$c")" -ge 500 ] && [ "$(others "0 10" "$c")" -eq 0 ]
 }
+# Unless the march is to be played, a key is typed at once: it waits in the buffer while the
+# title box shows, and the start-up's look at the keyboard finds it and skips the march.
+if [ "$mode" != march ]; then
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key space
+fi
+
 # The first frame may take a moment (a sanitizer build starts slowly); the box stays 1.5 s.
 shown=""
 for _ in $(seq 12); do
@@ -149,23 +162,37 @@ for _ in $(seq 12); do
 done
 [ -n "$shown" ] || fail "the title box is not light green on black at start-up: $(echo $c)"
 
-# The title page is an 80-column screen; its credits line is light red (12) on blue (1).
-sleep 2
-c=$(colours 80 24 53 24 78)
-if [ "$(count 12 "$c")" -lt 500 ] || [ "$(count 1 "$c")" -lt 500 ] || [ "$(others "1 12" "$c")" -ne 0 ]; then
-  fail "the title page's credits line is not light red on blue while the march plays: $(echo $c)"
+if [ "$mode" = march ]; then
+  # The title page is an 80-column screen; its credits line is light red (12) on blue (1).
+  sleep 2
+  c=$(colours 80 24 53 24 78)
+  if [ "$(count 12 "$c")" -lt 500 ] || [ "$(count 1 "$c")" -lt 500 ] || [ "$(others "1 12" "$c")" -ne 0 ]; then
+    fail "the title page's credits line is not light red on blue while the march plays: $(echo $c)"
+  fi
+  # The march lasts about 25.5 s; the introduction's first page follows and waits for a key.
+  shown=""
+  for _ in $(seq 80); do
+    if invitation_shown; then shown=yes; break; fi
+    sleep 0.5
+  done
+  [ -n "$shown" ] || fail "the introduction's text (cyan on black) did not appear after the march"
+  "$close_window" "$window"
+  expect_clean_end "closing the window after the march"
+  game_pid=""
+  finish
 fi
 
-# The march lasts about 25.5 s; the introduction's first page follows and waits for a key.
+# The key typed during the title box skipped the march: the introduction follows in a moment
+# (well before the 25 s of the march, even in a slow sanitizer build).
 shown=""
-for _ in $(seq 80); do
+for _ in $(seq 100); do
   if invitation_shown; then shown=yes; break; fi
-  sleep 0.5
+  sleep 0.1
 done
-[ -n "$shown" ] || fail "the introduction's text (cyan on black) did not appear after the march"
-
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
+[ -n "$shown" ] || fail "a key during the title box did not skip the march to the introduction within 10 s"
+# The key was used up by the skip: the introduction still waits for a fresh one.
+sleep 0.5
+invitation_shown || fail "the key that skipped the march also ended the introduction's key pause"
 for keys in alt+Return alt+Return F11 F11; do
   xdotool key "$keys"
   sleep 0.5

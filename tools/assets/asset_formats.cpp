@@ -17,13 +17,11 @@ void write_screen_image(const std::filesystem::path& path, const ScreenImage& im
   word(image.segment);
   word(image.offset);
   word(static_cast<std::uint16_t>(image.bytes.size()));
-  out.write(reinterpret_cast<const char*>(image.bytes.data()),
-            static_cast<std::streamsize>(image.bytes.size()));
+  out.write(reinterpret_cast<const char*>(image.bytes.data()), static_cast<std::streamsize>(image.bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void write_sprite_items(const std::filesystem::path& path, const std::vector<std::uint16_t>& words,
-                        int per_line) {
+void write_sprite_items(const std::filesystem::path& path, const std::vector<std::uint16_t>& words, int per_line) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path.string());
   for (std::size_t i = 0; i < words.size(); ++i) {

@@ -22,7 +22,6 @@
 namespace morbi::assets {
 namespace {
 
-
 [[noreturn]] void fail(const std::filesystem::path& file, int line, const std::string& what) {
   throw std::runtime_error(file.string() + ":" + std::to_string(line) + ": " + what);
 }
@@ -52,13 +51,11 @@ PixelMap read_map(const std::filesystem::path& file) {
     if (map.height == 0) map.width = static_cast<int>(line.size());
     if (static_cast<int>(line.size()) != map.width)
       fail(file, line_no,
-           "a pixel row is " + std::to_string(map.width) + " characters, this one " +
-               std::to_string(line.size()));
+           "a pixel row is " + std::to_string(map.width) + " characters, this one " + std::to_string(line.size()));
     for (std::size_t x = 0; x < line.size(); ++x) {
       const std::size_t colour = std::string_view(".cmw").find(line[x]);
       if (colour == std::string_view::npos)
-        fail(file, line_no,
-             "column " + std::to_string(x + 1) + " holds '" + line[x] + "', not one of . c m w");
+        fail(file, line_no, "column " + std::to_string(x + 1) + " holds '" + line[x] + "', not one of . c m w");
       map.colours.push_back(static_cast<int>(colour));
     }
     ++map.height;
@@ -69,8 +66,7 @@ PixelMap read_map(const std::filesystem::path& file) {
 void draw_map(Console& con, int left, int top, const PixelMap& map) {
   for (int y = 0; y < map.height; ++y)
     for (int x = 0; x < map.width; ++x)
-      con.line(left + x, top + y, left + x, top + y,
-               map.colours[static_cast<std::size_t>(y * map.width + x)]);
+      con.line(left + x, top + y, left + x, top + y, map.colours[static_cast<std::size_t>(y * map.width + x)]);
 }
 
 // An ellipse's outline as short chords, fine enough that its inside can be filled.
@@ -124,8 +120,7 @@ void run_cover_script(Console& con, const std::filesystem::path& dir) {
     const auto numbers = [&](int count) {
       std::vector<int> v(static_cast<std::size_t>(count));
       for (int& n : v)
-        if (!(words >> n))
-          fail(file, line_no, "'" + command + "' needs " + std::to_string(count) + " numbers");
+        if (!(words >> n)) fail(file, line_no, "'" + command + "' needs " + std::to_string(count) + " numbers");
       return v;
     };
     try {
@@ -173,7 +168,7 @@ void run_cover_script(Console& con, const std::filesystem::path& dir) {
 void build_lesson_pictures(const std::filesystem::path& sources, const std::filesystem::path& out) {
   const std::filesystem::path dir = sources / "lesson";
   ScriptHost host(ScriptOptions{});
-  Console con(host, FilePlaces{});
+  Console con(host);
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(0, 1);
   con.clear();

@@ -12,6 +12,7 @@
 
 #include "console/adapter.h"
 #include "console/item_file.h"
+#include "platform/files.h"
 #include "platform/locked_replace.h"
 #include "tools/assets/asset_builders.h"
 #include "tools/assets/asset_formats.h"
@@ -42,8 +43,8 @@ PixelMap read_map(const std::filesystem::path& file, int width, int height) {
     if (line.starts_with('#')) continue;
     if (map.height == height) fail(file, line_no, "more than " + std::to_string(height) + " pixel rows");
     if (static_cast<int>(line.size()) != width)
-      fail(file, line_no, "a pixel row is " + std::to_string(width) + " characters, this one " +
-                              std::to_string(line.size()));
+      fail(file, line_no,
+           "a pixel row is " + std::to_string(width) + " characters, this one " + std::to_string(line.size()));
     for (std::size_t x = 0; x < line.size(); ++x) {
       const std::string_view legend = ".GRB";
       const std::size_t colour = legend.find(line[x]);
@@ -73,8 +74,7 @@ ScreenImage screen_image(const PixelMap& map) {
 
 // A sprite file's words: width in bits, height, the pixel bytes two to a word (the earlier
 // byte low), padded with zeros to the file's item count.
-std::vector<std::uint16_t> sprite_words(const std::filesystem::path& file, const PixelMap& map,
-                                        std::size_t items) {
+std::vector<std::uint16_t> sprite_words(const std::filesystem::path& file, const PixelMap& map, std::size_t items) {
   const int row_bytes = (map.width + 3) / 4;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(row_bytes * map.height), 0);
   for (int y = 0; y < map.height; ++y)

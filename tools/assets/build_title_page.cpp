@@ -75,8 +75,7 @@ std::array<std::string, kRows> read_attributes(const std::filesystem::path& file
     int foreground = -1;
     int background = -1;
     if (!(fields >> key)) continue;
-    if (!(fields >> foreground >> background) || foreground < 0 || foreground > 15 || background < 0 ||
-        background > 7)
+    if (!(fields >> foreground >> background) || foreground < 0 || foreground > 15 || background < 0 || background > 7)
       fail(file, static_cast<int>(i + 1), "a legend line is a key, a foreground 0-15 and a background 0-7");
     legend[key] = static_cast<std::uint8_t>(background << 4 | foreground);
   }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "console/render.h"
@@ -29,18 +29,18 @@ namespace {
 // not on ever larger ones.
 void BM_GillStep(benchmark::State& state) {
   test::Rig rig;
-  rig.p.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
-  begin_run(rig.p);
-  const PendulumState start_state = rig.p.state;
-  const auto start_run_data = rig.p.run_data;
+  rig.p.sim.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
+  begin_run(rig.p.con.data(), rig.p.sim);
+  const PendulumState start_state = rig.p.sim.state;
+  const auto start_run_data = rig.p.sim.run_data;
   int steps = 0;
   for (auto _ : state) {
-    gill_step(rig.p);
-    benchmark::DoNotOptimize(rig.p.state.x);
+    gill_step(rig.p.sim.physical, rig.p.sim.gill, rig.p.sim.state, rig.p.sim.run_data);
+    benchmark::DoNotOptimize(rig.p.sim.state.x);
     if (++steps == 20) {
       steps = 0;
-      rig.p.state = start_state;
-      rig.p.run_data = start_run_data;
+      rig.p.sim.state = start_state;
+      rig.p.sim.run_data = start_run_data;
     }
   }
 }
@@ -50,10 +50,10 @@ BENCHMARK(BM_GillStep);
 // script host (virtual time, so only the computing and drawing count).
 void BM_TestRunWithDrawing(benchmark::State& state) {
   test::Rig rig;
-  rig.p.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
-  rig.p.run = RunSettings{0.95f, 1, 1};
+  rig.p.sim.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
+  rig.p.sim.run = RunSettings{0.95f, 1, 1};
   // A test's run shows 21 displays, each with its tick.
-  simulate_pendulum(rig.p);
+  simulate_pendulum(rig.p.con, rig.p.sim);
   const auto ticks = std::count_if(rig.host.tones().begin(), rig.host.tones().end(),
                                    [](const ToneEvent& tone) { return tone.frequency_hz == 300; });
   if (ticks != 21) {
@@ -61,15 +61,14 @@ void BM_TestRunWithDrawing(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    simulate_pendulum(rig.p);
-    benchmark::DoNotOptimize(rig.p.state.x);
+    simulate_pendulum(rig.p.con, rig.p.sim);
+    benchmark::DoNotOptimize(rig.p.sim.state.x);
   }
 }
 BENCHMARK(BM_TestRunWithDrawing)->Unit(benchmark::kMicrosecond);
 
 void fill_pattern(Adapter& screen) {
-  for (std::size_t i = 0; i < screen.graphics.size(); ++i)
-    screen.graphics[i] = static_cast<std::uint8_t>(i * 37);
+  for (std::size_t i = 0; i < screen.graphics.size(); ++i) screen.graphics[i] = static_cast<std::uint8_t>(i * 37);
   for (std::size_t i = 0; i < screen.text.size(); ++i)
     screen.text[i] = static_cast<std::uint8_t>(i % 2 ? 0x1E : 'A' + i % 26);
 }
@@ -110,7 +109,7 @@ void BM_PanelFill(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     con.clear();
-    draw_rail_and_panel(rig.p);
+    draw_rail_and_panel(rig.p.con);
     con.filled_box(42, 24, 278, 62, 0);
     state.ResumeTiming();
     con.fill(50, 50, 2, 1);
@@ -123,7 +122,8 @@ BENCHMARK(BM_PanelFill)->Unit(benchmark::kMicrosecond);
 // run, where the cart and the pendulum change 40 of the image's 200 rows.
 struct ScalerSetup {
   explicit ScalerSetup(const benchmark::State& state)
-      : w(static_cast<int>(state.range(0))), h(static_cast<int>(state.range(1))),
+      : w(static_cast<int>(state.range(0))),
+        h(static_cast<int>(state.range(1))),
         pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
     screen.mode = ScreenMode::Graphics;
     screen.background = 1;
@@ -186,7 +186,11 @@ void BM_RendererScaleWhole(benchmark::State& state) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_RendererScaleWhole)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererScaleWhole)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1920, 1440})
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 // A whole game on the script host, from tools/bench/whole_game.keys on the clock 10:20:30 (the

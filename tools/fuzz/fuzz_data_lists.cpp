@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
         }
       }
-    } catch (const ConsoleError&) {
-    }
+    } catch (const ConsoleError&) {}
   }
   return 0;
 }

@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
     }
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   return 0;
 }

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = all.find('\n', start);
     try {
       m.con.music(all.substr(start, end - start));
-    } catch (const ConsoleError&) {
-    }
+    } catch (const ConsoleError&) {}
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -30,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
     if (t.start_s < previous_end - 1e-9) {
-      std::fprintf(stderr, "a tone at %.9f s starts before the previous one ends at %.9f s\n", t.start_s,
-                   previous_end);
+      std::fprintf(stderr, "a tone at %.9f s starts before the previous one ends at %.9f s\n", t.start_s, previous_end);
       std::abort();
     }
     previous_end = t.start_s + t.duration_ticks / 18.2;

@@ -19,8 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   switch (how % 3) {
-    case 0: m.con.screen_mode(ScreenMode::Text); m.con.set_width(80); break;
-    case 1: m.con.screen_mode(ScreenMode::Text); m.con.set_width(40); break;
+    case 0:
+      m.con.screen_mode(ScreenMode::Text);
+      m.con.set_width(80);
+      break;
+    case 1:
+      m.con.screen_mode(ScreenMode::Text);
+      m.con.set_width(40);
+      break;
     default: m.con.screen_mode(ScreenMode::Graphics); break;
   }
   try {

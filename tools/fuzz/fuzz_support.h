@@ -48,8 +48,7 @@ inline void write_scratch_file(std::string_view name, std::string_view bytes) {
 
 /// A script host, console and program state looking for every file in the scratch folder.
 struct Machine {
-  explicit Machine(std::vector<std::string> keys = {})
-      : host(options(std::move(keys))), con(host, FilePlaces{{scratch_dir()}, scratch_dir()}), p(con) {}
+  explicit Machine(std::vector<std::string> keys = {}) : host(options(std::move(keys))), con(host), p(con) {}
 
   ScriptHost host;
   Console con;
@@ -59,6 +58,7 @@ struct Machine {
   static ScriptOptions options(std::vector<std::string> keys) {
     ScriptOptions o;
     o.keys = std::move(keys);
+    o.places = FilePlaces{{scratch_dir()}, scratch_dir()};
     return o;
   }
 };

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = all.find('\n', start);
     try {
       m.con.turtle(all.substr(start, end - start));
-    } catch (const ConsoleError&) {
-    }
+    } catch (const ConsoleError&) {}
     if (end == std::string_view::npos) break;
     start = end + 1;
   }

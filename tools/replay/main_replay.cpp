@@ -1,8 +1,11 @@
 // morbilantesca-replay: plays the game on the script host from a key script, writing a picture
 // and a text dump at every wait for input and a log of the tones.
 //
-//   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR --out OUT [--ahead KEYS]
+//   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]
 //                        [--snapshot SECONDS]...
+//
+// Without --out nothing but the game's own files is written: a replay run for its leaderboard
+// file alone spends no time on pictures.
 //
 // Exit status: 0 when the program ends, 3 when the key script runs out (every output written),
 // 2 for bad arguments, 1 for any other failure.
@@ -23,6 +26,7 @@
 #include "app/program_state.h"
 #include "console/console.h"
 #include "console/script/script_host.h"
+#include "platform/file_places.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -33,15 +37,17 @@ constexpr int kBadArguments = 2;
 constexpr int kScriptExhausted = 3;
 
 const char* const kUsage =
-    "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR --out OUT [--ahead KEYS]\n"
+    "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]\n"
     "                            [--snapshot SECONDS]...\n"
     "  --keys FILE   key script: words typed as they stand, <Enter> <Backspace> <Esc> <Tab> <Space>\n"
     "                <F1>..<F10> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>\n"
     "  --clock       the time of day the game reads\n"
     "  --dir DIR     the game's current folder (leaderboard; pictures looked for here first)\n"
-    "  --out OUT     where NNNN.png, NNNN.txt and tones.txt are written (created if missing)\n"
+    "  --out OUT     where NNNN.png, NNNN.txt and tones.txt are written (created if missing);\n"
+    "                without it no picture, text dump or tone log is written\n"
     "  --ahead KEYS  keys already typed when the game starts, in the key-script form\n"
-    "  --snapshot S  also write the screen as it stands at S seconds of game time (at-SSSS.SS.png)\n";
+    "  --snapshot S  also write the screen as it stands at S seconds of game time (at-SSSS.SS.png;\n"
+    "                needs --out)\n";
 
 struct Arguments {
   std::string keys_file;
@@ -92,17 +98,10 @@ Arguments parse_arguments(int argc, char** argv) {
   }
   if (a.keys_file.empty()) throw BadArguments{"--keys is missing"};
   if (a.dir.empty()) throw BadArguments{"--dir is missing"};
-  if (a.out.empty()) throw BadArguments{"--out is missing"};
+  if (a.out.empty() && !a.snapshots_s.empty()) throw BadArguments{"--snapshot needs --out"};
   if (!have_clock) throw BadArguments{"--clock is missing"};
   if (!valid_clock(a.clock)) throw BadArguments{"--clock '" + a.clock + "' is not a time HH:MM:SS"};
   return a;
-}
-
-fs::path executable_dir(const char* argv0) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self.parent_path();
-  return fs::absolute(argv0, ec).parent_path();
 }
 
 int run(int argc, char** argv) {
@@ -132,26 +131,29 @@ int run(int argc, char** argv) {
     return kBadArguments;
   }
   options.clock = args.clock;
-  options.out_dir = fs::absolute(args.out);
+  if (!args.out.empty()) options.out_dir = fs::absolute(args.out);
   options.snapshots_s = args.snapshots_s;
   std::sort(options.snapshots_s.begin(), options.snapshots_s.end());
 
-  // The pictures: the game's folder first, then the build's or installed ones.
-  const fs::path exe_dir = executable_dir(argv[0]);
-  morbi::FilePlaces places;
-  places.picture_dirs = {dir, exe_dir, exe_dir.parent_path() / "share" / "morbilantesca"};
-  places.data_dir = dir;
+  // The pictures: the game's folder first, then the build's or installed ones, found as the
+  // window game finds them; the leaderboard always in the game's folder.
+  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  inputs.current_dir = dir;
+  options.places.picture_dirs = {dir};
+  for (const fs::path& other : {inputs.executable_dir, inputs.share_dir})
+    if (!other.empty()) options.places.picture_dirs.push_back(other);
+  options.places.data_dir = dir;
+  options.reports_on_stderr = true;
 
   morbi::ScriptHost host(options);
-  morbi::Console con(host, places);
+  morbi::Console con(host);
   morbi::Program p(con);
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd&) {
     return kEnded;
   } catch (const morbi::ScriptExhausted&) {
-    std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits()
-              << " waits for input\n";
+    std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits() << " waits for input\n";
     return kScriptExhausted;
   }
   std::cerr << "morbilantesca-replay: the program returned without ending\n";

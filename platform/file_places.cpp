@@ -1,4 +1,4 @@
-#include "console/file_places.h"
+#include "platform/file_places.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -8,10 +8,6 @@ namespace morbi {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kBoardFile = "graduor";
-// A folder with this picture is taken to hold the game's pictures.
-constexpr const char* kMarkerPicture = "tavorin";
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -35,26 +31,26 @@ FilePlaces game_file_places(const PlaceInputs& in) {
   }
 
   places.data_dir = in.current_dir;
-  const bool portable = is_file(in.current_dir / kBoardFile) || is_file(in.current_dir / kMarkerPicture);
+  const bool portable = is_file(in.current_dir / in.board_file) || is_file(in.current_dir / in.marker_picture);
   const fs::path user_dir = user_data_dir(in);
   if (portable || user_dir.empty()) return places;
 
   std::error_code ec;
   fs::create_directories(user_dir, ec);
   if (ec) {
-    std::cerr << "morbilantesca: cannot create the folder " << user_dir << " for the leaderboard ("
-              << ec.message() << "); keeping it in the current folder\n";
+    std::cerr << "morbilantesca: cannot create the folder " << user_dir << " for the leaderboard (" << ec.message()
+              << "); keeping it in the current folder\n";
     return places;
   }
   places.data_dir = user_dir;
-  if (!fs::exists(user_dir / kBoardFile, ec)) {
+  if (!fs::exists(user_dir / in.board_file, ec)) {
     // Seed the player's leaderboard with the shipped one, from wherever the pictures are.
     for (const fs::path& dir : places.picture_dirs) {
-      if (is_file(dir / kBoardFile)) {
-        fs::copy_file(dir / kBoardFile, user_dir / kBoardFile, ec);
+      if (is_file(dir / in.board_file)) {
+        fs::copy_file(dir / in.board_file, user_dir / in.board_file, ec);
         if (ec)
-          std::cerr << "morbilantesca: cannot copy the initial leaderboard to " << user_dir << " ("
-                    << ec.message() << ")\n";
+          std::cerr << "morbilantesca: cannot copy the initial leaderboard to " << user_dir << " (" << ec.message()
+                    << ")\n";
         break;
       }
     }

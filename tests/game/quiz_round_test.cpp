@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tests.h"
+#include "game/quiz.h"
 #include "sim/scene.h"
 #include "tests/game/game_script.h"
 
@@ -18,12 +18,12 @@ const InitialConditions kDrawn{0, 17, -24, 0.31f, -0.42f, 0.27f};
 // Sets up a test as the game flow leaves it: drawn conditions, the hidden run shown, the band
 // cleared.
 void show_hidden_run(Program& p, int betting) {
-  p.initial = kDrawn;
-  p.run.end_time_s = 0.95f;
-  p.run.pendulum_visible = 0;
-  p.run.betting = betting;
-  simulate_pendulum(p);
-  clear_text_rows(p);
+  p.sim.initial = kDrawn;
+  p.sim.run.end_time_s = 0.95f;
+  p.sim.run.pendulum_visible = 0;
+  p.sim.run.betting = betting;
+  simulate_pendulum(p.con, p.sim);
+  clear_text_rows(p.con);
 }
 
 struct Frame {
@@ -58,16 +58,16 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
   KeyedRig rig(keys);
   std::vector<Frame>* recording = nullptr;
   rig.host.on_tick = [&] {
-    if (recording) recording->push_back({rig.p.state, rig.con.adapter().graphics});
+    if (recording) recording->push_back({rig.p.sim.state, rig.con.adapter().graphics});
   };
 
   std::vector<Frame> hidden;
   std::vector<Frame> replay;
   recording = &hidden;
   show_hidden_run(rig.p, 0);
-  const PendulumState hidden_end = rig.p.state;
+  const PendulumState hidden_end = rig.p.sim.state;
   recording = &replay;
-  run_test(rig.p, 1);
+  run_test(rig.p.con, rig.p.sim, rig.p.game, 1);
   recording = nullptr;
 
   ASSERT_FALSE(hidden.empty()) << "the hidden run sounded no tick";
@@ -79,9 +79,9 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
     EXPECT_TRUE(same_outside_pendulum(hidden[i], replay[i], where))
         << "the cart or the readout of step " << i << " differs from the hidden run at " << where;
   }
-  EXPECT_EQ(std::memcmp(hidden_end.x.data(), rig.p.state.x.data(), sizeof(float) * 6), 0)
+  EXPECT_EQ(std::memcmp(hidden_end.x.data(), rig.p.sim.state.x.data(), sizeof(float) * 6), 0)
       << "the verdict is judged on another final state than the hidden run's";
-  EXPECT_EQ(rig.p.run.pendulum_visible, 1);
+  EXPECT_EQ(rig.p.sim.run.pendulum_visible, 1);
 }
 
 struct RejectCase {
@@ -97,9 +97,9 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
   };
   const PendulumState end = final_state_of(kDrawn);
   for (const auto& c : cases) {
-    SCOPED_TRACE("test " + std::to_string(c.test_number) + ", question " +
-                 std::to_string(c.rejected_question) + " answered \"" + c.reply + "\"");
-    const TestVariant& v = test_variant(c.test_number);
+    SCOPED_TRACE("test " + std::to_string(c.test_number) + ", question " + std::to_string(c.rejected_question) +
+                 " answered \"" + c.reply + "\"");
+    const QuizVariant& v = quiz_variant(c.test_number);
     GameScript script;
     // The first round's accepted reply is wrong, so a right verdict shows it was dropped.
     if (c.rejected_question == 2) script.line(reply_for(v.questions[0], end, false));
@@ -112,7 +112,7 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
     rig.p.game.stake = 100;
     show_hidden_run(rig.p, 0);
     script.attach(rig);
-    run_test(rig.p, c.test_number);
+    run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
     EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";
     EXPECT_EQ(rig.p.game.winnings, 100) << "the verdict did not use the replies asked again";
   }
@@ -148,7 +148,7 @@ TEST(TestProcedure, VerdictSettlesTheWholeStakeAgainstTheWinnings) {
     rig.p.game.winnings = c.winnings_before;
     show_hidden_run(rig.p, c.betting);
     script.attach(rig);
-    run_test(rig.p, c.test_number);
+    run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
     EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";
     EXPECT_EQ(rig.p.game.winnings, c.winnings_after);
   }

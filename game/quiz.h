@@ -1,4 +1,4 @@
-// One test: questions, stake, replay, verdict; and the band of rows the questions use.
+// The quiz: one test's questions, stake, replay and verdict; and the band of rows they use.
 #pragma once
 
 #include <array>
@@ -6,28 +6,30 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
+#include "console/console.h"
+#include "game/player.h"
+#include "sim/pendulum.h"
 
 namespace morbi {
 
+/// A whole row of the 40-column screen in blanks.
+inline constexpr std::string_view kBlankTextRow = "                                        ";
+static_assert(kBlankTextRow.size() == 40);
+
 /// Blanks text rows 10 to 21 (40 blanks from column 1 on each).
-void clear_text_rows(Program& p);
-/// The test routine for test number 1 to 4 (the example test uses routine 1 with betting off).
-void run_test(Program& p, int test_number);
+void clear_text_rows(Console& con);
+/// The test routine for test number 1 to 4 (the example test uses routine 1 with betting off):
+/// questions about the hidden run just made, the stake, the replay and the verdict.
+void run_test(Console& con, Simulation& sim, GameState& game, int test_number);
 /// Asks the stake until it is greater than 0 and at most 10000; leaves rows 10–21 blank.
-void enter_bet(Program& p);
+void enter_bet(Console& con, GameState& game);
 /// Takes the player's name key by key in the 10-place field on row 23.
-void enter_player_name(Program& p);
+void enter_player_name(Console& con, GameState& game);
 
 // ---- The questions ------------------------------------------------------------------------
 
 /// What a question asks about the spheres at the end of the hidden run.
-enum class QuestionKind : std::uint8_t {
-  Sphere1Position,
-  Sphere2Position,
-  Sphere1Velocity,
-  Sphere2Velocity
-};
+enum class QuestionKind : std::uint8_t { Sphere1Position, Sphere2Position, Sphere1Velocity, Sphere2Velocity };
 
 /// A question as the screens show it: the 40-character text lines above its prompt, the prompt
 /// that ends the sentence, and the sentence's end as the listing before the test shows it.
@@ -48,16 +50,16 @@ int answer_code(QuestionKind kind, std::string_view reply);
 int truth_code(QuestionKind kind, const PendulumState& state);
 
 /// The two questions a test routine asks and whether its stake depends on the betting flag.
-struct TestVariant {
+struct QuizVariant {
   std::array<QuestionKind, 2> questions;
   bool stake_only_when_betting = false;
 };
 
 /// The variant of test number 1 to 4.
-const TestVariant& test_variant(int test_number);
+const QuizVariant& quiz_variant(int test_number);
 
 /// Both replies right for the final state of the replay.
-bool verdict_right(const TestVariant& variant, std::string_view reply1, std::string_view reply2,
+bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
                    const PendulumState& state);
 
 }  // namespace morbi

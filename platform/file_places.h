@@ -9,12 +9,20 @@
 
 #include <filesystem>
 #include <string>
-
-#include "console/console.h"
+#include <vector>
 
 namespace morbi {
 
+/// Where the desktop hosts look for the program's files. Pictures and sprites are looked for in
+/// each folder of `picture_dirs` in turn; the leaderboard lives in `data_dir`.
+struct FilePlaces {
+  std::vector<std::filesystem::path> picture_dirs{"."};
+  std::filesystem::path data_dir{"."};
+};
+
 struct PlaceInputs {
+  std::string board_file;      // the leaderboard's file name
+  std::string marker_picture;  // a picture whose presence marks a folder of the game's own
   std::filesystem::path current_dir;
   std::filesystem::path executable_dir;
   std::filesystem::path share_dir;  // the installed share/morbilantesca
@@ -27,7 +35,7 @@ struct PlaceInputs {
 FilePlaces game_file_places(const PlaceInputs& inputs);
 
 /// The inputs from this process: current folder, /proc/self/exe (and PREFIX/share/morbilantesca
-/// beside its bin/), and the environment.
+/// beside its bin/), and the environment; the file names are the caller's.
 PlaceInputs this_process_place_inputs();
 
 }  // namespace morbi

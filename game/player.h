@@ -1,0 +1,15 @@
+// The player of a game: the name, the winnings and the stake, and which test is on.
+#pragma once
+
+#include <string>
+
+namespace morbi {
+
+struct GameState {
+  std::string player_name;  // CP437, 1 to 10 letters once entered
+  float winnings = 0;       // lire, may go negative
+  float stake = 0;          // lire, kept between tests and games
+  float test_number = 0;    // 1 to 4 during the tests
+};
+
+}  // namespace morbi

@@ -1,0 +1,94 @@
+// The cart and double pendulum: its parameters, initial conditions and state, the integrator's
+// constants and accumulators, and the pure physics over them. Every real is a float, in the
+// written order of operations.
+#pragma once
+
+#include <array>
+
+#include "console/images.h"
+
+namespace morbi {
+
+/// The model's physical parameters; g is entered negative, as the equations are written for it.
+struct PhysicalParams {
+  float g = -9.8f;
+  float l1 = 1;  // rod 1, m
+  float l2 = 1;  // rod 2, m
+  float M = 1;   // cart, kg
+  float m1 = 1;  // sphere S1, kg
+  float m2 = 1;  // sphere S2, kg
+};
+
+/// Where a run starts: angles in degrees, velocities in m/s and rad/s.
+struct InitialConditions {
+  float x1 = 0;
+  float theta1_deg = 0;
+  float theta2_deg = 0;
+  float v = 0;
+  float omega1 = 0;
+  float omega2 = 0;
+};
+
+struct RunSettings {
+  float end_time_s = 0;
+  int pendulum_visible = 0;  // 1 visible, 0 hidden behind the question mark
+  int betting = 0;           // 1 when the tests take stakes
+};
+
+/// x1 cart position (m), x2 its velocity, x3 rod-1 angle (rad), x4 its rate, x5 rod-2 angle,
+/// x6 its rate; angles from the downward vertical, positive with the sphere to the right.
+struct PendulumState {
+  std::array<float, 6> x{};  // x[0] is x1
+};
+
+/// Gill's stage fractions τ, weights a, factors b and c, as read from `gill_constants`.
+struct GillCoefficients {
+  std::array<float, 4> tau{};
+  std::array<float, 4> a{};
+  std::array<float, 4> b{};
+  std::array<float, 4> c{};
+};
+
+/// The integrator's accumulators and clock, alive between runs.
+struct RunData {
+  std::array<float, 6> f{};  // derivatives of the last evaluation
+  std::array<float, 6> q{};  // Gill's accumulators
+  float t = 0;               // run time, s
+};
+
+/// What is kept of a drawn pendulum so it can be erased: pivot x and rod offsets, in pixels.
+struct PendulumPose {
+  float P = 0;
+  float a1 = 0;
+  float b1 = 0;
+  float a2 = 0;
+  float b2 = 0;
+};
+
+/// The scene's own state during a run.
+struct SceneState {
+  SpriteImage cart_sprite;    // 17 × 20 pixels, captured anew by every scene
+  float previous_cart_x = 0;  // m, as last displayed
+  PendulumPose pose;          // the pendulum as last drawn
+  double step_start_s = 0;    // sound-clock time the current display began (pace)
+};
+
+/// Everything a run of the pendulum reads and writes.
+struct Simulation {
+  PhysicalParams physical;
+  InitialConditions initial;
+  RunSettings run;
+  PendulumState state;
+  GillCoefficients gill;
+  RunData run_data;
+  SceneState scene;
+};
+
+/// f1…f6 of the state under the parameters.
+std::array<float, 6> pendulum_derivatives(const PhysicalParams& k, const PendulumState& s);
+/// One step of h = 0.05 s: the state, the accumulators q, the last derivatives f and run time t.
+void gill_step(const PhysicalParams& k, const GillCoefficients& c, PendulumState& s, RunData& run);
+/// The state a run starts from: the initial conditions with the angles in radians.
+PendulumState initial_state(const InitialConditions& ic);
+
+}  // namespace morbi

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Fails when a file reaches a layer it does not depend on. The build already refuses a quoted
+# include of a higher layer (it is not on the include path); this also catches "../" includes,
+# which would go round the include path, and the system headers a layer must not use: POSIX and
+# <filesystem> only in the hosts and platform, SDL only in the window host, libpng only where
+# PNGs are written.
+#
+#   tools/layers/check_layers.sh [ROOT]
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
+cd "$root"
+
+# Folder: the folders its files may include (besides its own).
+declare -A allowed=(
+  [console]=""
+  [platform]=""
+  [console/script]="console console/desktop platform"
+  [console/sdl]="console console/desktop platform"
+  [console/web]="console"
+  [console/desktop]="console platform"
+  [sim]="console"
+  [music]="console"
+  [game]="sim console"
+  [ranking]="console"
+  [lesson]="sim console"
+  [app]="sim music game ranking lesson console"
+)
+# The programs' entry files in app/ choose a host: they may also include the hosts.
+entry_allowed="console/sdl console/script console/web console/desktop platform"
+# The program's own layers: no host, file system or process calls of their own.
+program_layers=" sim music game ranking lesson app "
+host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
+
+folder_of() {  # the longest folder of the table that holds the file
+  local file=$1 best="" f
+  for f in "${!allowed[@]}"; do
+    case "$file" in "$f"/*) [ ${#f} -gt ${#best} ] && best=$f ;; esac
+  done
+  echo "$best"
+}
+
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*(["<])([^">]*)[">]'
+problems=0
+complain() {
+  echo "$1"
+  problems=$((problems + 1))
+}
+
+while IFS= read -r file; do
+  folder=$(folder_of "$file")
+  [ -n "$folder" ] || continue
+  [ "$(dirname "$file")" = "$folder" ] || continue  # only the folder's own files, not deeper ones
+  may=" $folder ${allowed[$folder]} "
+  entry=no
+  case "$file" in app/main_*.cpp) may+="$entry_allowed "; entry=yes ;; esac
+  line_no=0
+  while IFS= read -r line; do
+    line_no=$((line_no + 1))
+    [[ "$line" =~ $include_pattern ]] || continue
+    kind=${BASH_REMATCH[1]}
+    header=${BASH_REMATCH[2]}
+    where="$file:$line_no"
+    if [ "$kind" = '"' ]; then
+      case "$header" in ../*|*/../*) complain "$where: \"$header\" goes round the include path"; continue ;; esac
+      target=$(folder_of "$header")
+      [ -n "$target" ] || { complain "$where: \"$header\" is in no layer"; continue; }
+      case "$may" in *" $target "*) ;; *) complain "$where: $folder may not include $target (\"$header\")" ;; esac
+    else
+      if [[ "$header" =~ ^SDL ]] && [ "$folder" != console/sdl ] && [ "$entry" = no ]; then
+        complain "$where: <$header> outside the window host"
+      fi
+      if [ "$header" = png.h ] && [ "$folder" != console/script ]; then
+        complain "$where: <png.h> outside the script host"
+      fi
+      if [[ "$program_layers" == *" $folder "* ]] && [ "$entry" = no ] && [[ "<$header>" =~ $host_headers ]]; then
+        complain "$where: <$header> in the program's layers (files and reports go through the console)"
+      fi
+    fi
+  done <"$file"
+done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
+         find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||')
+
+if [ "$problems" -ne 0 ]; then
+  echo "check_layers: $problems includes against the layers (see tools/layers/check_layers.sh)"
+  exit 1
+fi
+echo "check_layers: every include keeps to the layers"
