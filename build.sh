@@ -10,8 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev)
-# The window test runs the real game under a virtual X server.
-test_packages=(xvfb xdotool x11-apps desktop-file-utils appstream)
+# The window test runs the real game under a virtual X server, with a window manager for full screen.
+test_packages=(xvfb xdotool x11-apps libx11-dev openbox desktop-file-utils appstream)
+# The .deb test: CPack reads the programs' library needs with file and dpkg-shlibdeps (dpkg-dev).
+test_packages+=(file dpkg-dev)
+# The manual pages are checked with groff.
+test_packages+=(groff-base)
 # The fuzz targets are built with clang and its libFuzzer runtime.
 test_packages+=(clang libclang-rt-14-dev)
 # The layout check of the sources (ctest source_format).

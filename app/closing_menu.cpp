@@ -24,6 +24,12 @@ NextGame show_closing_menu(Program& p) {
   if (ask(con, 10, 8, "Giochi ancora     ?(S/N)")) return NextGame::SamePlayer;
   if (ask(con, 12, 8, "Un altro giocatore?(S/N)")) return NextGame::NewPlayer;
   if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(con, p.lesson);
+  ask_reset_question(p);
+  return NextGame::None;
+}
+
+void ask_reset_question(Program& p) {
+  Console& con = p.con;
   con.text_colour(2, 0, 0);
   if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)")) {
     reset_leaderboard_file(con, p.ranking);
@@ -33,7 +39,6 @@ NextGame show_closing_menu(Program& p) {
       con.wait_key();
     }
   }
-  return NextGame::None;
 }
 
 }  // namespace morbi

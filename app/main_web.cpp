@@ -8,7 +8,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
@@ -32,37 +34,34 @@ morbi::PlaceInputs page_places() {
   return in;
 }
 
-bool valid_clock(const std::string& c) {
-  auto two = [&](std::size_t i, int below) {
-    return c[i] >= '0' && c[i] <= '9' && c[i + 1] >= '0' && c[i + 1] <= '9' &&
-           (c[i] - '0') * 10 + (c[i + 1] - '0') < below;
-  };
-  return c.size() == 8 && c[2] == ':' && c[5] == ':' && two(0, 24) && two(3, 60) && two(6, 60);
-}
-
-// The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30).
-// One that is not understood is reported on the page and the game plays without it.
-std::optional<std::string> clock_option(int argc, char** argv) {
-  std::optional<std::string> clock;
+// The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
+// "?lesson" as --lesson), read by the same table as the window's command line. One that is not
+// understood is reported on the page and the game plays without it.
+morbi::ProgramOptions page_options(int argc, char** argv) {
+  morbi::ProgramOptions options;
+  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    const bool has_value = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
-    const std::string value = has_value ? argv[++i] : "";
-    if (option == "--clock" && valid_clock(value)) {
-      clock = value;
-    } else if (option == "--clock") {
-      std::cerr << "morbilantesca: ?clock=" << value << " is not a time HH:MM:SS; the computer's clock is used\n";
-    } else {
-      std::cerr << "morbilantesca: the parameter ?" << option.substr(2) << " is not known here and is left out\n";
+    std::optional<std::string> value;
+    if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) value = argv[++i];
+    const std::string name = option.rfind("--", 0) == 0 ? option.substr(2) : option;
+    try {
+      morbi::apply_option(specs, name, value ? std::optional<std::string_view>(*value) : std::nullopt);
+    } catch (const morbi::OptionError& e) {
+      std::cerr << "morbilantesca: ?" << name << (value ? "=" + *value : "") << " is left out (" << e.what() << ")\n";
     }
   }
-  return clock;
+  return options;
 }
 
 int run(int argc, char** argv) {
-  morbi::WebHost host(morbi::game_file_places(page_places()), clock_option(argc, argv));
+  const morbi::ProgramOptions options = page_options(argc, argv);
+  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock,
+                      options.palette.value_or(morbi::Palette::Standard));
   morbi::Console con(host);
   morbi::Program p(con);
+  p.start.lesson_only = options.lesson;
+  p.start.skip_march = options.no_march;
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {

@@ -1,28 +1,96 @@
 // morbilantesca: the game in a desktop window.
 //
-// Exit status 0 when the game ends (from its closing menu, by closing the window or by Ctrl+C),
-// 1 when it cannot start or meets a fault, with one line on stderr saying why.
+// Exit status 0 when the game ends (from its closing menu, by closing the window or by Ctrl+C)
+// and after --help or --version, 2 for a bad option (one line naming it, then the usage), 1
+// when it cannot start or meets a fault, with one line on stderr saying why.
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
+#include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
 #include "console/sdl/sdl_host.h"
+#include "console/sdl/settings_file.h"
 #include "platform/file_places.h"
 
 namespace {
 
+constexpr int kBadOptions = 2;
+constexpr int kUnitW = 320;
+constexpr int kUnitH = 240;
+
+const char* const kUsageHead =
+    "usage: morbilantesca [OPTION]...\n"
+    "MORBILANTESCA, a teaching game on observability: a cart on a rail with a hidden double\n"
+    "pendulum. Keys in the window: F11 or Alt+Enter full screen, F12 the bright palette.\n";
+
+const char* env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The window as it opens: what was remembered, and over it what the command line chose.
+morbi::WindowLook opening_look(const morbi::Settings& remembered, const morbi::ProgramOptions& options) {
+  morbi::WindowLook look{remembered.width, remembered.height, remembered.fullscreen, remembered.palette};
+  if (options.scale) {
+    look.width = kUnitW * *options.scale;
+    look.height = kUnitH * *options.scale;
+  }
+  if (options.fullscreen) look.fullscreen = *options.fullscreen;
+  if (options.palette) look.palette = *options.palette;
+  return look;
+}
+
+// What is remembered for the next run: the settings as they were, changed only where the player
+// changed the window in this one (a command-line choice holds for its own run only).
+morbi::Settings remembered_after(morbi::Settings remembered, const morbi::WindowLook& opened,
+                                 const morbi::WindowLook& left) {
+  if (left.width != opened.width || left.height != opened.height) {
+    remembered.width = left.width;
+    remembered.height = left.height;
+  }
+  if (left.fullscreen != opened.fullscreen) remembered.fullscreen = left.fullscreen;
+  if (left.palette != opened.palette) remembered.palette = left.palette;
+  return remembered;
+}
+
 // The places are those of platform/file_places.h: current folder, beside the executable, the
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
-int run() {
+int run(const morbi::ProgramOptions& options) {
+  const std::filesystem::path settings_file = morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME"));
+  morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr);
+
+  morbi::SdlHostChoices choices;
+  choices.look = opening_look(remembered, options);
+  choices.muted = options.mute;
+  choices.clock = options.clock;
   morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
-  morbi::SdlHost host(morbi::game_file_places(inputs));
+  morbi::SdlHost host(morbi::game_file_places(inputs), choices);
+  const morbi::WindowLook opened = host.look();
+  // A remembered window too large for this desktop was made to fit it; that size is kept.
+  if (!options.scale && remembered.width > 0 &&
+      (opened.width != remembered.width || opened.height != remembered.height)) {
+    remembered.width = opened.width;
+    remembered.height = opened.height;
+  }
+  // The settings are written however the game ends, even by a fault.
+  struct SaveOnExit {
+    morbi::SdlHost& host;
+    const morbi::WindowLook& opened;
+    const morbi::Settings& remembered;
+    const std::filesystem::path& file;
+    ~SaveOnExit() { morbi::save_settings(file, remembered_after(remembered, opened, host.look()), std::cerr); }
+  } save_on_exit{host, opened, remembered, settings_file};
+
   morbi::Console con(host);
   morbi::Program p(con);
+  p.start.lesson_only = options.lesson;
+  p.start.skip_march = options.no_march;
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {
@@ -34,9 +102,25 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  morbi::ProgramOptions options;
+  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
   try {
-    return run();
+    morbi::parse_command_line(specs, argc, argv);
+  } catch (const morbi::OptionError& e) {
+    std::cerr << "morbilantesca: " << e.what() << "\n" << kUsageHead << morbi::option_help(specs);
+    return kBadOptions;
+  }
+  if (options.help) {
+    std::cout << kUsageHead << morbi::option_help(specs);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << morbi::version_line("morbilantesca") << "\n";
+    return 0;
+  }
+  try {
+    return run(options);
   } catch (const morbi::ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {

@@ -24,6 +24,8 @@ enum class NextGame : std::uint8_t { SamePlayer, NewPlayer, None };
 /// The closing menu's questions; returns which game follows, or ends the program after the
 /// reset question.
 NextGame show_closing_menu(Program& p);
+/// The closing menu's last question, whether to reset the leaderboard file.
+void ask_reset_question(Program& p);
 
 /// Seed from the clock string "HH:MM:SS" (pure, for tests).
 int seed_from_clock(float H, float M, float S);

@@ -1,10 +1,26 @@
 #include "app/program.h"
 #include "game/quiz.h"
+#include "lesson/lesson.h"
 
 namespace morbi {
+namespace {
+
+[[noreturn]] void end_program(Program& p) {
+  p.con.set_width(80);
+  p.con.clear();
+  p.con.end_program(0);
+}
+
+}  // namespace
 
 void program_entry(Program& p) {
   start_up(p);
+  if (p.start.lesson_only) {
+    // The lesson for a class: it ends as a lesson chosen from the closing menu does.
+    run_lesson(p.con, p.lesson);
+    ask_reset_question(p);
+    end_program(p);
+  }
   run_introduction(p);
   show_opening_screen(p);
   enter_player_name(p.con, p.game);
@@ -20,10 +36,7 @@ void program_entry(Program& p) {
         p.con.text_colour(3, 0, 0);
         enter_player_name(p.con, p.game);
         break;
-      case NextGame::None:
-        p.con.set_width(80);
-        p.con.clear();
-        p.con.end_program(0);
+      case NextGame::None: end_program(p);
     }
   }
 }

@@ -16,12 +16,19 @@ namespace morbi {
 /// The title page's picture file.
 inline constexpr std::string_view kTitlePageFile = "tavorin";
 
+// How a run starts, as the host's options chose; both off by default.
+struct StartChoices {
+  bool lesson_only = false;  // after the start-up straight to the lesson, then the reset question
+  bool skip_march = false;   // the start-up's poll finds a key typed ahead (none is left over)
+};
+
 struct Program {
   explicit Program(Console& console) : con(console) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   Console& con;
+  StartChoices start;
 
   // Start-up
   float clock_H = 0;

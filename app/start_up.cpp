@@ -101,8 +101,11 @@ void start_up(Program& p) {
   show_title_page(p);
   load_leaderboard(p.con, p.ranking);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
-  // up here, so the introduction still waits for a fresh key.
-  if (p.con.poll_key().empty()) play_march(p.con, p.note_frequencies);
+  // up here, so the introduction still waits for a fresh key. Skipping the march by choice is
+  // that look finding such a key, so nothing typed is used up; the title page then stays for
+  // the moment the title box did, so it is seen at all.
+  if (p.start.skip_march) p.con.pause(kTitleBoxSeconds);
+  else if (p.con.poll_key().empty()) play_march(p.con, p.note_frequencies);
   set_introduction_run(p);
 }
 

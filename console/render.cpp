@@ -1,8 +1,11 @@
 #include "console/render.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "console/font8x8.h"
 
@@ -28,8 +31,28 @@ constexpr std::array<Rgb, 16> kStandardColours{{
     {0xFF, 0xFF, 0xFF},
 }};
 
-// Colours 1–3 of the two graphics palettes, as the adapter shows them at low intensity.
+// Colours 1–3 of the two graphics palettes, as the adapter shows them at low intensity, and
+// their high-intensity forms for the bright palette.
 constexpr std::array<std::array<int, 3>, 2> kPaletteColours{{{2, 4, 6}, {3, 5, 7}}};
+constexpr std::array<std::array<int, 3>, 2> kBrightPaletteColours{{{10, 12, 14}, {11, 13, 15}}};
+
+// For the bright palette: the background to show behind text of colour `foreground` on
+// background colour `background` (0-15): its high-intensity form when that is further from
+// the text, else itself.
+int bright_background(int foreground, int background) {
+  static const auto table = [] {
+    std::array<std::array<std::uint8_t, 16>, 16> t{};
+    for (int f = 0; f < 16; ++f)
+      for (int b = 0; b < 16; ++b) {
+        const int lifted = b | 8;
+        const bool better = contrast_ratio(standard_colour(f), standard_colour(lifted)) >
+                            contrast_ratio(standard_colour(f), standard_colour(b));
+        t[static_cast<std::size_t>(f)][static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(better ? lifted : b);
+      }
+    return t;
+  }();
+  return table[static_cast<std::size_t>(foreground & 15)][static_cast<std::size_t>(background & 15)];
+}
 
 constexpr int kCellPixels = 8;
 
@@ -46,11 +69,18 @@ void put(std::uint8_t* p, const Rgb& c) {
   p[2] = c.b;
 }
 
-void render_graphics(const Adapter& screen, RgbImage& out) {
+void render_graphics(const Adapter& screen, Palette palette, RgbImage& out) {
   ensure_size(out, kGraphicsWidth, kGraphicsHeight);
-  const auto& slots = kPaletteColours[screen.palette & 1];
-  const std::array<Rgb, 4> colours{standard_colour(screen.background), standard_colour(slots[0]),
-                                   standard_colour(slots[1]), standard_colour(slots[2])};
+  const bool bright = palette == Palette::Bright;
+  const auto& slots = (bright ? kBrightPaletteColours : kPaletteColours)[screen.palette & 1];
+  const int background = bright ? bright_background(slots[2], screen.background) : screen.background;
+  std::array<Rgb, 4> colours{standard_colour(background), standard_colour(slots[0]), standard_colour(slots[1]),
+                             standard_colour(slots[2])};
+  // A colour that is the background's own in the standard palette is how the game erases (red
+  // on the red scene): it stays the background's in the bright one, or the erased would show.
+  if (bright)
+    for (std::size_t i = 0; i < 3; ++i)
+      if (kPaletteColours[screen.palette & 1][i] == screen.background) colours[i + 1] = colours[0];
   std::uint8_t* p = out.rgb.data();
   for (int y = 0; y < kGraphicsHeight; ++y) {
     const std::uint8_t* row = screen.graphics.data() + (y & 1) * kOddRowsOffset + (y >> 1) * kGraphicsRowBytes;
@@ -61,7 +91,7 @@ void render_graphics(const Adapter& screen, RgbImage& out) {
   }
 }
 
-void render_text(const Adapter& screen, bool cursor_on, RgbImage& out) {
+void render_text(const Adapter& screen, bool cursor_on, Palette palette, RgbImage& out) {
   const int columns = screen.columns == 80 ? 80 : 40;
   const int width = columns * kCellPixels;
   ensure_size(out, width, kTextRows * kCellPixels);
@@ -72,7 +102,9 @@ void render_text(const Adapter& screen, bool cursor_on, RgbImage& out) {
       const std::uint8_t ch = screen.text[cell];
       const std::uint8_t attr = screen.text[cell + 1];
       const Rgb& fg = standard_colour(attr & 15);
-      const Rgb& bg = standard_colour((attr >> 4) & 7);
+      const int background = (attr >> 4) & 7;
+      const Rgb& bg =
+          standard_colour(palette == Palette::Bright ? bright_background(attr & 15, background) : background);
       // Blinking characters go dark in the off phase of the cursor's blink.
       const bool hidden = (attr & 0x80) && !cursor_on;
       const bool cursor_here = show_cursor && row + 1 == screen.cursor_row && col + 1 == screen.cursor_col;
@@ -92,11 +124,25 @@ void render_text(const Adapter& screen, bool cursor_on, RgbImage& out) {
 
 const Rgb& standard_colour(int index) { return kStandardColours[static_cast<std::size_t>(index & 15)]; }
 
-void render(const Adapter& screen, bool cursor_on, RgbImage& out) {
+float relative_luminance(const Rgb& c) {
+  const auto linear = [](std::uint8_t v) {
+    const float s = static_cast<float>(v) / 255.0f;
+    return s <= 0.03928f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float contrast_ratio(const Rgb& a, const Rgb& b) {
+  const float la = relative_luminance(a);
+  const float lb = relative_luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+void render(const Adapter& screen, bool cursor_on, RgbImage& out, Palette palette) {
   if (screen.mode == ScreenMode::Graphics) {
-    render_graphics(screen, out);
+    render_graphics(screen, palette, out);
   } else {
-    render_text(screen, cursor_on, out);
+    render_text(screen, cursor_on, palette, out);
   }
 }
 

@@ -62,7 +62,7 @@ void ScriptHost::write_frame(const Adapter& screen) {
 
 void ScriptHost::write_screen(const Adapter& screen, const std::string& name) {
   RgbImage image;
-  render(screen, true, image);
+  render(screen, true, image, options_.palette);
   const std::filesystem::path base = *options_.out_dir / name;
   write_png(image, (base.string() + ".png").c_str());
   const std::filesystem::path text_path = base.string() + ".txt";

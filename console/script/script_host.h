@@ -13,6 +13,7 @@
 
 #include "console/desktop/folder_files.h"
 #include "console/host.h"
+#include "console/render.h"
 
 namespace morbi {
 
@@ -25,7 +26,8 @@ struct ScriptOptions {
   // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
   // screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
-  FilePlaces places;  // where the pictures and the leaderboard are
+  Palette palette = Palette::Standard;  // the colours of the pictures written
+  FilePlaces places;                    // where the pictures and the leaderboard are
   // Reports are kept for the tests to read; with this they also go to stderr, as the window
   // game writes them (the replay runner).
   bool reports_on_stderr = false;

@@ -10,7 +10,7 @@
 
 namespace morbi {
 
-enum class KeyAction { None, Key, ToggleFullscreen };
+enum class KeyAction { None, Key, ToggleFullscreen, TogglePalette };
 
 struct KeyPress {
   KeyAction action = KeyAction::None;
@@ -18,7 +18,7 @@ struct KeyPress {
 };
 
 /// What a key press means: a control or extended key, the full-screen toggle (Alt+Enter, F11),
-/// or nothing (printable keys arrive as text input instead).
+/// the palette toggle (F12), or nothing (printable keys arrive as text input instead).
 KeyPress map_key_press(SDL_Keycode key, Uint16 modifiers);
 
 /// The keys of a text-input string: each character the code page has, as its CP437 byte;

@@ -4,44 +4,78 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "console/render.h"
+#include "console/sdl/renderer_picture.h"
 #include "console/sdl/sdl_handles.h"
+#include "console/sdl/sharp_scaler.h"
 
 namespace morbi {
 
-/// Where a picture of the old monitor's 4:3 shape lies, centred in an output of w × h pixels.
-SDL_Rect letterbox_4_3(int w, int h);
+/// Whether OpenGL can run on a graphics processor here. Without one, the window shows the
+/// game's own scaling in its plain pixels, which SDL must be told before it starts
+/// (SDL_HINT_FRAMEBUFFER_ACCELERATION "0", see SdlSession).
+bool has_graphics_processor();
 
 /// The window's first size: the largest multiple of 320×240 that fits the usable desktop, at
 /// most 1280×960 and at least 320×240.
 void default_window_size(int usable_w, int usable_h, int& w, int& h);
 
+/// A chosen window size kept within the usable desktop and no smaller than 320×240.
+void clamp_window_size(int usable_w, int usable_h, int& w, int& h);
+
+/// How the window opens: a size of 0 × 0 is the default size for the desktop.
+struct WindowStart {
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+};
+
 class SdlDisplay {
  public:
   /// Opens the window; throws std::runtime_error when there is no desktop to open it on.
-  SdlDisplay();
-  ~SdlDisplay() = default;
+  explicit SdlDisplay(const WindowStart& start = {});
+  ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
   /// Draws the picture and presents it (with vsync, this waits for the display's refresh).
+  /// Without a graphics processor only the rows that changed since the last show() are drawn
+  /// and handed to the desktop.
   void show(const RgbImage& image);
   void toggle_fullscreen();
-  /// Textures are gone after a device reset; they are made again at the next show().
-  void forget_textures();
+  bool fullscreen() const;
+  /// The size of the window when it is not full screen (its last one, while it is).
+  void windowed_size(int& w, int& h) const;
+  /// Follows the window's size as the player changes it.
+  void note_resize();
+  /// The window's pixels were lost (exposed, resized, a device reset): the next show() draws
+  /// and presents all of them.
+  void redraw_all();
   /// Seconds between two refreshes of the display the window is on.
   double refresh_period_s() const { return refresh_period_s_; }
-  /// SDL's name for the renderer in use ("opengl", "software", ...).
+  /// How many of the window's rows the last show() drew.
+  int rows_shown() const { return rows_shown_; }
+  /// Whether a present waits for the display's refresh (vsync).
+  bool waits_for_refresh() const { return renderer_ != nullptr && vsync_; }
+  /// SDL's name for the renderer in use ("opengl", "software", ...), or "surface" when the
+  /// game's own scaler draws straight into the window's pixels.
   const char* renderer_name() const;
 
  private:
+  void show_on_surface(const RgbImage& image);
+
   WindowHandle window_;
-  RendererHandle renderer_;
-  TextureHandle source_;        // the adapter's pixels, scaled nearest
-  TextureHandle intermediate_;  // whole multiples of them, scaled linear
-  int source_w_ = 0, source_h_ = 0;
-  int intermediate_w_ = 0, intermediate_h_ = 0;
+  RendererHandle renderer_;  // with a graphics processor, or as the environment asks
+  bool vsync_ = false;
+  RendererPicture renderer_picture_;
+  SharpScaler scaler_;
+  SDL_Surface* surface_ = nullptr;  // the window's pixels the scaler last drew into
+  std::vector<SDL_Rect> rects_;
+  int rows_shown_ = 0;
   double refresh_period_s_ = 1.0 / 60;
+  int windowed_w_ = 0, windowed_h_ = 0;
 };
 
 }  // namespace morbi

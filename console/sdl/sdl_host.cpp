@@ -7,14 +7,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "console/host_clock.h"
 #include "console/render.h"
+#include "console/sdl/frame_budget.h"
 #include "console/sdl/key_map.h"
+#include "console/sdl/prompt_wakeups.h"
 #include "console/sdl/sdl_audio.h"
 #include "console/sdl/sdl_display.h"
 
@@ -22,13 +28,24 @@ namespace morbi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// A timed wait sleeps on events until this close to its end, then finishes on the clock, so
-// it returns within microseconds of the deadline rather than a scheduler tick late.
-constexpr double kFinishOnClockS = 0.0015;
-// A frame is drawn inside a timed wait only with this much time left after a refresh, so
-// waiting for the display never makes a tone or an animation step late.
-constexpr double kFrameMarginS = 0.002;
+// A timed wait sleeps precisely until this close to its end, then finishes on the clock, so
+// it returns within microseconds of the deadline.
+constexpr double kSpinS = 0.0001;
+// A long timed wait still looks at the desktop's events this often (a closed window, say).
+constexpr double kLongestSleepS = 0.05;
+constexpr double kLateWaitS = 0.0002;  // a timed wait that returns later than this is logged
 constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
+// Where the desktop is an X11 or Wayland display that the environment names.
+#if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+constexpr bool kDesktopNamedByEnvironment = false;
+#else
+constexpr bool kDesktopNamedByEnvironment = true;
+#endif
+
+bool unset(const char* name) {
+  const char* value = std::getenv(name);
+  return !value || !*value;
+}
 
 struct SdlSession {
   SdlSession() {
@@ -40,23 +57,128 @@ struct SdlSession {
     // The window's class is the desktop entry's name, so docks show the game's own icon.
     setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntry, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntry, 0);
+    if (no_desktop_in_sight())
+      throw std::runtime_error(
+          "cannot open a window (neither DISPLAY nor WAYLAND_DISPLAY is set); a graphical desktop is needed");
+    look_only_for_named_desktops();
+    // Without a graphics processor the window's pixels go to the desktop as they are, not
+    // through a hidden OpenGL texture (which SDL would otherwise probe for). Set here, before
+    // any other thread of SDL's reads a hint.
+    if (!has_graphics_processor()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
                                "); a graphical desktop is needed");
+    // Without a desktop SDL settles for a driver that shows nothing; the game would then run
+    // unseen. Only a player who asks for such a driver by name gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && shows_nothing(driver) && !asked_for(driver)) {
+      SDL_Quit();
+      throw std::runtime_error("cannot open a window (no desktop display was found); a graphical desktop is needed");
+    }
+  }
+  // Over ssh or on a text console there is no desktop to reach: say so at once, before SDL's
+  // search for one prints its own complaints. A driver named in SDL_VIDEODRIVER is tried anyway.
+  static bool no_desktop_in_sight() {
+    return kDesktopNamedByEnvironment && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+  }
+  // Only the desktops the environment names are tried, so a display that cannot be reached
+  // fails at once with the reason, without a search through drivers that cannot show anything.
+  static void look_only_for_named_desktops() {
+    if (!kDesktopNamedByEnvironment || !unset("SDL_VIDEODRIVER")) return;
+    std::string drivers;
+    if (!unset("DISPLAY")) drivers = "x11";
+    if (!unset("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  static bool shows_nothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+  // SDL_VIDEODRIVER holds one driver's name or a comma-separated list of them.
+  static bool asked_for(std::string_view driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    std::string_view list = asked;
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      if (list.substr(0, comma) == driver) return true;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    return false;
   }
   ~SdlSession() { SDL_Quit(); }
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
 };
 
+// Seconds since 1970 to the microsecond, comparable with the shell's $EPOCHREALTIME.
+double wall_s() {
+  const auto wall = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
+}
+// When the program and its libraries were loaded, before main() runs: the start of the
+// start-up the frame log breaks down.
+const double kLoadedWallS = wall_s();
+
+// Opens the sound device on a thread of SDL's own (SDL frees what it keeps for a thread when
+// one of its threads ends), while the program thread goes on; get() waits for it.
+class AudioOpening {
+ public:
+  AudioOpening(std::function<double()> clock, bool muted) : clock_(std::move(clock)), muted_(muted) {
+    thread_ = SDL_CreateThread(&AudioOpening::run, "MorbiOpenSound", this);
+    if (!thread_) run(this);  // no thread to spare: open it here and now
+  }
+  ~AudioOpening() { join(); }
+  AudioOpening(const AudioOpening&) = delete;
+  AudioOpening& operator=(const AudioOpening&) = delete;
+
+  std::unique_ptr<SdlAudio> get() {
+    join();
+    if (error_) std::rethrow_exception(error_);
+    return std::move(audio_);
+  }
+
+ private:
+  static int run(void* self) {
+    auto* opening = static_cast<AudioOpening*>(self);
+    try {
+      opening->audio_ = std::make_unique<SdlAudio>(opening->clock_, opening->muted_);
+    } catch (...) {
+      opening->error_ = std::current_exception();
+    }
+    return 0;
+  }
+  void join() {
+    if (thread_) SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
+  }
+
+  std::function<double()> clock_;
+  bool muted_ = false;
+  std::unique_ptr<SdlAudio> audio_;
+  std::exception_ptr error_;
+  SDL_Thread* thread_ = nullptr;
+};
+
 }  // namespace
 
 struct SdlHost::Impl {
+  explicit Impl(const SdlHostChoices& chosen) : choices(chosen) { set_up(); }
+
+  const SdlHostChoices choices;            // before everything that opens as they say
+  bool prompt = request_prompt_wakeups();  // before SDL starts its threads, which inherit it
+  double host_wall_s = wall_s();
   SdlSession session;  // first in, last out: SDL is up for everything below
+  double video_wall_s = wall_s();
   Uint64 start_counter = SDL_GetPerformanceCounter();
   double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-  SdlDisplay display;
-  SdlAudio audio{[this] { return now(); }};
+  // The sound device opens while the window does: on a desktop's sound server that takes
+  // as long as the window.
+  AudioOpening opening_audio{[this] { return now(); }, choices.muted};
+  SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen}};
+  double window_wall_s = wall_s();
+  std::unique_ptr<SdlAudio> audio_device = opening_audio.get();
+  SdlAudio& audio = *audio_device;
+  double sound_wall_s = wall_s();
+  Palette palette = choices.look.palette;  // F12 switches it
   std::FILE* tone_log = nullptr;
   std::FILE* frame_log = nullptr;
 
@@ -67,8 +189,9 @@ struct SdlHost::Impl {
   bool redraw = true;  // the window was exposed, resized or reset
   double last_frame_s = -kInfinity;
   double frame_cost_s = 0;  // how long the last frame took to draw and present
+  FrameBudget budget;
 
-  Impl() {
+  void set_up() {
     // The game has no use for the mouse: its motion need not wake the waits.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
@@ -79,7 +202,7 @@ struct SdlHost::Impl {
     if (const char* path = std::getenv("MORBI_FRAME_LOG"); path && *path) {
       frame_log = std::fopen(path, "w");
       if (!frame_log) std::fprintf(stderr, "morbilantesca: cannot write the frame log %s\n", path);
-      else std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
+      else log_start();
     }
   }
   ~Impl() {
@@ -105,7 +228,7 @@ struct SdlHost::Impl {
   void show(const Adapter& screen, double t) {
     const double began = now();
     const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
-    render(screen, cursor_on, image);
+    render(screen, cursor_on, image, palette);
     display.show(image);
     shown_any = true;
     shown_generation = screen.generation;
@@ -113,31 +236,70 @@ struct SdlHost::Impl {
     redraw = false;
     last_frame_s = now();
     frame_cost_s = last_frame_s - began;
+    budget.add(frame_cost_s, last_frame_s);
     if (frame_log) log_frame();
   }
 
+  void log_start() {
+    std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
+    std::fprintf(frame_log, "# wake-ups %s\n", prompt ? "prompt" : "ordinary");
+    const struct {
+      const char* stage;
+      double at_s;
+    } stages[] = {{"loaded", kLoadedWallS},  {"main", host_wall_s},   {"video", video_wall_s},
+                  {"window", window_wall_s}, {"sound", sound_wall_s}, {"host", wall_s()}};
+    for (const auto& s : stages) std::fprintf(frame_log, "# startup %s %.6f\n", s.stage, s.at_s);
+  }
+
   void log_frame() {
-    const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    const double wall_s =
-        static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
-    std::fprintf(frame_log, "%.6f %.6f %.6f\n", last_frame_s, wall_s, frame_cost_s);
+    std::fprintf(frame_log, "%.6f %.6f %.6f %d\n", last_frame_s, wall_s(), frame_cost_s, display.rows_shown());
     std::fflush(frame_log);  // readable while the game runs
+  }
+
+  // The sound device opens again after silence closed it; the tone log tells when, and when
+  // each tone began to sound.
+  void wake_sound() {
+    if (audio.awake()) return;
+    const double began = now();
+    audio.wake();
+    if (tone_log && audio.awake()) std::fprintf(tone_log, "# sound device opened %.6f in %.6f\n", began, now() - began);
+  }
+  void flush_sound() {
+    const bool was_awake = audio.awake();
+    audio.flush();
+    if (!tone_log) return;
+    if (was_awake && !audio.awake()) std::fprintf(tone_log, "# sound device closed %.6f\n", now());
+    ToneStart start;
+    while (audio.take_start(start))
+      std::fprintf(tone_log, "# started %.6f %.6f %g\n", start.scheduled_s, start.sounded_s, start.frequency_hz);
+    std::fflush(tone_log);
   }
 
   void deliver(KeyBuffer& keys, std::string key) {
     // A full buffer drops the key with a blip, as the old keyboard did.
     if (!keys.push(std::move(key))) audio.blip();
+    wake_sound();  // a key is often followed by a sound: have the device ready for it
   }
 
   void handle(const SDL_Event& event, KeyBuffer& keys) {
     switch (event.type) {
       case SDL_QUIT: throw ProgramEnd{0};
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
-        redraw = true;  // exposed, resized, restored: draw the picture again
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_ENTER:
+          case SDL_WINDOWEVENT_LEAVE:
+          case SDL_WINDOWEVENT_MOVED: break;  // the picture is still there
+          default:                            // exposed, resized, restored: draw the whole picture again
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) display.note_resize();
+            display.redraw_all();
+            redraw = true;
+        }
         break;
       case SDL_RENDER_DEVICE_RESET:
-        display.forget_textures();
+        display.redraw_all();
         redraw = true;
         break;
       case SDL_RENDER_TARGETS_RESET: redraw = true; break;
@@ -145,6 +307,11 @@ struct SdlHost::Impl {
         const KeyPress press = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
         if (press.action == KeyAction::ToggleFullscreen) {
           if (!event.key.repeat) display.toggle_fullscreen();
+        } else if (press.action == KeyAction::TogglePalette) {
+          if (!event.key.repeat) {
+            palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
+            redraw = true;
+          }
         } else if (press.action == KeyAction::Key) {
           deliver(keys, press.key);
         }
@@ -163,49 +330,63 @@ struct SdlHost::Impl {
   }
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
-    audio.flush();
     const bool timed = reason == WaitReason::Time;
     for (;;) {
+      flush_sound();
       drain(keys);
       double t = now();
       if (!timed && !keys.empty()) {
         if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
         return;
       }
-      if (timed && t >= deadline_s) return;
+      if (timed && t >= deadline_s) {
+        if (frame_log && t - deadline_s > kLateWaitS) std::fprintf(frame_log, "# late wait %.6f %.6f\n", deadline_s, t);
+        return;
+      }
 
-      const double left = timed ? deadline_s - t : kInfinity;
       const bool wanted = frame_wanted(screen, t);
-      const bool room = left > std::max(display.refresh_period_s(), frame_cost_s) + kFrameMarginS;
+      const bool room =
+          !timed || budget.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
       if (wanted && room && t >= frame_due()) {
         show(screen, t);
         continue;
       }
-      if (timed && left <= kFinishOnClockS) {
-        // The last moment on the clock itself: short, and only in timed waits.
-        while (now() < deadline_s) std::this_thread::yield();
+      if (timed) {
+        // One precise sleep to the next thing to do (a frame, the cursor's blink, or just
+        // before the deadline, at most 50 ms), then the last moment on the clock itself. Keys
+        // wait in the desktop's queue meanwhile: a timed wait does not end for them. Every
+        // wake-up on a busy machine may come late, so there is only one a wait, and no
+        // yielding at the end: that hands the processor to another program for its whole
+        // turn, milliseconds.
+        double until = std::min(deadline_s - kSpinS, t + kLongestSleepS);
+        if (cursor_blinks(screen)) until = std::min(until, next_blink(t));
+        if (wanted && room) until = std::min(until, frame_due());
+        sleep_precisely(until - t);
+        if (now() >= deadline_s - kSpinS)
+          while (now() < deadline_s) {}
         continue;
       }
 
-      double wake = timed ? deadline_s - kFinishOnClockS : kInfinity;
+      double wake = kInfinity;
       if (cursor_blinks(screen)) wake = std::min(wake, next_blink(t));
-      if (wanted && room) wake = std::min(wake, frame_due());
+      wake = std::min(wake, audio.sleep_due_s());  // even a long key pause lets the device sleep
+      if (wanted) wake = std::min(wake, frame_due());
       int timeout_ms = -1;
       if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
-      if (timed) timeout_ms = std::min(timeout_ms, std::max(0, static_cast<int>((left - kFinishOnClockS) * 1000.0)));
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, keys);
     }
   }
 };
 
-SdlHost::SdlHost(FilePlaces places) : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>()) {}
+SdlHost::SdlHost(FilePlaces places, const SdlHostChoices& choices)
+    : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>(choices)) {}
 SdlHost::~SdlHost() = default;
 
 double SdlHost::now_s() { return impl_->now(); }
 
 void SdlHost::collect_keys(KeyBuffer& keys) {
-  impl_->audio.flush();
+  impl_->flush_sound();
   impl_->drain(keys);
 }
 
@@ -218,10 +399,19 @@ void SdlHost::schedule_tone(const ToneEvent& tone) {
     std::fprintf(impl_->tone_log, "%.6f %.6f %g %.4f %s\n", impl_->now(), tone.start_s, tone.frequency_hz,
                  tone.duration_ticks, tone.foreground ? "MF" : "MB");
   if (impl_->tone_log) std::fflush(impl_->tone_log);  // readable while the game runs
+  impl_->wake_sound();
   impl_->audio.schedule(tone);
 }
 
-std::string SdlHost::time_of_day() { return local_time("%H:%M:%S"); }
+std::string SdlHost::time_of_day() { return impl_->choices.clock.value_or(local_time("%H:%M:%S")); }
+
+WindowLook SdlHost::look() const {
+  WindowLook look;
+  impl_->display.windowed_size(look.width, look.height);
+  look.fullscreen = impl_->display.fullscreen();
+  look.palette = impl_->palette;
+  return look;
+}
 
 std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
 

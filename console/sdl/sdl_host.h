@@ -2,30 +2,58 @@
 // needs no SDL, so the game's main() stays free of it.
 //
 // Closing the window or Ctrl+C in the terminal ends the program from any screen (ProgramEnd
-// with status 0). Alt+Enter and F11 switch full screen and never reach the program.
+// with status 0). Alt+Enter and F11 switch full screen, F12 the palette; they never reach the
+// program. Esc reaches the program and leaves full screen as it is.
 //
 // For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
-// "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled.
-// MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it>", then one line per picture
-// presented in the window: "<clock s> <wall s> <cost s>": the clock and the wall-clock time
-// (seconds since 1970, to the microsecond, comparable with the shell's $EPOCHREALTIME) when
-// the present returned, and how long the frame took to render, upload and present.
+// "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled;
+// "# started <start s> <sounded s> <Hz>" when a tone's first sample was rendered (its time on the
+// sound clock), and "# sound device closed <clock s>" / "# sound device opened <clock s> in <s>"
+// when silence closed the device and a key or a tone opened it again.
+// MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it, or surface>", "# wake-ups
+// prompt|ordinary" (whether the system granted prompt wake-ups, prompt_wakeups.h), then
+// "# startup <stage> <wall s>" for the end of each stage of the start-up (loaded: the program
+// and its libraries, before main(); main: the host begins; video: connected to the desktop;
+// window: the window open; sound: the sound device open; host: ready), then one line per
+// picture presented in the window: "<clock s> <wall s> <cost s> <rows>": the clock and the
+// wall-clock time (seconds since 1970, to the microsecond, comparable with the shell's
+// $EPOCHREALTIME) when the present returned, how long the frame took to render, scale and
+// present, and how many of the window's rows it drew (all of them with an SDL renderer);
+// "# late wait <deadline s> <clock s>" records a timed wait that returned more than 0.2 ms
+// after its deadline.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/desktop/folder_files.h"
 #include "console/host.h"
+#include "console/render.h"
 
 namespace morbi {
+
+/// The window as it opens or as the player leaves it. A size of 0 × 0 is the default size for
+/// the desktop; a larger size than the desktop's is made to fit.
+struct WindowLook {
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  Palette palette = Palette::Standard;
+};
+
+struct SdlHostChoices {
+  WindowLook look;
+  bool muted = false;                // no sound device at all, the same timing
+  std::optional<std::string> clock;  // what time_of_day reads instead of the wall clock
+};
 
 class SdlHost : public DesktopHost {
  public:
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
   /// the game plays silently. The program's files are looked for in `places`.
-  explicit SdlHost(FilePlaces places);
+  explicit SdlHost(FilePlaces places, const SdlHostChoices& choices = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -36,6 +64,9 @@ class SdlHost : public DesktopHost {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+
+  /// The window's size (when not full screen), full screen and palette as they are now.
+  WindowLook look() const;
 
  private:
   struct Impl;

@@ -9,28 +9,6 @@
 
 namespace morbi {
 
-// ---- The ring ---------------------------------------------------------------------------------
-// Indices only grow; the slot is the index modulo the capacity. The producer publishes a slot
-// with a release store of the tail, the consumer frees it with a release store of the head.
-
-bool ToneRing::push(const ToneEvent& tone) {
-  const std::size_t tail = tail_.load(std::memory_order_relaxed);
-  if (tail - head_.load(std::memory_order_acquire) >= kCapacity) return false;
-  slots_[tail % kCapacity] = tone;
-  tail_.store(tail + 1, std::memory_order_release);
-  return true;
-}
-
-const ToneEvent* ToneRing::front() const {
-  const std::size_t head = head_.load(std::memory_order_relaxed);
-  if (head == tail_.load(std::memory_order_acquire)) return nullptr;
-  return &slots_[head % kCapacity];
-}
-
-void ToneRing::pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
-
-bool ToneRing::empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
-
 // ---- The voice ----------------------------------------------------------------------------------
 
 ToneSynth::ToneSynth(int sample_rate, double origin_s)
@@ -44,6 +22,14 @@ void ToneSynth::schedule(const ToneEvent& tone) {
 
 void ToneSynth::flush() {
   while (!overflow_.empty() && ring_.push(overflow_.front())) overflow_.pop_front();
+}
+
+bool ToneSynth::take_start(ToneStart& start) {
+  const ToneStart* front = starts_.front();
+  if (!front) return false;
+  start = *front;
+  starts_.pop();
+  return true;
 }
 
 std::int64_t ToneSynth::position_of(double time_s) const { return std::llround((time_s - origin_s_) * rate_); }
@@ -80,10 +66,16 @@ double ToneSynth::square_sample() {
 
 void ToneSynth::render(float* out, std::size_t frames, double now_s) {
   // Idle: align the sample count with the clock again, so the schedule stays where the
-  // program put it however fast or slow the device plays.
-  if (!playing_ && level_ == 0 && ring_.empty()) {
+  // program put it however fast or slow the device plays, or however long it slept. A tone
+  // that has just fallen due then starts at its own sample: on time on the sound clock, with
+  // its fade-in, even for the first buffer after the device woke.
+  if (!playing_ && level_ == 0) {
     const std::int64_t clock_position = position_of(now_s);
     if (std::llabs(clock_position - position_) > std::llround(kRelatchSeconds * rate_)) position_ = clock_position;
+    if (const ToneEvent* next = ring_.front()) {
+      const std::int64_t start = position_of(next->start_s);
+      if (start < position_ && clock_position - start <= std::llround(kCatchUpSeconds * rate_)) position_ = start;
+    }
   }
   if (blips_.exchange(0, std::memory_order_relaxed) > 0) blip_left_ = std::llround(kBlipSeconds * rate_);
   const std::int64_t blip_length = std::llround(kBlipSeconds * rate_);
@@ -102,6 +94,7 @@ void ToneSynth::render(float* out, std::size_t frames, double now_s) {
       if (start > position_) break;  // not yet; a late one starts at once and keeps its end
       playing_ = true;
       end_ = end;
+      starts_.push(ToneStart{tone->start_s, origin_s_ + static_cast<double>(position_) / rate_, tone->frequency_hz});
       if (tone->frequency_hz != kSilentHz && audible(tone->frequency_hz)) {
         hz_ = tone->frequency_hz;  // the phase runs on, so a change of note has no jump
         target_ = 1;

@@ -13,23 +13,46 @@
 
 namespace morbi {
 
-/// A fixed ring of tones for one producer (the program) and one consumer (the audio callback),
-/// with atomic indices and no locks, so the callback never waits for the program.
-class ToneRing {
+/// A fixed ring for one producer and one consumer, with atomic indices and no locks, so the
+/// audio callback never waits for the program nor the program for it.
+template <typename T, std::size_t N>
+class SpscRing {
  public:
-  static constexpr std::size_t kCapacity = 4096;
+  static constexpr std::size_t kCapacity = N;
 
   /// Producer side; false when the ring is full.
-  bool push(const ToneEvent& tone);
-  /// Consumer side: the oldest tone, or nullptr when the ring is empty.
-  const ToneEvent* front() const;
-  void pop();
-  bool empty() const;
+  bool push(const T& item) {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail - head_.load(std::memory_order_acquire) >= kCapacity) return false;
+    slots_[tail % kCapacity] = item;
+    tail_.store(tail + 1, std::memory_order_release);
+    return true;
+  }
+  /// Consumer side: the oldest item, or nullptr when the ring is empty.
+  const T* front() const {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    if (head == tail_.load(std::memory_order_acquire)) return nullptr;
+    return &slots_[head % kCapacity];
+  }
+  void pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+  bool empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
 
  private:
-  std::array<ToneEvent, kCapacity> slots_{};
+  // Indices only grow; the slot is the index modulo the capacity. The producer publishes a
+  // slot with a release store of the tail, the consumer frees it with a release store of the head.
+  std::array<T, N> slots_{};
   std::atomic<std::size_t> head_{0};  // next to read; written by the consumer
   std::atomic<std::size_t> tail_{0};  // next to write; written by the producer
+};
+
+using ToneRing = SpscRing<ToneEvent, 4096>;
+
+/// When a tone began to sound: its time on the schedule and the sound clock's time of its
+/// first sample.
+struct ToneStart {
+  double scheduled_s = 0;
+  double sounded_s = 0;
+  double frequency_hz = 0;
 };
 
 class ToneSynth {
@@ -41,6 +64,9 @@ class ToneSynth {
   static constexpr double kBlipSeconds = 0.04;
   static constexpr double kBlipAmplitude = 0.18;
   static constexpr double kRelatchSeconds = 0.02;
+  // A tone that fell due this recently while nothing sounded (the device just woke, or its
+  // buffer was already under way) starts at its own sample rather than late.
+  static constexpr double kCatchUpSeconds = 0.05;
 
   /// `origin_s` is the sound clock's reading when the device starts: sample 0.
   ToneSynth(int sample_rate, double origin_s);
@@ -60,6 +86,10 @@ class ToneSynth {
   /// drifts the schedule.
   void render(float* out, std::size_t frames, double now_s);
 
+  /// Program thread: the next record of a tone that began to sound, if any (records the
+  /// program does not take are dropped once a few hundred wait).
+  bool take_start(ToneStart& start);
+
   /// The sample position of a time on the sound clock.
   std::int64_t position_of(double time_s) const;
   std::int64_t position() const { return position_; }
@@ -73,6 +103,7 @@ class ToneSynth {
   const double ramp_step_;
 
   ToneRing ring_;
+  SpscRing<ToneStart, 256> starts_;
   std::deque<ToneEvent> overflow_;  // program thread only
   std::atomic<int> blips_{0};
 

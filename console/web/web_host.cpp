@@ -28,8 +28,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 }  // namespace
 
 // One page holds the page's files: no other game can hold their lock, so none is waited for.
-WebHost::WebHost(FilePlaces places, std::optional<std::string> clock)
-    : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)) {}
+WebHost::WebHost(FilePlaces places, std::optional<std::string> clock, Palette palette)
+    : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)), palette_(palette) {}
 
 double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
 
@@ -52,7 +52,7 @@ bool WebHost::frame_wanted(const Adapter& screen, double t) {
 
 void WebHost::show(const Adapter& screen, double t) {
   const bool cursor_on = !blink_.blinks(screen) || Blink::on(t);
-  render(screen, cursor_on, image_);
+  render(screen, cursor_on, image_, palette_);
   morbi_page_show(image_.rgb.data(), image_.width, image_.height);
   shown_any_ = true;
   shown_generation_ = screen.generation;

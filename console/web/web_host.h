@@ -22,8 +22,10 @@ namespace morbi {
 class WebHost : public DesktopHost {
  public:
   /// The files are the page's (`places` in its file system). `clock` ("HH:MM:SS"), when
-  /// given, is the time of day the game reads, as in a replay.
-  explicit WebHost(FilePlaces places, std::optional<std::string> clock = std::nullopt);
+  /// given, is the time of day the game reads, as in a replay; `palette` the colours the
+  /// canvas shows the screen in.
+  explicit WebHost(FilePlaces places, std::optional<std::string> clock = std::nullopt,
+                   Palette palette = Palette::Standard);
 
   double now_s() override;
   void collect_keys(KeyBuffer& keys) override;
@@ -40,6 +42,7 @@ class WebHost : public DesktopHost {
   void show(const Adapter& screen, double t);
 
   std::optional<std::string> clock_;
+  Palette palette_ = Palette::Standard;
   RgbImage image_;
   bool shown_any_ = false;
   std::uint64_t shown_generation_ = 0;

@@ -80,5 +80,66 @@ TEST(Render, WritesAPngAndNamesTheFileWhenItCannot) {
   }
 }
 
+TEST(Render, TheBrightPaletteLiftsTheGraphicsColoursAndOnlyTheBackgroundsItHelps) {
+  struct Case {
+    int background;
+    int palette;
+    int shown[4];  // standard colour of graphics colours 0-3 in the bright palette
+  };
+  // Yellow text stands out less on light red, light cyan or light blue than on red, cyan or
+  // blue, and white text less on white than on grey: every one of these keeps its background.
+  // A colour that is the background's own (red on red: the game's eraser) stays unseen.
+  const Case cases[] = {{4, 0, {4, 10, 4, 14}},  {0, 1, {0, 11, 13, 15}}, {3, 0, {3, 10, 12, 14}},
+                        {1, 0, {1, 10, 12, 14}}, {7, 1, {7, 11, 13, 7}},  {6, 0, {6, 10, 12, 6}}};
+  for (const Case& c : cases) {
+    test::Rig rig;
+    rig.con.screen_mode(ScreenMode::Graphics);
+    rig.con.graphics_colour(c.background, c.palette);
+    for (int colour = 1; colour <= 3; ++colour) rig.con.line(colour, 0, colour, 0, colour);
+    const Adapter before = rig.con.adapter();
+    RgbImage image;
+    render(rig.con.adapter(), true, image, Palette::Bright);
+    for (int colour = 0; colour <= 3; ++colour)
+      EXPECT_TRUE(at(image, colour, 0) == standard_colour(c.shown[colour]))
+          << "colour " << colour << " with background " << c.background << ", palette " << c.palette;
+    EXPECT_TRUE(rig.con.adapter().graphics == before.graphics) << "the screen memory stays as it was";
+  }
+}
+
+TEST(Render, TheBrightPaletteLiftsATextBackgroundOnlyWhereItHelpsItsText) {
+  test::Rig rig;
+  rig.con.set_width(40);
+  // Foreground, background, background shown: red on green and black on cyan gain.
+  const int pairs[][3] = {{4, 2, 10}, {3, 0, 0}, {12, 1, 1}, {15, 1, 1}, {0, 3, 11}};
+  int row = 1;
+  for (const auto& pair : pairs) {
+    rig.con.text_colour(pair[0], pair[1]);
+    rig.con.locate(row++, 1);
+    rig.con.print(" ");
+  }
+  RgbImage standard, bright;
+  render(rig.con.adapter(), true, standard);
+  render(rig.con.adapter(), true, bright, Palette::Bright);
+  row = 0;
+  for (const auto& pair : pairs) {
+    EXPECT_TRUE(at(standard, 0, row * 8) == standard_colour(pair[1])) << pair[0] << " on " << pair[1];
+    EXPECT_TRUE(at(bright, 0, row * 8) == standard_colour(pair[2])) << pair[0] << " on " << pair[1];
+    ++row;
+  }
+}
+
+TEST(Render, ContrastRatiosAsTheAccessibilityGuidelinesReckonThem) {
+  // Figures worked out by hand from the guidelines' formulas.
+  const struct {
+    int a, b;
+    float ratio;
+  } cases[] = {{15, 0, 21.0f}, {6, 4, 1.48f},  {2, 4, 2.49f}, {14, 4, 7.27f},
+               {10, 4, 5.84f}, {12, 1, 4.23f}, {3, 0, 7.33f}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(contrast_ratio(standard_colour(c.a), standard_colour(c.b)), c.ratio, 0.01f) << c.a << " on " << c.b;
+    EXPECT_NEAR(contrast_ratio(standard_colour(c.b), standard_colour(c.a)), c.ratio, 0.01f) << "either way round";
+  }
+}
+
 }  // namespace
 }  // namespace morbi

@@ -47,6 +47,11 @@ done
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
+# The game's settings file is the test's own, not the user's.
+export XDG_CONFIG_HOME="$work/config"
+# In a sanitizer build the desktop's own libraries (D-Bus, Xlib) keep allocations until the
+# process ends; leaks of the game's code are the unit tests' business.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # What a player at the game types, as xdotool key names: replies to the questions, stakes, names

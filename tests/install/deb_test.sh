@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack and checks that it pulls in SDL2 and holds the game, its pictures,
-# the desktop entry and the icon where a desktop finds them.
+# the desktop entry, the icon and the manual pages where a desktop and man find them.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
@@ -15,7 +15,8 @@ esac
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/morbilantesca ./usr/bin/morbilantesca-replay ./usr/share/morbilantesca/tavorin \
          ./usr/share/morbilantesca/graduor ./usr/share/applications/io.github.morbilantesca.Morbilantesca.desktop \
-         ./usr/share/icons/hicolor/64x64/apps/morbilantesca.png; do
+         ./usr/share/icons/hicolor/64x64/apps/morbilantesca.png ./usr/share/man/man6/morbilantesca.6 \
+         ./usr/share/man/man1/morbilantesca-replay.1; do
   grep -q " $f\$" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
 done
 echo "package: ok ($deb)"

@@ -23,6 +23,8 @@ expect share/applications/io.github.morbilantesca.Morbilantesca.desktop
 expect share/metainfo/io.github.morbilantesca.Morbilantesca.metainfo.xml
 expect share/doc/morbilantesca/LICENSE
 expect share/doc/morbilantesca/README.md
+expect share/man/man6/morbilantesca.6
+expect share/man/man1/morbilantesca-replay.1
 [ "$fail" = 0 ] || exit 1
 
 # The installed runner, started from an empty folder, reaches the first key pause.

@@ -64,6 +64,12 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
       {standard(keys, "10:60:00"), "10:60:00"},
       {standard(base_ / "no-such-keys"), "no-such-keys"},
       {standard(keys) + " --speed 2", "--speed"},
+      {standard(keys, "25:00:00"), "25:00:00"},
+      {standard(keys, "''"), "--clock ''"},
+      {standard(keys) + " --scale 0", "--scale '0'"},
+      {standard(keys) + " --scale 99", "--scale '99'"},
+      {standard(keys) + " --palette pink", "--palette 'pink'"},
+      {standard(keys) + " --lesson=yes", "--lesson"},
       {bad_key_script, "<Nothing>"},
   };
   for (const auto& [arguments, named] : cases) {
@@ -72,6 +78,42 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
     EXPECT_NE(err.find(named), std::string::npos) << arguments << "\n" << err;
     EXPECT_NE(err.find("usage:"), std::string::npos) << err;
   }
+}
+
+TEST_F(ReplayRunner, HelpAndVersionGoToStandardOutputAndEndWithZero) {
+  const std::string out = (base_ / "stdout.txt").string();
+  EXPECT_EQ(run("--help >'" + out + "'"), 0);
+  std::ifstream help_in(out);
+  const std::string help(std::istreambuf_iterator<char>(help_in), {});
+  for (const char* option :
+       {"usage:", "--keys FILE", "--snapshot", "--lesson", "--palette standard|bright", "-V, --version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
+  EXPECT_EQ(run("-V >'" + out + "'"), 0);
+  std::ifstream version_in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(version_in), {}),
+            std::string("morbilantesca-replay ") + MORBI_PROJECT_VERSION + "\n");
+}
+
+TEST_F(ReplayRunner, TheGamesOptionsChooseTheStartAndTheColours) {
+  const fs::path keys = write_keys("");
+  const auto file = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // The lesson's cover is the first wait, with no march before it and the options of the
+  // window accepted; the bright palette changes the picture and nothing else.
+  const std::string lesson = " --lesson --no-march --mute --fullscreen --scale 2 --window";
+  ASSERT_EQ(run(standard(keys) + lesson), 3) << stderr_text();
+  const std::string standard_png = file(base_ / "out" / "0001.png");
+  const std::string standard_txt = file(base_ / "out" / "0001.txt");
+  EXPECT_EQ(file(base_ / "out" / "tones.txt"), "") << "a note of the march was played";
+  fs::remove_all(base_ / "out");
+  ASSERT_EQ(run(standard(keys) + lesson + " --palette bright"), 3) << stderr_text();
+  EXPECT_NE(file(base_ / "out" / "0001.png"), standard_png);
+  EXPECT_EQ(file(base_ / "out" / "0001.txt"), standard_txt);
+  fs::remove_all(base_ / "out");
+  ASSERT_EQ(run(standard(keys) + lesson + " --palette bright --palette standard"), 3) << stderr_text();
+  EXPECT_EQ(file(base_ / "out" / "0001.png"), standard_png) << "the last --palette did not win";
 }
 
 TEST_F(ReplayRunner, ScriptRunningOutExitsWithThreeAfterWritingTheFrame) {

@@ -35,10 +35,15 @@ TEST(KeyMap, PrintableKeysArriveOnlyAsTextSoNoneArrivesTwice) {
     EXPECT_EQ(map_key_press(key, KMOD_NONE).action, KeyAction::None) << SDL_GetKeyName(key) << " would arrive twice";
 }
 
-TEST(KeyMap, AltEnterAndF11SwitchFullScreenAndNeverReachTheProgram) {
+TEST(KeyMap, AltEnterAndF11SwitchFullScreenF12ThePaletteAndNoneReachesTheProgram) {
   EXPECT_EQ(map_key_press(SDLK_RETURN, KMOD_LALT).action, KeyAction::ToggleFullscreen);
   EXPECT_EQ(map_key_press(SDLK_KP_ENTER, KMOD_RALT).action, KeyAction::ToggleFullscreen);
   EXPECT_EQ(map_key_press(SDLK_F11, KMOD_NONE).action, KeyAction::ToggleFullscreen);
+  EXPECT_EQ(map_key_press(SDLK_F12, KMOD_NONE).action, KeyAction::TogglePalette);
+  EXPECT_EQ(map_key_press(SDLK_F12, KMOD_LSHIFT).action, KeyAction::TogglePalette);
+  const KeyPress esc = map_key_press(SDLK_ESCAPE, KMOD_NONE);
+  EXPECT_EQ(esc.action, KeyAction::Key) << "Esc belongs to the program";
+  EXPECT_EQ(esc.key, "\x1b");
 }
 
 TEST(KeyMap, TextBecomesCodePageCharactersAndUnknownOnesAreDropped) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "console/music_string.h"
@@ -150,6 +151,47 @@ TEST(ToneSynth, ABlipSoundsBrieflyOutsideTheSchedule) {
   ASSERT_LT(first_sound(s), s.size()) << "a key dropped from a full buffer makes no sound";
   EXPECT_LT(static_cast<double>(last_sound(s)) / kRate, 0.1) << "the full-buffer blip is not short";
   EXPECT_LT(std::fabs(s[first_sound(s)]), 0.02) << "the blip clicks";
+}
+
+// After the device slept (no buffers asked for) and woke a few milliseconds after a tone fell
+// due, and for a tone scheduled now while the running device's buffer was already under way,
+// the tone's first sample is its own time on the sound clock, and it fades in from silence.
+TEST(ToneSynth, AToneJustDueStartsAtItsOwnTimeAfterTheDeviceSleptOrMidBuffer) {
+  const struct {
+    const char* what;
+    double asleep_s;  // no buffers from 1 s till this long after
+    double late_s;    // the first buffer after the tone fell due
+  } cases[] = {{"woken from a long sleep", 30.0, 0.008},
+               {"woken from a long sleep, slowly", 30.0, 0.045},
+               {"running: the buffer under way", 0.0, 0.0107}};
+  for (const auto& c : cases) {
+    ToneSynth synth(kRate, 0);
+    play(synth, 1.0);
+    const double due = 1.0 + c.asleep_s;
+    synth.schedule(ToneEvent{due, 440, ticks_for(0.2), true});
+    std::vector<float> s(static_cast<std::size_t>(0.3 * kRate));
+    for (std::size_t at = 0; at < s.size(); at += 512)
+      synth.render(s.data() + at, std::min<std::size_t>(512, s.size() - at),
+                   due + c.late_s + static_cast<double>(at) / kRate);
+    ToneStart start;
+    ASSERT_TRUE(synth.take_start(start)) << c.what;
+    EXPECT_EQ(start.scheduled_s, due);
+    EXPECT_NEAR(start.sounded_s, due, 0.001) << c.what << ": the tone starts off its time on the sound clock";
+    EXPECT_EQ(start.frequency_hz, 440);
+    EXPECT_LT(std::fabs(s[0]), 0.01) << c.what << ": the tone clicks as it starts";
+    EXPECT_GT(peak(s, 0.005, 0.2), 0.2) << c.what << ": the tone does not sound";
+  }
+}
+
+TEST(ToneSynth, AToneDueLongBeforeTheDeviceWokeStartsAtOnce) {
+  ToneSynth synth(kRate, 0);
+  play(synth, 1.0);
+  synth.schedule(ToneEvent{30.0, 440, ticks_for(0.5), true});
+  std::vector<float> s(512);
+  synth.render(s.data(), s.size(), 30.2);  // the device woke 0.2 s after the tone fell due
+  ToneStart start;
+  ASSERT_TRUE(synth.take_start(start));
+  EXPECT_NEAR(start.sounded_s, 30.2, 0.001) << "a long-due tone waits for its time again instead of sounding";
 }
 
 }  // namespace

@@ -10,7 +10,14 @@
 #   - a key ends the pause;
 #   - closing the window ends the game within a second with status 0;
 #   - Ctrl+C (SIGINT) ends it the same way, and a missing sound device is reported once;
-#   - without a display the game says a desktop is needed and ends with status 1.
+#   - without a display the game says a desktop is needed and ends with status 1 within a
+#     second; a driver that shows nothing runs only when asked for by name;
+#   - the options, under a window manager: --lesson and --no-march start the lesson's cover at
+#     once, --palette and F12 choose its colours, --fullscreen and F11 the full screen (which
+#     Esc never leaves), --mute keeps a missing sound device quiet, --scale the window's size;
+#   - the window's size, full screen and palette are remembered in the settings file; a window
+#     larger than the desktop is made to fit; a damaged file is said in one line and rewritten;
+#   - --help, --version and a bad option end at once with status 0, 0 and 2.
 # With "march" the game is left alone through the title page and the whole march:
 #   - the title page's credits line shows while the march plays;
 #   - the introduction's text follows the march; closing the window then ends the game cleanly.
@@ -25,9 +32,9 @@ if [ ! -x "$close_window" ]; then
   echo "FAIL: the window_close tool was not built (the Xlib development headers, libx11-dev, are missing)" >&2
   exit 1
 fi
-for tool in Xvfb xdotool xwd; do
+for tool in Xvfb xdotool xwd openbox; do
   if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool is missing; the window test needs the packages xvfb, xdotool and x11-apps" >&2
+    echo "FAIL: $tool is missing; the window test needs the packages xvfb, xdotool, x11-apps and openbox" >&2
     exit 1
   fi
 done
@@ -35,8 +42,10 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+wm_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -67,6 +76,8 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(cat "$work/display")"
+# The game's settings file is the test's own, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 
 # In a sanitizer build the desktop's own libraries (D-Bus, Xlib) keep allocations until the
 # process ends; leaks of the game's code are the unit tests' business.
@@ -222,11 +233,151 @@ else
 fi
 game_pid=""
 
+# ---- The sound device SDL finds by itself: the game's one line at most, none of the sound
+# library's own (on a machine without a sound card ALSA would write a line for each step).
+(cd "$work/run" && exec env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=x11 "$game" --no-march) >/dev/null 2>"$work/stderr-sound" &
+game_pid=$!
+if window=$(find_window); then
+  sleep 0.5
+  "$close_window" "$window"
+  expect_clean_end "closing the window"
+  [ "$(wc -l <"$work/stderr-sound")" -le 1 ] && ! grep -q "^ALSA lib" "$work/stderr-sound" ||
+    fail "looking for a sound device wrote more than the game's own line: $(cat "$work/stderr-sound")"
+else
+  fail "with the sound device SDL finds no window appeared"
+fi
+game_pid=""
+
 # ---- No display ----------------------------------------------------------------------------
-(cd "$work/run" && DISPLAY=:no_such_display SDL_VIDEODRIVER=x11 "$game") >/dev/null 2>"$work/stderr-nodisplay"
-status=$?
-[ "$status" -eq 1 ] || fail "without a display the game ended with status $status, not 1"
-grep -q "^morbilantesca: cannot open a window (.*); a graphical desktop is needed$" "$work/stderr-nodisplay" ||
-  fail "without a display the game did not say that a desktop is needed: $(cat "$work/stderr-nodisplay")"
+no_display() {  # label stderr-file [environment]
+  local label=$1 err=$2
+  shift 2
+  local began=$EPOCHREALTIME status=0
+  (cd "$work/run" && env "$@" "$game") >/dev/null 2>"$err" || status=$?
+  local took_ms=$(( (${EPOCHREALTIME/./} - ${began/./}) / 1000 ))
+  [ "$status" -eq 1 ] || fail "$label: the game ended with status $status, not 1"
+  [ "$took_ms" -lt 1000 ] || fail "$label: the game took $took_ms ms to say so"
+  [ "$(wc -l <"$err")" -eq 1 ] &&
+    grep -q "^morbilantesca: cannot open a window (.*); a graphical desktop is needed$" "$err" ||
+    fail "$label: the game did not say in one line that a desktop is needed: $(cat "$err")"
+}
+no_display "a display that cannot be reached" "$work/stderr-nodisplay" DISPLAY=:no_such_display SDL_VIDEODRIVER=x11
+no_display "no display named" "$work/stderr-nodisplay2" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
+no_display "an unreachable display, no driver named" "$work/stderr-nodisplay3" -u SDL_VIDEODRIVER DISPLAY=:no_such_display
+
+# A driver that shows nothing, asked for by name, runs the game (as tools do).
+(cd "$work/run" && exec env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$game" --mute) \
+  >/dev/null 2>"$work/stderr-offscreen" &
+game_pid=$!
+if wait_ends 1; then
+  fail "with SDL_VIDEODRIVER=offscreen the game did not run: $(cat "$work/stderr-offscreen")"
+else
+  kill "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+fi
+game_pid=""
+
+# ---- The command line ------------------------------------------------------------------------
+"$game" --help >"$work/help" 2>&1 || fail "--help ended with status $?"
+grep -q "^usage: morbilantesca" "$work/help" && grep -q -- "--palette standard|bright" "$work/help" ||
+  fail "--help did not print the usage: $(cat "$work/help")"
+"$game" -V >"$work/version" 2>&1 || fail "-V ended with status $?"
+grep -q "^morbilantesca [0-9][0-9.]*$" "$work/version" || fail "-V did not print the version: $(cat "$work/version")"
+status=0
+"$game" --scale 0 >"$work/out-bad" 2>"$work/stderr-bad" || status=$?
+[ "$status" -eq 2 ] || fail "--scale 0 ended with status $status, not 2"
+[ ! -s "$work/out-bad" ] && head -1 "$work/stderr-bad" | grep -q "^morbilantesca: --scale '0' is not" &&
+  grep -q "^usage:" "$work/stderr-bad" || fail "--scale 0 was not named with the usage on stderr: $(cat "$work/stderr-bad")"
+
+# ---- The options and the settings, under a window manager -----------------------------------
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+settings="$XDG_CONFIG_HOME/morbilantesca/settings.ini"
+mkdir -p "$(dirname "$settings")"
+
+geometry() {  # prints "W H" of the game's window
+  xdotool getwindowgeometry "$window" | awk '/Geometry:/ { split($2, d, "x"); print d[1], d[2] }'
+}
+# Whole-screen colours of the lesson's cover: its palette 1 in low or high intensity.
+cover_in() {  # standard|bright
+  local c
+  c=$(colours 40 1 1 25 40) || return 1
+  if [ "$1" = bright ]; then
+    [ "$(count 11 "$c")" -gt 100 ] && [ "$(count 15 "$c")" -gt 100 ] && [ "$(count 3 "$c")" -eq 0 ] && [ "$(count 7 "$c")" -eq 0 ]
+  else
+    [ "$(count 3 "$c")" -gt 100 ] && [ "$(count 7 "$c")" -gt 100 ] && [ "$(count 11 "$c")" -eq 0 ] && [ "$(count 15 "$c")" -eq 0 ]
+  fi
+}
+wait_for_cover() {  # standard|bright
+  for _ in $(seq 80); do cover_in "$1" && return 0; sleep 0.1; done
+  return 1
+}
+press() {  # key
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool key "$1"
+  sleep 0.6
+}
+
+# A remembered window larger than the desktop; the lesson at once; no word of the missing
+# sound device when muted; F12 switches to the bright palette; the new size is remembered.
+printf '[window]\nwidth = 5000\nheight = 4000\npalette = standard\n' >"$settings"
+(cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute) \
+  >/dev/null 2>"$work/stderr-options" &
+game_pid=$!
+if window=$(find_window); then
+  wait_for_cover standard || fail "--lesson --no-march did not show the lesson's cover in 8 s: $(echo $c)"
+  read -r w h <<<"$(geometry)"
+  [ "$w" -le 1280 ] && [ "$h" -le 1024 ] && [ "$w" -ge 1000 ] || fail "a 5000x4000 window was not fitted to the desktop: ${w}x$h"
+  # Unchanged in the window, the fitted size is what is remembered.
+  "$close_window" "$window"
+  expect_clean_end "closing the window with a fitted size"
+  grep -qx "width = $w" "$settings" && grep -qx "height = $h" "$settings" ||
+    fail "the fitted size ${w}x$h was not remembered: $(cat "$settings")"
+  (cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute) \
+    >/dev/null 2>"$work/stderr-options" &
+  game_pid=$!
+  window=$(find_window) || fail "with --lesson --no-march --mute no window appeared again"
+  wait_for_cover standard || fail "the cover did not come again: $(echo $c)"
+  [ "$(geometry)" = "$w $h" ] || fail "the remembered ${w}x$h window opened as $(geometry)"
+  press F12
+  cover_in bright || fail "F12 did not switch the cover to the bright palette: $(echo $c)"
+  xdotool windowsize "$window" 800 600
+  sleep 0.6
+  "$close_window" "$window"
+  expect_clean_end "closing the window after F12"
+  grep -q "sound" "$work/stderr-options" && fail "--mute still looked for a sound device: $(cat "$work/stderr-options")"
+  grep -qx "width = 800" "$settings" && grep -qx "height = 600" "$settings" && grep -qx "palette = bright" "$settings" &&
+    grep -qx "fullscreen = no" "$settings" || fail "the window's size and palette were not remembered: $(cat "$settings")"
+else
+  fail "with --lesson --no-march --mute no window appeared"
+fi
+game_pid=""
+
+# A damaged settings file; full screen and the standard palette chosen on the command line,
+# for this run only: Esc reaches the program and leaves full screen as it is, F11 leaves it.
+printf 'width = \001\002\377\n' >"$settings"
+(cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --lesson --no-march --palette standard \
+  --window --fullscreen --scale 2) >/dev/null 2>"$work/stderr-damaged" &
+game_pid=$!
+if window=$(find_window); then
+  wait_for_cover standard || fail "--palette standard did not show the cover in the standard colours: $(echo $c)"
+  [ "$(geometry)" = "1280 1024" ] || fail "--fullscreen did not start full screen: $(geometry)"
+  press Escape
+  [ "$(geometry)" = "1280 1024" ] || fail "Esc left full screen: $(geometry)"
+  press F11
+  [ "$(geometry)" = "640 480" ] || fail "F11 did not leave full screen for the --scale 2 window: $(geometry)"
+  "$close_window" "$window"
+  expect_clean_end "closing the window after a damaged settings file"
+  [ "$(wc -l <"$work/stderr-damaged")" -eq 1 ] && grep -q "settings file .* is damaged" "$work/stderr-damaged" ||
+    fail "a damaged settings file was not said in one line: $(cat "$work/stderr-damaged")"
+  cmp -s "$settings.damaged" <(printf 'width = \001\002\377\n') || fail "no copy of the damaged settings file was kept"
+  grep -qx "\[window\]" "$settings" && grep -qx "fullscreen = no" "$settings" && grep -qx "palette = standard" "$settings" ||
+    fail "the damaged settings file was not rewritten: $(cat "$settings")"
+else
+  fail "with a damaged settings file no window appeared"
+fi
+game_pid=""
 
 finish

@@ -1,5 +1,5 @@
-// Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill, and a
-// whole game on the script host.
+// Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill, the
+// window's own scaler, and a whole game on the script host.
 // Run: build/bin/morbilantesca-bench (figures in docs/performance.md).
 #include <benchmark/benchmark.h>
 
@@ -7,9 +7,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "console/render.h"
+#include "console/sdl/sharp_scaler.h"
+#ifdef MORBI_BENCH_SDL_RENDERER
+#include <SDL.h>
+
+#include "console/sdl/renderer_picture.h"
+#endif
 #include "sim/model.h"
 #include "sim/scene.h"
 #include "tests/support/rig.h"
@@ -109,6 +116,82 @@ void BM_PanelFill(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanelFill)->Unit(benchmark::kMicrosecond);
+
+// The window's own scaler (no graphics processor) on the graphics screen, at window sizes of
+// 640×480, 1280×960 and 1920×1440: the whole picture as after a resize, and one display of a
+// run, where the cart and the pendulum change 40 of the image's 200 rows.
+struct ScalerSetup {
+  explicit ScalerSetup(const benchmark::State& state)
+      : w(static_cast<int>(state.range(0))),
+        h(static_cast<int>(state.range(1))),
+        pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    screen.mode = ScreenMode::Graphics;
+    screen.background = 1;
+    fill_pattern(screen);
+    render(screen, false, image);
+  }
+  std::size_t draw() { return scaler.draw(image, pixels.data(), w * 4, w, h, PixelLayout{}).size(); }
+  int w, h;
+  Adapter screen;
+  RgbImage image;
+  SharpScaler scaler;
+  std::vector<std::uint32_t> pixels;
+};
+
+void BM_SharpScaleWhole(benchmark::State& state) {
+  ScalerSetup setup(state);
+  for (auto _ : state) {
+    setup.scaler.forget();
+    benchmark::DoNotOptimize(setup.draw());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SharpScaleWhole)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+
+void BM_SharpScaleStep(benchmark::State& state) {
+  ScalerSetup setup(state);
+  setup.draw();
+  int step = 0;
+  for (auto _ : state) {
+    // The rows a display of a run redraws: the cart's 16 and 24 of the pendulum's.
+    ++step;
+    for (int y = 80; y < 96; ++y) setup.screen.set_pixel(100 + step % 50, y, step & 3);
+    for (int y = 120; y < 144; ++y) setup.screen.set_pixel(150 + step % 50, y, step & 3);
+    render(setup.screen, false, setup.image);
+    benchmark::DoNotOptimize(setup.draw());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SharpScaleStep)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+
+#ifdef MORBI_BENCH_SDL_RENDERER
+// The same picture drawn by SDL's software renderer into a surface of the window's size, as a
+// window without a graphics processor drew it before our own scaler (upload, nearest into a
+// target texture, linear to the window; no present).
+void BM_RendererScaleWhole(benchmark::State& state) {
+  ScalerSetup setup(state);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, setup.w, setup.h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    RendererPicture picture;
+    for (auto _ : state) {
+      picture.draw(renderer, setup.image);
+      benchmark::ClobberMemory();
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_RendererScaleWhole)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1920, 1440})
+    ->Unit(benchmark::kMicrosecond);
+#endif
 
 // A whole game on the script host, from tools/bench/whole_game.keys on the clock 10:20:30 (the
 // replies are right for the draws of that clock): start-up with the march, introduction, name,

@@ -2,7 +2,7 @@
 // and a text dump at every wait for input and a log of the tones.
 //
 //   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]
-//                        [--snapshot SECONDS]...
+//                        [--snapshot SECONDS]... [the game's options: --lesson, --palette, ...]
 //
 // Without --out nothing but the game's own files is written: a replay run for its leaderboard
 // file alone spends no time on pictures.
@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
@@ -36,79 +37,86 @@ constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 constexpr int kScriptExhausted = 3;
 
-const char* const kUsage =
+const char* const kUsageHead =
     "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]\n"
-    "                            [--snapshot SECONDS]...\n"
-    "  --keys FILE   key script: words typed as they stand, <Enter> <Backspace> <Esc> <Tab> <Space>\n"
-    "                <F1>..<F10> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>\n"
-    "  --clock       the time of day the game reads\n"
-    "  --dir DIR     the game's current folder (leaderboard; pictures looked for here first)\n"
-    "  --out OUT     where NNNN.png, NNNN.txt and tones.txt are written (created if missing);\n"
-    "                without it no picture, text dump or tone log is written\n"
-    "  --ahead KEYS  keys already typed when the game starts, in the key-script form\n"
-    "  --snapshot S  also write the screen as it stands at S seconds of game time (at-SSSS.SS.png;\n"
-    "                needs --out)\n";
+    "                            [--snapshot SECONDS]... [OPTION]...\n"
+    "Plays the game from a key script, writing the screen at every wait for input.\n";
 
 struct Arguments {
   std::string keys_file;
-  std::string clock;
   std::string dir;
   std::string out;
   std::string ahead;
   std::vector<double> snapshots_s;
+  morbi::ProgramOptions program;
 };
 
 struct BadArguments {
   std::string message;
 };
 
-bool valid_clock(const std::string& c) {
-  if (c.size() != 8 || c[2] != ':' || c[5] != ':') return false;
-  for (int i : {0, 1, 3, 4, 6, 7})
-    if (c[static_cast<std::size_t>(i)] < '0' || c[static_cast<std::size_t>(i)] > '9') return false;
-  const int hours = (c[0] - '0') * 10 + (c[1] - '0');
-  const int minutes = (c[3] - '0') * 10 + (c[4] - '0');
-  const int seconds = (c[6] - '0') * 10 + (c[7] - '0');
-  return hours < 24 && minutes < 60 && seconds < 60;
+// The runner's own options, then the program's (the window options choose nothing here: the
+// pictures are the screen's own 320x200 or 640x200 pixels, and there is no sound to mute).
+std::vector<morbi::OptionSpec> runner_specs(Arguments& a) {
+  std::vector<morbi::OptionSpec> specs = {
+      {"keys", 0, "FILE",
+       "key script: words typed as they stand, <Enter> <Backspace> <Esc> <Tab>\n"
+       "<Space> <F1>..<F10> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>",
+       [&a](std::string_view v) { a.keys_file = v; }},
+      {"dir", 0, "DIR", "the game's current folder (leaderboard; pictures looked for here first)",
+       [&a](std::string_view v) { a.dir = v; }},
+      {"out", 0, "OUT",
+       "where NNNN.png, NNNN.txt and tones.txt are written (created if missing);\n"
+       "without it no picture, text dump or tone log is written",
+       [&a](std::string_view v) { a.out = v; }},
+      {"ahead", 0, "KEYS", "keys already typed when the game starts, in the key-script form",
+       [&a](std::string_view v) { a.ahead = v; }},
+      {"snapshot", 0, "S", "also write the screen as it stands at S seconds of game time",
+       [&a](std::string_view v) {
+         const std::string value(v);
+         char* end = nullptr;
+         const double seconds = std::strtod(value.c_str(), &end);
+         if (value.empty() || *end != '\0' || !(seconds >= 0) || seconds > 1e6)
+           throw morbi::OptionError("--snapshot '" + value + "' is not a number of seconds");
+         a.snapshots_s.push_back(seconds);
+       }},
+  };
+  for (morbi::OptionSpec& spec : morbi::program_option_specs(a.program)) specs.push_back(std::move(spec));
+  return specs;
 }
 
-Arguments parse_arguments(int argc, char** argv) {
-  Arguments a;
-  bool have_clock = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    std::string* target = nullptr;
-    if (option == "--keys") target = &a.keys_file;
-    else if (option == "--clock") target = &a.clock, have_clock = true;
-    else if (option == "--dir") target = &a.dir;
-    else if (option == "--out") target = &a.out;
-    else if (option == "--ahead") target = &a.ahead;
-    else if (option == "--snapshot") {
-      if (i + 1 >= argc) throw BadArguments{option + " needs a value"};
-      const std::string value = argv[++i];
-      char* end = nullptr;
-      const double seconds = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(seconds >= 0) || seconds > 1e6)
-        throw BadArguments{"--snapshot '" + value + "' is not a number of seconds"};
-      a.snapshots_s.push_back(seconds);
-      continue;
-    } else throw BadArguments{"unknown argument '" + option + "'"};
-    if (i + 1 >= argc) throw BadArguments{option + " needs a value"};
-    *target = argv[++i];
+std::string usage(const std::vector<morbi::OptionSpec>& specs) {
+  return std::string(kUsageHead) + morbi::option_help(specs);
+}
+
+void parse_arguments(Arguments& a, const std::vector<morbi::OptionSpec>& specs, int argc, char** argv) {
+  try {
+    morbi::parse_command_line(specs, argc, argv);
+  } catch (const morbi::OptionError& e) {
+    throw BadArguments{e.what()};
   }
+  if (a.program.help || a.program.version) return;
   if (a.keys_file.empty()) throw BadArguments{"--keys is missing"};
   if (a.dir.empty()) throw BadArguments{"--dir is missing"};
   if (a.out.empty() && !a.snapshots_s.empty()) throw BadArguments{"--snapshot needs --out"};
-  if (!have_clock) throw BadArguments{"--clock is missing"};
-  if (!valid_clock(a.clock)) throw BadArguments{"--clock '" + a.clock + "' is not a time HH:MM:SS"};
-  return a;
+  // The runner's pictures are the same at every run: it never reads the wall clock.
+  if (!a.program.clock) throw BadArguments{"--clock is missing"};
 }
 
 int run(int argc, char** argv) {
   Arguments args;
+  const std::vector<morbi::OptionSpec> specs = runner_specs(args);
   morbi::ScriptOptions options;
   try {
-    args = parse_arguments(argc, argv);
+    parse_arguments(args, specs, argc, argv);
+    if (args.program.help) {
+      std::cout << usage(specs);
+      return kEnded;
+    }
+    if (args.program.version) {
+      std::cout << morbi::version_line("morbilantesca-replay") << "\n";
+      return kEnded;
+    }
     std::ifstream in(args.keys_file, std::ios::binary);
     if (!in) throw BadArguments{"cannot read the key script '" + args.keys_file + "'"};
     std::ostringstream text;
@@ -117,20 +125,21 @@ int run(int argc, char** argv) {
     options.keys = morbi::parse_key_script(text.str());
     options.ahead = morbi::parse_key_script(args.ahead);
   } catch (const BadArguments& e) {
-    std::cerr << "morbilantesca-replay: " << e.message << "\n" << kUsage;
+    std::cerr << "morbilantesca-replay: " << e.message << "\n" << usage(specs);
     return kBadArguments;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "morbilantesca-replay: " << e.what() << "\n" << kUsage;
+    std::cerr << "morbilantesca-replay: " << e.what() << "\n" << usage(specs);
     return kBadArguments;
   }
 
   std::error_code ec;
   const fs::path dir = fs::absolute(args.dir, ec);
   if (ec || !fs::is_directory(dir)) {
-    std::cerr << "morbilantesca-replay: --dir '" << args.dir << "' is not a folder\n" << kUsage;
+    std::cerr << "morbilantesca-replay: --dir '" << args.dir << "' is not a folder\n" << usage(specs);
     return kBadArguments;
   }
-  options.clock = args.clock;
+  options.clock = *args.program.clock;
+  options.palette = args.program.palette.value_or(morbi::Palette::Standard);
   if (!args.out.empty()) options.out_dir = fs::absolute(args.out);
   options.snapshots_s = args.snapshots_s;
   std::sort(options.snapshots_s.begin(), options.snapshots_s.end());
@@ -148,6 +157,8 @@ int run(int argc, char** argv) {
   morbi::ScriptHost host(options);
   morbi::Console con(host);
   morbi::Program p(con);
+  p.start.lesson_only = args.program.lesson;
+  p.start.skip_march = args.program.no_march;
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd&) {

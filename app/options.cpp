@@ -1,0 +1,136 @@
+#include "app/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#ifndef MORBI_VERSION
+#define MORBI_VERSION "unknown"
+#endif
+
+namespace morbi {
+namespace {
+
+std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+
+int parse_scale(std::string_view value) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (value.empty() || error != std::errc{} || end != value.data() + value.size() || n < kSmallestScale ||
+      n > kLargestScale)
+    throw OptionError("--scale " + quoted(value) + " is not a whole number from " + std::to_string(kSmallestScale) +
+                      " to " + std::to_string(kLargestScale));
+  return n;
+}
+
+const OptionSpec* find_spec(const std::vector<OptionSpec>& specs, std::string_view name) {
+  const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+  return it == specs.end() ? nullptr : &*it;
+}
+
+const OptionSpec* find_letter(const std::vector<OptionSpec>& specs, char letter) {
+  const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.letter == letter; });
+  return it == specs.end() ? nullptr : &*it;
+}
+
+std::string spelled(const OptionSpec& spec) { return "--" + std::string(spec.name); }
+
+}  // namespace
+
+bool valid_clock(std::string_view c) {
+  if (c.size() != 8 || c[2] != ':' || c[5] != ':') return false;
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
+    if (c[i] < '0' || c[i] > '9') return false;
+  const int hours = (c[0] - '0') * 10 + (c[1] - '0');
+  const int minutes = (c[3] - '0') * 10 + (c[4] - '0');
+  const int seconds = (c[6] - '0') * 10 + (c[7] - '0');
+  return hours < 24 && minutes < 60 && seconds < 60;
+}
+
+std::string version_line(std::string_view program) { return std::string(program) + " " + MORBI_VERSION; }
+
+std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
+  return {
+      {"help", 'h', "", "show this help and end", [&o](std::string_view) { o.help = true; }},
+      {"version", 'V', "", "show the name and version and end", [&o](std::string_view) { o.version = true; }},
+      {"lesson", 0, "", "straight to the lesson after the title page", [&o](std::string_view) { o.lesson = true; }},
+      {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
+       [&o](std::string_view v) {
+         if (!valid_clock(v)) throw OptionError("--clock " + quoted(v) + " is not a time HH:MM:SS");
+         o.clock = std::string(v);
+       }},
+      {"no-march", 0, "", "skip the title march (the title page is still shown)",
+       [&o](std::string_view) { o.no_march = true; }},
+      {"fullscreen", 0, "", "start full screen", [&o](std::string_view) { o.fullscreen = true; }},
+      {"window", 0, "", "start in a window", [&o](std::string_view) { o.fullscreen = false; }},
+      {"scale", 0, "N", "a window of N x 320x240 pixels, N from 1 to 8",
+       [&o](std::string_view v) { o.scale = parse_scale(v); }},
+      {"mute", 0, "", "no sound; the game keeps its pace", [&o](std::string_view) { o.mute = true; }},
+      {"palette", 0, "standard|bright", "the colours; bright for a projector (F12 switches)",
+       [&o](std::string_view v) {
+         if (v == "standard") o.palette = Palette::Standard;
+         else if (v == "bright") o.palette = Palette::Bright;
+         else throw OptionError("--palette " + quoted(v) + " is not standard or bright");
+       }},
+  };
+}
+
+void apply_option(const std::vector<OptionSpec>& specs, std::string_view name, std::optional<std::string_view> value) {
+  const OptionSpec* spec = find_spec(specs, name);
+  if (!spec) throw OptionError("unknown option " + quoted("--" + std::string(name)));
+  if (spec->value_name.empty() && value) throw OptionError(spelled(*spec) + " takes no value");
+  if (!spec->value_name.empty() && !value)
+    throw OptionError(spelled(*spec) + " needs a value " + std::string(spec->value_name));
+  spec->apply(value.value_or(""));
+}
+
+void parse_command_line(const std::vector<OptionSpec>& specs, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const OptionSpec* spec = nullptr;
+    std::optional<std::string_view> value;
+    if (arg.starts_with("--") && arg.size() > 2) {
+      std::string_view name = arg.substr(2);
+      if (const auto eq = name.find('='); eq != std::string_view::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+      spec = find_spec(specs, name);
+      if (!spec) throw OptionError("unknown option " + quoted(arg));
+    } else if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
+      spec = find_letter(specs, arg[1]);
+      if (!spec) throw OptionError("unknown option " + quoted(arg));
+    } else {
+      throw OptionError("unexpected argument " + quoted(arg));
+    }
+    if (!spec->value_name.empty() && !value) {
+      if (i + 1 >= argc) throw OptionError(spelled(*spec) + " needs a value " + std::string(spec->value_name));
+      value = std::string_view(argv[++i]);
+    }
+    apply_option(specs, spec->name, value);
+  }
+}
+
+std::string option_help(const std::vector<OptionSpec>& specs) {
+  std::vector<std::string> heads;
+  std::size_t widest = 0;
+  for (const OptionSpec& s : specs) {
+    std::string head = s.letter ? std::string("-") + s.letter + ", " : "    ";
+    head += spelled(s);
+    if (!s.value_name.empty()) head += " " + std::string(s.value_name);
+    widest = std::max(widest, head.size());
+    heads.push_back(std::move(head));
+  }
+  std::ostringstream out;
+  // A help of several lines goes on under its first line.
+  const std::string indent = "\n" + std::string(2 + widest + 2, ' ');
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    std::string help(specs[i].help);
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + indent.size()))
+      help.replace(at, 1, indent);
+    out << "  " << heads[i] << std::string(widest - heads[i].size() + 2, ' ') << help << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace morbi

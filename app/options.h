@@ -1,0 +1,71 @@
+// The program's options, one table for every host: the window game's command line, the replay
+// runner's, and any other host that takes its choices another way (such as parameters of an
+// address). Each option is applied by its name and value into a plain ProgramOptions.
+//
+// Options choose how the game starts and how the host shows it; none changes what the game
+// draws into its screen memory, plays or writes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/render.h"
+
+namespace morbi {
+
+struct ProgramOptions {
+  bool help = false;
+  bool version = false;
+  bool lesson = false;               // straight to the lesson after the title page
+  std::optional<std::string> clock;  // "HH:MM:SS": the time of day the start-up reads
+  bool no_march = false;             // the march skipped as if a key had been typed ahead
+  std::optional<bool> fullscreen;    // --fullscreen (true) or --window (false)
+  std::optional<int> scale;          // the window as scale × 320×240 pixels
+  bool mute = false;                 // no sound; the game keeps the same pace
+  std::optional<Palette> palette;    // the host's colours for the screen
+};
+
+/// A bad option or value; the message names it ("--scale '0' is not ...").
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// One option: its long name without "--", an optional one-letter form, the name of its value
+/// (empty for an option without one), the help line, and what it does with its value.
+struct OptionSpec {
+  std::string_view name;
+  char letter = 0;
+  std::string_view value_name;
+  std::string_view help;
+  std::function<void(std::string_view value)> apply;
+};
+
+inline constexpr int kSmallestScale = 1;
+inline constexpr int kLargestScale = 8;
+
+/// The program's options, writing into `into`.
+std::vector<OptionSpec> program_option_specs(ProgramOptions& into);
+
+/// Applies the option of that long name (as a host without a command line gets them); throws
+/// OptionError for an unknown name, a missing value or a bad one.
+void apply_option(const std::vector<OptionSpec>& specs, std::string_view name, std::optional<std::string_view> value);
+
+/// Reads a command line against the table: "--name VALUE", "--name=VALUE", "-x", "-x VALUE".
+/// Throws OptionError naming the first bad argument. A repeated option: the last one wins.
+void parse_command_line(const std::vector<OptionSpec>& specs, int argc, const char* const* argv);
+
+/// The help lines of the table, one option a line, aligned.
+std::string option_help(const std::vector<OptionSpec>& specs);
+
+/// "HH:MM:SS" with hours below 24 and minutes and seconds below 60.
+bool valid_clock(std::string_view clock);
+
+/// The program's name and version, e.g. "morbilantesca 0.1.0".
+std::string version_line(std::string_view program);
+
+}  // namespace morbi

@@ -1,0 +1,174 @@
+#include "console/sdl/settings_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace morbi {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kLargestSide = 65535;
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool parse_side(std::string_view v, int& out) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || error != std::errc{} || end != v.data() + v.size() || n < 1 || n > kLargestSide) return false;
+  out = n;
+  return true;
+}
+
+bool parse_yes_no(std::string_view v, bool& out) {
+  if (v == "yes") out = true;
+  else if (v == "no") out = false;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+fs::path settings_path(std::string_view xdg_config_home, std::string_view home) {
+  // A relative $XDG_CONFIG_HOME is not to be used, as with any base folder of that kind.
+  if (!xdg_config_home.empty() && fs::path(xdg_config_home).is_absolute())
+    return fs::path(xdg_config_home) / "morbilantesca" / "settings.ini";
+  if (!home.empty()) return fs::path(home) / ".config" / "morbilantesca" / "settings.ini";
+  return {};
+}
+
+std::optional<Settings> parse_settings(std::string_view text, std::string& problem) {
+  Settings s;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') ||
+        static_cast<unsigned char>(c) >= 0x7F) {
+      problem = "it holds bytes that are not text";
+      return std::nullopt;
+    }
+  bool have_width = false, have_height = false;
+  std::string section;
+  int number = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    ++number;
+    const std::string where = "line " + std::to_string(number);
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    if (line.front() == '[') {
+      if (line.back() != ']') {
+        problem = where + " is not a [section]";
+        return std::nullopt;
+      }
+      section = std::string(trimmed(line.substr(1, line.size() - 2)));
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      problem = where + " is not a setting name = value";
+      return std::nullopt;
+    }
+    const std::string_view key = trimmed(line.substr(0, eq));
+    const std::string_view value = trimmed(line.substr(eq + 1));
+    // Settings of other sections, or that this version does not know, are passed over.
+    if (section != "window") continue;
+    bool ok = true;
+    if (key == "width") ok = have_width = parse_side(value, s.width);
+    else if (key == "height") ok = have_height = parse_side(value, s.height);
+    else if (key == "fullscreen") ok = parse_yes_no(value, s.fullscreen);
+    else if (key == "palette") {
+      if (value == "standard") s.palette = Palette::Standard;
+      else if (value == "bright") s.palette = Palette::Bright;
+      else ok = false;
+    }
+    if (!ok) {
+      problem = where + ": " + std::string(key) + " = " + std::string(value) + " is not a value it can have";
+      return std::nullopt;
+    }
+  }
+  if (have_width != have_height) {
+    problem = "it gives the window's width or height without the other";
+    return std::nullopt;
+  }
+  return s;
+}
+
+std::string format_settings(const Settings& s) {
+  std::ostringstream out;
+  out << "# MORBILANTESCA remembers the window here; it rewrites this file when it ends.\n"
+      << "[window]\n";
+  if (s.width > 0 && s.height > 0) out << "width = " << s.width << "\nheight = " << s.height << "\n";
+  out << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
+      << "palette = " << (s.palette == Palette::Bright ? "bright" : "standard") << "\n";
+  return out.str();
+}
+
+Settings load_settings(const fs::path& path, std::ostream& errors) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  // No file (or a folder on the way that is no folder): nothing remembered yet.
+  if (!fs::exists(status)) return {};
+  const bool regular = fs::is_regular_file(status);
+  std::ifstream in;
+  if (regular) in.open(path, std::ios::binary);
+  std::ostringstream text;
+  if (in.is_open()) text << in.rdbuf();
+  if (!in.is_open() || in.bad()) {
+    errors << "morbilantesca: cannot read the settings file " << path.string() << " ("
+           << (regular ? std::strerror(errno) : "not a file") << "); using the defaults\n";
+    return {};
+  }
+  std::string problem;
+  if (const std::optional<Settings> s = parse_settings(text.str(), problem)) return *s;
+
+  fs::path copy = path;
+  copy += ".damaged";
+  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
+  errors << "morbilantesca: the settings file " << path.string() << " is damaged (" << problem
+         << "); using the defaults"
+         << (ec ? std::string(" (no copy could be kept: ") + ec.message() + ")"
+                : "; a copy is kept as " + copy.string())
+         << "\n";
+  return {};
+}
+
+void save_settings(const fs::path& path, const Settings& settings, std::ostream& errors) {
+  if (path.empty()) return;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  // A file of this run's own, renamed over the old one: two games ending at once on a shared
+  // account each leave a whole file.
+  fs::path temporary = path;
+  temporary += ".new-" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << format_settings(settings);
+    out.close();
+    if (!out) {
+      errors << "morbilantesca: cannot save the settings in " << path.string() << " ("
+             << (ec ? ec.message() : std::string(std::strerror(errno))) << ")\n";
+      fs::remove(temporary, ec);
+      return;
+    }
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    errors << "morbilantesca: cannot save the settings in " << path.string() << " (" << ec.message() << ")\n";
+    fs::remove(temporary, ec);
+  }
+}
+
+}  // namespace morbi

@@ -1,0 +1,47 @@
+// What the window game remembers between runs: the window's size, full screen and the palette,
+// in $XDG_CONFIG_HOME/morbilantesca/settings.ini (by default ~/.config/morbilantesca/):
+//
+//   [window]
+//   width = 960
+//   height = 720
+//   fullscreen = no
+//   palette = standard
+//
+// A missing file means the defaults. A damaged one (a line that is no setting, a bad value,
+// bytes that are no text) is reported in one line on stderr, kept beside it as
+// settings.ini.damaged, and the defaults are used; the file is written anew at the end.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/render.h"
+
+namespace morbi {
+
+struct Settings {
+  int width = 0;  // 0 × 0: the default size for the desktop
+  int height = 0;
+  bool fullscreen = false;
+  Palette palette = Palette::Standard;
+  bool operator==(const Settings&) const = default;
+};
+
+/// The settings file's path from $XDG_CONFIG_HOME (used only when absolute) or $HOME; empty
+/// when neither gives one.
+std::filesystem::path settings_path(std::string_view xdg_config_home, std::string_view home);
+
+/// The settings in a file's text; nullopt when it is damaged, with `problem` saying how.
+std::optional<Settings> parse_settings(std::string_view text, std::string& problem);
+/// The file's text for the settings.
+std::string format_settings(const Settings& settings);
+
+/// Reads the settings at `path` (see above); problems go to `errors` as one line each.
+Settings load_settings(const std::filesystem::path& path, std::ostream& errors);
+/// Writes the settings at `path`, making its folder; a failure is one line on `errors`.
+void save_settings(const std::filesystem::path& path, const Settings& settings, std::ostream& errors);
+
+}  // namespace morbi

@@ -1,0 +1,112 @@
+// The program's options as both programs' command lines and other hosts give them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace morbi {
+namespace {
+
+ProgramOptions parsed(std::vector<const char*> args) {
+  args.insert(args.begin(), "morbilantesca");
+  ProgramOptions o;
+  parse_command_line(program_option_specs(o), static_cast<int>(args.size()), args.data());
+  return o;
+}
+
+std::string error_of(std::vector<const char*> args) {
+  try {
+    parsed(std::move(args));
+  } catch (const OptionError& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+TEST(Options, NoArgumentsChooseNothing) {
+  const ProgramOptions o = parsed({});
+  EXPECT_FALSE(o.help || o.version || o.lesson || o.no_march || o.mute);
+  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette);
+}
+
+TEST(Options, EachOptionInBothSpellings) {
+  const ProgramOptions a = parsed({"--lesson", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale", "3",
+                                   "--mute", "--palette", "bright"});
+  const ProgramOptions b =
+      parsed({"--lesson", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3", "--mute", "--palette=bright"});
+  for (const ProgramOptions& o : {a, b}) {
+    EXPECT_TRUE(o.lesson && o.no_march && o.mute);
+    EXPECT_EQ(o.clock, "10:20:30");
+    EXPECT_EQ(o.fullscreen, true);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.palette, Palette::Bright);
+  }
+  EXPECT_TRUE(parsed({"-h"}).help);
+  EXPECT_TRUE(parsed({"--help"}).help);
+  EXPECT_TRUE(parsed({"-V"}).version);
+  EXPECT_TRUE(parsed({"--version"}).version);
+  EXPECT_EQ(parsed({"--window"}).fullscreen, false);
+  EXPECT_EQ(parsed({"--palette", "standard"}).palette, Palette::Standard);
+  EXPECT_EQ(parsed({"--clock", "23:59:59"}).clock, "23:59:59");
+  EXPECT_EQ(parsed({"--scale", "1"}).scale, 1);
+  EXPECT_EQ(parsed({"--scale", "8"}).scale, 8);
+}
+
+TEST(Options, TheLastOfARepeatedOptionWins) {
+  EXPECT_EQ(parsed({"--fullscreen", "--window"}).fullscreen, false);
+  EXPECT_EQ(parsed({"--window", "--fullscreen"}).fullscreen, true);
+  EXPECT_EQ(parsed({"--scale", "2", "--scale", "4"}).scale, 4);
+  EXPECT_EQ(parsed({"--palette", "bright", "--palette=standard"}).palette, Palette::Standard);
+  EXPECT_EQ(parsed({"--clock", "01:02:03", "--clock", "04:05:06"}).clock, "04:05:06");
+}
+
+TEST(Options, BadInputIsNamed) {
+  const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+      {{"--clock", "25:00:00"}, "--clock '25:00:00' is not a time HH:MM:SS"},
+      {{"--clock", ""}, "--clock '' is not a time HH:MM:SS"},
+      {{"--clock", "10:60:00"}, "--clock '10:60:00' is not a time HH:MM:SS"},
+      {{"--clock", "1:20:30"}, "--clock '1:20:30' is not a time HH:MM:SS"},
+      {{"--clock"}, "--clock needs a value HH:MM:SS"},
+      {{"--scale", "0"}, "--scale '0' is not a whole number from 1 to 8"},
+      {{"--scale", "99"}, "--scale '99' is not a whole number from 1 to 8"},
+      {{"--scale", "2x"}, "--scale '2x' is not a whole number from 1 to 8"},
+      {{"--scale", "-1"}, "--scale '-1' is not a whole number from 1 to 8"},
+      {{"--palette", "pink"}, "--palette 'pink' is not standard or bright"},
+      {{"--speed"}, "unknown option '--speed'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--lesson=yes"}, "--lesson takes no value"},
+      {{"lesson"}, "unexpected argument 'lesson'"},
+      {{"-"}, "unexpected argument '-'"},
+  };
+  for (const auto& [args, message] : cases) EXPECT_EQ(error_of(args), message);
+}
+
+TEST(Options, AHostWithoutACommandLineAppliesThemByName) {
+  ProgramOptions o;
+  const std::vector<OptionSpec> specs = program_option_specs(o);
+  apply_option(specs, "lesson", std::nullopt);
+  apply_option(specs, "clock", "10:20:30");
+  apply_option(specs, "palette", "bright");
+  EXPECT_TRUE(o.lesson);
+  EXPECT_EQ(o.clock, "10:20:30");
+  EXPECT_EQ(o.palette, Palette::Bright);
+  EXPECT_THROW(apply_option(specs, "palette", std::nullopt), OptionError);
+  EXPECT_THROW(apply_option(specs, "no-such", std::nullopt), OptionError);
+}
+
+TEST(Options, TheHelpListsEveryOptionOnce) {
+  ProgramOptions o;
+  const std::vector<OptionSpec> specs = program_option_specs(o);
+  const std::string help = option_help(specs);
+  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--clock HH:MM:SS", "--no-march", "--fullscreen",
+                           "--window", "--scale N", "--mute", "--palette standard|bright"}) {
+    const std::size_t at = help.find(head);
+    ASSERT_NE(at, std::string::npos) << head << "\n" << help;
+    EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;
+  }
+}
+
+}  // namespace
+}  // namespace morbi

@@ -1,0 +1,124 @@
+// The window's settings remembered between runs, and what becomes of a damaged file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/sdl/settings_file.h"
+
+namespace morbi {
+namespace {
+namespace fs = std::filesystem;
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("morbi-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path dir_;
+};
+
+TEST(Settings, ThePathFollowsTheConfigFolder) {
+  EXPECT_EQ(settings_path("/x/conf", "/home/u"), fs::path("/x/conf/morbilantesca/settings.ini"));
+  EXPECT_EQ(settings_path("", "/home/u"), fs::path("/home/u/.config/morbilantesca/settings.ini"));
+  EXPECT_EQ(settings_path("relative/conf", "/home/u"), fs::path("/home/u/.config/morbilantesca/settings.ini"));
+  EXPECT_EQ(settings_path("", ""), fs::path());
+}
+
+TEST(Settings, AHandWrittenFileIsRead) {
+  std::string problem;
+  const auto s = parse_settings(
+      "# mine\r\n[window]\r\n  width = 1280\r\nheight=960\r\nfullscreen = yes\r\npalette = bright\r\n"
+      "[later]\r\nwhatever = 1\r\n",
+      problem);
+  ASSERT_TRUE(s) << problem;
+  EXPECT_EQ(*s, (Settings{1280, 960, true, Palette::Bright}));
+  const Settings written{640, 480, false, Palette::Standard};
+  EXPECT_EQ(parse_settings(format_settings(written), problem), written);
+  EXPECT_EQ(parse_settings(format_settings(Settings{}), problem), Settings{}) << format_settings(Settings{});
+}
+
+TEST(Settings, DamagedTextIsFound) {
+  const char* const cases[] = {
+      "[window]\nwidth = 0\nheight = 480\n",
+      "[window]\nwidth = 640\n",
+      "[window]\nwidth = big\nheight = 480\n",
+      "[window]\nfullscreen = maybe\n",
+      "[window]\npalette = pink\n",
+      "[window\n",
+      "[window]\njust some words\n",
+      "\x89PNG\r\n\x1a\n\0\0\0",
+      "[window]\nwidth = 99999999999\nheight = 1\n",
+  };
+  for (const char* text : cases) {
+    std::string problem;
+    EXPECT_FALSE(
+        parse_settings(std::string(text, text == cases[7] ? 11 : std::char_traits<char>::length(text)), problem))
+        << text;
+    EXPECT_FALSE(problem.empty()) << text;
+  }
+}
+
+TEST_F(SettingsFile, ADamagedFileGivesOneLineTheDefaultsAndACopy) {
+  const fs::path file = dir_ / "morbilantesca" / "settings.ini";
+  const std::string damaged(
+      "\x7f"
+      "ELF\x02\x01\x01\0garbage",
+      16);
+  write(file, damaged);
+  std::ostringstream errors;
+  EXPECT_EQ(load_settings(file, errors), Settings{});
+  const std::string said = errors.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+  EXPECT_EQ(read(dir_ / "morbilantesca" / "settings.ini.damaged"), damaged);
+  save_settings(file, Settings{960, 720, true, Palette::Bright}, errors);
+  EXPECT_EQ(load_settings(file, errors), (Settings{960, 720, true, Palette::Bright}));
+  const std::string all = errors.str();
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
+}
+
+TEST_F(SettingsFile, NoFileIsTheDefaultsWithoutAWord) {
+  std::ostringstream errors;
+  EXPECT_EQ(load_settings(dir_ / "none" / "settings.ini", errors), Settings{});
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(SettingsFile, AConfigFolderThatIsAFileIsReportedWhenSaving) {
+  write(dir_ / "conf", "a file, not a folder");
+  const fs::path file = settings_path((dir_ / "conf").string(), "/nowhere");
+  std::ostringstream errors;
+  EXPECT_EQ(load_settings(file, errors), Settings{});
+  EXPECT_EQ(errors.str(), "");
+  save_settings(file, Settings{}, errors);
+  const std::string said = errors.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("cannot save the settings"), std::string::npos) << said;
+  EXPECT_EQ(read(dir_ / "conf"), "a file, not a folder");
+}
+
+TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNotTakenForSettings) {
+  const fs::path file = dir_ / "settings.ini";
+  fs::create_directories(file);  // a folder where the file should be
+  std::ostringstream errors;
+  EXPECT_EQ(load_settings(file, errors), Settings{});
+  EXPECT_NE(errors.str().find("cannot read the settings file"), std::string::npos) << errors.str();
+}
+
+}  // namespace
+}  // namespace morbi
