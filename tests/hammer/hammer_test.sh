@@ -108,7 +108,7 @@ for round in $(seq 1 "$rounds"); do
     xdotool key --delay 5 "${batch[@]}" 2>/dev/null || true
     sent=$((sent + ${#batch[@]}))
   done
-  "$window_close" "$window" 2>/dev/null || true
+  "$window_close" "$window" || echo "hammer: round $round: window_close could not send the close (status $?)"
 
   status=0
   for _ in $(seq 1 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
