@@ -138,6 +138,15 @@ class Console {
   /// One line for the person running the program, about its files: the host shows or keeps it.
   void report(std::string_view line) { host_.report(line); }
 
+  // ---- The caption beside the picture, drawn by the host ----------------------------------
+  /// Makes this the current caption; the host hears of it only when it differs from the last.
+  void caption(const Caption& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    host_.show_caption(caption_);
+  }
+  const Caption& caption() const { return caption_; }
+
   /// Ends the program (throws ProgramEnd).
   [[noreturn]] void end_program(int status = 0);
 
@@ -149,6 +158,7 @@ class Console {
   KeyBuffer keys_;
   DataLists data_;
   Random random_;
+  Caption caption_;
 
   std::uint8_t text_attribute_ = 0x07;
   int last_x_ = 0;  // last point referenced, for line_to and turtle strings

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/adapter.h"
 
@@ -109,6 +110,20 @@ struct FileUpdate {
   bool copy_made = false;
 };
 
+/// What the program waits for and why, as the player reads it beside the picture: the same
+/// lines in Italian and in English (UTF-8, only characters code page 437 can show, at most
+/// kCaptionLines lines of at most kCaptionColumns characters), and its kind with its values
+/// ("question sphere=1 asks=position slot=1") for tests and tools. The program writes every
+/// word of it; a host only chooses the language and shows the lines.
+struct Caption {
+  std::string kind;
+  std::vector<std::string> italian;
+  std::vector<std::string> english;
+  bool operator==(const Caption&) const = default;
+};
+inline constexpr int kCaptionLines = 3;
+inline constexpr int kCaptionColumns = 80;
+
 class Host {
  public:
   Host() = default;
@@ -154,6 +169,10 @@ class Host {
   /// One line for the person running the program, about its files (a damaged leaderboard, a
   /// save that failed). A desktop host writes it to stderr; the script host also keeps it.
   virtual void report(std::string_view line) = 0;
+
+  /// The caption changed (the console calls this only when it did). A host without a caption
+  /// bar ignores it.
+  virtual void show_caption(const Caption& caption) { (void)caption; }
 };
 
 /// Thrown to end the program from anywhere: the closing menu's end, the window closed, Ctrl+C.

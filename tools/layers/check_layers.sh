@@ -20,15 +20,16 @@ declare -A allowed=(
   [console/desktop]="console platform"
   [sim]="console"
   [music]="console"
-  [game]="sim console"
-  [ranking]="console"
-  [lesson]="sim console"
-  [app]="sim music game ranking lesson console"
+  [caption]="console"
+  [game]="sim caption console"
+  [ranking]="caption console"
+  [lesson]="sim caption console"
+  [app]="sim music caption game ranking lesson console"
 )
 # The programs' entry files in app/ choose a host: they may also include the hosts.
 entry_allowed="console/sdl console/script console/web console/desktop platform"
 # The program's own layers: no host, file system or process calls of their own.
-program_layers=" sim music game ranking lesson app "
+program_layers=" sim music caption game ranking lesson app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
 
 folder_of() {  # the longest folder of the table that holds the file

@@ -1,0 +1,118 @@
+#include "caption/cue_kind.h"
+
+#include "console/float_text.h"
+
+namespace morbi::cues {
+namespace {
+
+std::string number(float value) { return float_to_fixed(value); }
+
+std::string asked_text(const Asked& a) {
+  return std::string("sphere=") + (a.sphere == Sphere::S1 ? "1" : "2") +
+         " asks=" + (a.quantity == Quantity::Position ? "position" : "velocity");
+}
+
+const char* screen_name(PauseScreen s) {
+  switch (s) {
+    case PauseScreen::Invitation: return "invitation";
+    case PauseScreen::FreeSwingOver: return "free-swing-over";
+    case PauseScreen::Explanation: return "explanation";
+    case PauseScreen::ExampleIntro: return "example-intro";
+    case PauseScreen::ExampleOver: return "example-over";
+    case PauseScreen::LessonCover: return "lesson-cover";
+    case PauseScreen::ComparisonStart: return "comparison-start";
+    case PauseScreen::ComparisonOver: return "comparison-over";
+    case PauseScreen::LessonEnd: return "lesson-end";
+    case PauseScreen::ResetFailed: return "reset-failed";
+  }
+  return "?";
+}
+
+const char* moment_name(Moment m) {
+  switch (m) {
+    case Moment::TitleBox: return "title-box";
+    case Moment::TitleMarch: return "title-march";
+    case Moment::FreeSwing: return "free-swing";
+    case Moment::LessonTalk: return "lesson-talk";
+    case Moment::Comparison: return "comparison";
+    case Moment::LessonFarewell: return "lesson-farewell";
+  }
+  return "?";
+}
+
+const char* fault_name(StakeFault f) {
+  switch (f) {
+    case StakeFault::NotANumber: return "not-a-number";
+    case StakeFault::DecimalMark: return "decimal-mark";
+    case StakeFault::OutOfRange: return "out-of-range";
+  }
+  return "?";
+}
+
+const char* menu_name(MenuAsk m) {
+  switch (m) {
+    case MenuAsk::PlayAgain: return "play-again";
+    case MenuAsk::AnotherPlayer: return "another-player";
+    case MenuAsk::SeeLesson: return "see-lesson";
+    case MenuAsk::ResetBoard: return "reset-board";
+  }
+  return "?";
+}
+
+std::string two(const std::array<int, 2>& v) { return std::to_string(v[0]) + "," + std::to_string(v[1]); }
+
+struct Kind {
+  std::string operator()(const KeyPause& c) const {
+    std::string s = std::string("key-pause screen=") + screen_name(c.screen);
+    if (!c.detail.empty()) s += " detail=" + c.detail;
+    return s;
+  }
+  std::string operator()(const Passing& c) const { return std::string("passing moment=") + moment_name(c.moment); }
+  std::string operator()(const HiddenRun& c) const { return "hidden-run test=" + std::to_string(c.test); }
+  std::string operator()(const Replay& c) const { return "replay test=" + std::to_string(c.test); }
+  std::string operator()(const NameEntry& c) const {
+    return std::string("name-entry first-game=") + (c.first_game ? "yes" : "no");
+  }
+  std::string operator()(const TestListing& c) const {
+    return "test-listing test=" + std::to_string(c.test) + " first: " + asked_text(c.asked[0]) +
+           " second: " + asked_text(c.asked[1]);
+  }
+  std::string operator()(const Question& c) const {
+    std::string s =
+        "question test=" + std::to_string(c.test) + " slot=" + std::to_string(c.slot) + " " + asked_text(c.asked);
+    if (c.refused) s += " refused-slot=" + std::to_string(c.refused->slot) + " refused=[" + c.refused->reply + "]";
+    return s;
+  }
+  std::string operator()(const Stake& c) const {
+    std::string s =
+        "stake test=" + std::to_string(c.test) + " winnings=" + number(c.winnings) + " limit=" + number(c.limit);
+    if (c.refused) s += std::string(" refused=") + fault_name(c.refused->fault) + " typed=[" + c.refused->typed + "]";
+    return s;
+  }
+  std::string operator()(const ReplayAhead& c) const {
+    return "replay-ahead test=" + std::to_string(c.test) + " answers=" + two(c.answers) +
+           " betting=" + (c.betting ? "yes" : "no") + " stake=" + number(c.stake);
+  }
+  std::string operator()(const Verdict& c) const {
+    return "verdict test=" + std::to_string(c.test) + " right=" + (c.right ? "yes" : "no") +
+           " first: " + asked_text(c.asked[0]) + " second: " + asked_text(c.asked[1]) + " answers=" + two(c.answers) +
+           " truths=" + two(c.truths) + " betting=" + (c.betting ? "yes" : "no") + " stake=" + number(c.stake) +
+           " winnings=" + number(c.winnings);
+  }
+  std::string operator()(const Winnings& c) const { return "winnings amount=" + number(c.amount); }
+  std::string operator()(const Loss& c) const { return "loss amount=" + number(c.amount); }
+  std::string operator()(const Podium& c) const { return "podium place=" + std::to_string(c.place); }
+  std::string operator()(const Leaderboard& c) const {
+    std::string s = "leaderboard place=" + std::to_string(c.place);
+    if (!c.save_fault.empty()) s += " save-fault=" + c.save_fault;
+    return s;
+  }
+  std::string operator()(const MenuQuestion& c) const { return std::string("menu-question ask=") + menu_name(c.ask); }
+  std::string operator()(const LessonPage& c) const { return "lesson-page page=" + std::to_string(c.page); }
+};
+
+}  // namespace
+
+std::string kind_of(const Cue& cue) { return std::visit(Kind{}, cue); }
+
+}  // namespace morbi::cues

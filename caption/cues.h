@@ -1,0 +1,172 @@
+// What the program tells the player below the picture: one cue for each kind of moment in the
+// game (a key pause on a given screen, a question, the stake, a verdict, a lesson page, …) with
+// the values its caption needs. A cue becomes a caption in Italian and in English, from one
+// table for each language; the console carries it to the host, which shows one of the two.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "console/console.h"
+
+namespace morbi::cues {
+
+// ---- What the quiz asks about ---------------------------------------------------------------
+
+enum class Sphere : std::uint8_t { S1, S2 };
+/// Position: left or right of the vertical through the cart (S1) or through S1 (S2).
+/// Velocity: the sign of the horizontal velocity, rightwards (+) or leftwards (-).
+enum class Quantity : std::uint8_t { Position, Velocity };
+
+struct Asked {
+  Sphere sphere = Sphere::S1;
+  Quantity quantity = Quantity::Position;
+  bool operator==(const Asked&) const = default;
+};
+
+// ---- Screens that wait for any key ----------------------------------------------------------
+
+enum class PauseScreen : std::uint8_t {
+  Invitation,       // "Hai  mai visto  il moto  libero ..." and "Eccolo:"
+  FreeSwingOver,    // the free swing frozen at its last frame (time 2.05)
+  Explanation,      // the diagram and its explanation of the system and the aim
+  ExampleIntro,     // the example test's explanation on the graphics screen
+  ExampleOver,      // "Questo  era un  semplice esempio, ..."
+  LessonCover,      // the cover after the teacher has finished talking
+  ComparisonStart,  // the real and the rebuilt pendulum with their starting vectors
+  ComparisonOver,   // the comparison's last frame: the two pendulums agree
+  LessonEnd,        // "FINE DELLA LEZIONE"
+  ResetFailed,      // "Attenzione: classifica non azzerata" and why
+};
+struct KeyPause {
+  PauseScreen screen = PauseScreen::Invitation;
+  std::string detail;  // ResetFailed: the reason as the screen shows it ("(disco pieno)")
+};
+
+// ---- Moments that pass on the clock ---------------------------------------------------------
+
+enum class Moment : std::uint8_t {
+  TitleBox,        // the title box while the files load
+  TitleMarch,      // the title page while the march plays
+  FreeSwing,       // the introduction's free swing, pendulum shown
+  LessonTalk,      // the lesson's cover while the teacher talks
+  Comparison,      // the real and the rebuilt pendulum moving side by side
+  LessonFarewell,  // the falling tones under "FINE DELLA LEZIONE"
+};
+struct Passing {
+  Moment moment = Moment::TitleMarch;
+};
+
+/// The hidden run of a test: only the cart is seen (test 0 is the example).
+struct HiddenRun {
+  int test = 0;
+};
+/// The replay of the same motion with the pendulum shown.
+struct Replay {
+  int test = 0;
+};
+
+// ---- The game -------------------------------------------------------------------------------
+
+/// The name entry under "E' IL MOMENTO DI GIOCARE" (first: the opening screen is shown).
+struct NameEntry {
+  bool first_game = true;
+};
+
+/// The listing "TEST # n" of the two questions to come.
+struct TestListing {
+  int test = 1;
+  std::array<Asked, 2> asked;
+};
+
+/// Why a reply to a question was not taken (both questions are then asked again).
+struct RefusedReply {
+  int slot = 1;       // the question it answered, 1 or 2
+  std::string reply;  // as typed (CP437 bytes turned to UTF-8 by the caption)
+};
+
+/// A question waiting for its reply: slot 1 (prompt on row 12) or 2 (row 16).
+struct Question {
+  int test = 0;  // 0 for the example
+  int slot = 1;
+  Asked asked;
+  std::optional<RefusedReply> refused;  // the reply just refused, on question 1 asked again
+};
+
+enum class StakeFault : std::uint8_t {
+  NotANumber,   // "abc", an empty line, "1e999"
+  DecimalMark,  // a number written with more than one decimal mark ("1,000.5", "0,5,3")
+  OutOfRange,   // 0 or less, or more than 10000 ("20000", "-5")
+};
+struct RefusedStake {
+  StakeFault fault = StakeFault::NotANumber;
+  std::string typed;
+};
+/// The stake prompt "Quanto scommetti ? ".
+struct Stake {
+  int test = 1;
+  float winnings = 0;  // W so far
+  float limit = 10000;
+  std::optional<RefusedStake> refused;
+};
+
+/// "Bene, ora vediamo se hai ragione": both replies taken, the replay is next.
+struct ReplayAhead {
+  int test = 0;
+  std::array<Asked, 2> asked;
+  std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
+  bool betting = false;
+  float stake = 0;
+};
+
+/// The verdict under the replay's last frame, from the same final state.
+struct Verdict {
+  int test = 0;
+  bool right = false;
+  std::array<Asked, 2> asked;
+  std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
+  std::array<int, 2> truths{};
+  bool betting = false;
+  float stake = 0;
+  float winnings = 0;  // W after the stake was settled
+};
+
+struct Winnings {
+  float amount = 0;  // "Hai guadagnato ##### lire."
+};
+struct Loss {
+  float amount = 0;  // "Hai perso ##### lire", as a positive amount
+};
+
+/// The podium's celebration for place 1, 2 or 3.
+struct Podium {
+  int place = 1;
+};
+/// The leaderboard table, with the player's place highlighted (0: none).
+struct Leaderboard {
+  int place = 0;
+  std::string save_fault;  // why the table was not saved, as the screen shows it; empty when saved
+};
+
+enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard };
+struct MenuQuestion {
+  MenuAsk ask = MenuAsk::PlayAgain;
+};
+
+/// Page 1 to 7 of the lesson.
+struct LessonPage {
+  int page = 1;
+};
+
+using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestListing, Question, Stake, ReplayAhead,
+                         Verdict, Winnings, Loss, Podium, Leaderboard, MenuQuestion, LessonPage>;
+
+/// The cue's caption in both languages, with its kind and values.
+Caption caption_of(const Cue& cue);
+
+/// Makes the cue's caption the console's current one.
+inline void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
+
+}  // namespace morbi::cues
