@@ -51,7 +51,7 @@ std::string shown(std::string_view cp437, std::size_t most) {
 }
 
 // Long enough for any stake or name worth reading, short enough to leave the sentence whole.
-constexpr std::size_t kTypedShown = 12;
+constexpr std::size_t kTypedShown = 10;
 constexpr std::size_t kReasonShown = 24;
 
 /// An amount of lire: whole lire as whole numbers, fractions as typed with a point, a minus
@@ -165,9 +165,10 @@ struct Compose {
     std::string note;
     if (c.refused) {
       const std::string rule(w.reply_rule[quantity_index(c.refused->asked)]);
+      const std::size_t slot = c.refused->slot == 2 ? 1 : 0;
       note = c.refused->reply.empty()
-                 ? fill(w.refused_empty_reply, w, {{"rule", rule}})
-                 : fill(w.refused_reply, w, {{"rule", rule}, {"reply", shown(c.refused->reply, kTypedShown)}});
+                 ? fill(w.refused_empty_reply[slot], w, {{"rule", rule}})
+                 : fill(w.refused_reply[slot], w, {{"rule", rule}, {"reply", shown(c.refused->reply, kTypedShown)}});
     } else {
       note = fill(w.question_about, w, {{"test", test_name(w, c.test)}, {"slot", std::to_string(c.slot)}});
     }

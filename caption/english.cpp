@@ -65,7 +65,7 @@ const Words& english_words() {
       .example_test = "Example test",
       .scored_test = "Test {number} of 4",
       .hidden_run = {"Watch the cart closely: the pendulum is hidden",
-                     "{test}: at the end of the motion, two questions about S1 and S2.", ""},
+                     "{test}: at the end of the motion, two questions about the spheres.", ""},
       .replay = {"Watch the same motion again, now with the pendulum shown",
                  "{test}: at the end the verdict says whether you were right.", ""},
 
@@ -89,8 +89,10 @@ const Words& english_words() {
       }},
       .question_about = "{test}, question {slot} of 2: think of the last instant of the motion.",
       .reply_rule = {"answer S or D", "answer + or -"},
-      .refused_reply = "\"{reply}\" refused: {rule}. Both questions are asked again.",
-      .refused_empty_reply = "No reply: {rule}. Both questions are asked again.",
+      .refused_reply = {"\"{reply}\" refused: {rule}. Both questions are asked again.",
+                        "Reply 2 \"{reply}\" refused: {rule}. Both questions are asked again."},
+      .refused_empty_reply = {"No reply: {rule}. Both questions are asked again.",
+                              "No reply to question 2: {rule}. Both questions are asked again."},
 
       .stake = {"Type how many lire you stake, then Enter",
                 "Stake: more than 0, at most {limit} lire. Winnings so far: {winnings} lire", "{note}"},

@@ -62,7 +62,7 @@ const Words& italian_words() {
       .example_test = "Test di esempio",
       .scored_test = "Test {number} di 4",
       .hidden_run = {"Guarda bene il carrello: il pendolo è nascosto",
-                     "{test}: alla fine del moto, due domande sulle sfere S1 e S2.", ""},
+                     "{test}: alla fine del moto, due domande sulle sfere.", ""},
       .replay = {"Guarda lo stesso moto, ora con il pendolo visibile", "{test}: alla fine vedrai se avevi ragione.",
                  ""},
 
@@ -87,8 +87,10 @@ const Words& italian_words() {
       }},
       .question_about = "{test}, domanda {slot} di 2: pensa all'ultimo istante del moto.",
       .reply_rule = {"rispondi S o D", "rispondi + o -"},
-      .refused_reply = "«{reply}» non va bene: {rule}. Si ripetono entrambe le domande.",
-      .refused_empty_reply = "Nessuna risposta: {rule}. Si ripetono entrambe le domande.",
+      .refused_reply = {"«{reply}» non va bene: {rule}. Si ripetono entrambe le domande.",
+                        "Risposta 2 «{reply}» non va: {rule}. Si ripetono le due domande."},
+      .refused_empty_reply = {"Nessuna risposta: {rule}. Si ripetono entrambe le domande.",
+                              "Nessuna risposta alla domanda 2: {rule}. Si ripetono le due domande."},
 
       .stake = {"Scrivi quante lire scommetti, poi Invio",
                 "Scommessa: più di 0, al massimo {limit} lire. Vincite finora: {winnings} lire", "{note}"},
@@ -147,7 +149,8 @@ const Words& italian_words() {
 
       .menu = {{
           // PlayAgain
-          {"{yes_no}", "Giochi ancora? Sì: una nuova partita con lo stesso nome.", "No: la prossima domanda."},
+          {"{yes_no}", "Giochi ancora? Sì: una nuova partita con lo stesso nome, dal test di esempio.",
+           "No: la prossima domanda."},
           // AnotherPlayer
           {"{yes_no}", "Un altro giocatore? Sì: un nuovo giocatore scrive il suo nome e gioca.",
            "No: la prossima domanda."},

@@ -44,8 +44,9 @@ struct Words {
   std::array<std::array<std::string_view, 2>, 2> question;  // by sphere, quantity
   std::string_view question_about;                          // {test}, {slot}
   std::array<std::string_view, 2> reply_rule;               // by quantity: "answer S or D"
-  std::string_view refused_reply;                           // {reply}, {rule}
-  std::string_view refused_empty_reply;                     // {rule}
+  // A refused reply, by the question it answered (1 or 2): {reply}, {rule}; when empty, {rule}.
+  std::array<std::string_view, 2> refused_reply;
+  std::array<std::string_view, 2> refused_empty_reply;
 
   // The stake: {limit}, {winnings}, then {note} on line 3: the rule of the stake, or a refusal.
   Lines stake;

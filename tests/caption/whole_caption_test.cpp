@@ -67,7 +67,8 @@ TEST(WholeCaption, TheRepliesTakenBeforeTheReplay) {
 TEST(WholeCaption, TheClosingMenuSaysOnlySIsYes) {
   const Caption c = caption_of(MenuQuestion{MenuAsk::PlayAgain});
   EXPECT_EQ(c.italian, (Lines{"S o s, poi Invio: sì. Ogni altra risposta, anche solo Invio: no",
-                              "Giochi ancora? Sì: una nuova partita con lo stesso nome.", "No: la prossima domanda."}));
+                              "Giochi ancora? Sì: una nuova partita con lo stesso nome, dal test di esempio.",
+                              "No: la prossima domanda."}));
   EXPECT_EQ(c.english, (Lines{"S or s, then Enter: yes. Anything else, Enter alone too: no",
                               "\"Play again?\" Yes: a new game with the same name, from the example test.",
                               "No: the next question."}));
