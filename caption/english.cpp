@@ -123,9 +123,9 @@ const Words& english_words() {
             {"S2 was moving left (-)", "S2 was moving right (+)"}}},
       }},
 
-      .winnings = {"{press}", "\"You have won {amount} lire.\"",
+      .winnings = {"{press}", "You have won {amount} lire.",
                    "If it is among the best 20, the leaderboard follows; else the closing menu."},
-      .loss = {"{press}", "\"You have lost {amount} lire. YOU ARE OUT OF THE RANKING.\"",
+      .loss = {"{press}", "You have lost {amount} lire: out of the ranking (SEI FUORI CLASSIFICA).",
                "No place on the leaderboard. Next: the closing menu."},
       .podium = {"Celebrate: you are in place {place} of the leaderboard!",
                  "The podium and the waving banners; the leaderboard follows.", ""},

@@ -87,6 +87,24 @@ TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
   EXPECT_EQ(odd.english.back(), "Warning: the leaderboard was not saved (guasto ignoto).");
 }
 
+TEST(WholeCaption, TheLossWithoutAPlace) {
+  const Caption c = caption_of(Loss{12500.5f});
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare", "Hai perso 12500.5 lire: sei fuori classifica.",
+                              "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
+                              "You have lost 12500.5 lire: out of the ranking (SEI FUORI CLASSIFICA).",
+                              "No place on the leaderboard. Next: the closing menu."}));
+}
+
+TEST(WholeCaption, TheLessonsFirstPage) {
+  const Caption c = caption_of(LessonPage{1});
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per la pagina seguente",
+                              "Pagina 1 di 7, riassunto: perché basta guardare il carrello per rispondere."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key for the next page",
+                              "Summary: to answer, the whole state must be rebuilt from the cart position x1.",
+                              "That can be done (for small swings): the linearized system is fully observable."}));
+}
+
 TEST(WholeCaption, TheNameEntryUnderTheOpeningScreen) {
   const Caption c = caption_of(NameEntry{true});
   EXPECT_EQ(c.english, (Lines{"Type your name, then Enter",
