@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caption/cue_kind.h"
+#include "caption/typed_text.h"
 #include "caption/words.h"
 #include "console/cp437.h"
 #include "console/float_text.h"
@@ -38,14 +39,10 @@ std::string first_characters(std::string_view utf8, std::size_t count) {
   return std::string(utf8.substr(0, i));
 }
 
-/// Text the player or the program typed (CP437 bytes) as the bar can show it on one line: its
-/// first characters and "..." when it is long. Every CP437 byte has a character of the bar's
-/// font; the empty cell (byte 0) becomes a blank.
+/// Text the player typed or a screen showed (CP437 bytes) as the bar can show it on one line:
+/// its first characters and "..." when it is long.
 std::string shown(std::string_view cp437, std::size_t most) {
-  std::string bytes(cp437);
-  for (char& c : bytes)
-    if (c == '\0') c = ' ';
-  const std::string utf8 = cp437_to_utf8(bytes);
+  const std::string utf8 = typed_as_utf8(cp437);
   if (columns(utf8) <= most) return utf8;
   return first_characters(utf8, most) + "...";
 }

@@ -1,5 +1,6 @@
 #include "caption/cue_kind.h"
 
+#include "caption/typed_text.h"
 #include "console/float_text.h"
 
 namespace morbi::cues {
@@ -64,7 +65,7 @@ std::string two(const std::array<int, 2>& v) { return std::to_string(v[0]) + ","
 struct Kind {
   std::string operator()(const KeyPause& c) const {
     std::string s = std::string("key-pause screen=") + screen_name(c.screen);
-    if (!c.detail.empty()) s += " detail=" + c.detail;
+    if (!c.detail.empty()) s += " detail=" + typed_as_utf8(c.detail);
     return s;
   }
   std::string operator()(const Passing& c) const { return std::string("passing moment=") + moment_name(c.moment); }
@@ -80,13 +81,15 @@ struct Kind {
   std::string operator()(const Question& c) const {
     std::string s =
         "question test=" + std::to_string(c.test) + " slot=" + std::to_string(c.slot) + " " + asked_text(c.asked);
-    if (c.refused) s += " refused-slot=" + std::to_string(c.refused->slot) + " refused=[" + c.refused->reply + "]";
+    if (c.refused)
+      s += " refused-slot=" + std::to_string(c.refused->slot) + " refused=[" + typed_as_utf8(c.refused->reply) + "]";
     return s;
   }
   std::string operator()(const Stake& c) const {
     std::string s =
         "stake test=" + std::to_string(c.test) + " winnings=" + number(c.winnings) + " limit=" + number(c.limit);
-    if (c.refused) s += std::string(" refused=") + fault_name(c.refused->fault) + " typed=[" + c.refused->typed + "]";
+    if (c.refused)
+      s += std::string(" refused=") + fault_name(c.refused->fault) + " typed=[" + typed_as_utf8(c.refused->typed) + "]";
     return s;
   }
   std::string operator()(const ReplayAhead& c) const {
@@ -104,7 +107,7 @@ struct Kind {
   std::string operator()(const Podium& c) const { return "podium place=" + std::to_string(c.place); }
   std::string operator()(const Leaderboard& c) const {
     std::string s = "leaderboard place=" + std::to_string(c.place);
-    if (!c.save_fault.empty()) s += " save-fault=" + c.save_fault;
+    if (!c.save_fault.empty()) s += " save-fault=" + typed_as_utf8(c.save_fault);
     return s;
   }
   std::string operator()(const MenuQuestion& c) const { return std::string("menu-question ask=") + menu_name(c.ask); }

@@ -105,6 +105,9 @@ TEST(CaptionFit, EveryCueWithExtremeValuesFitsTheBarInBothLanguages) {
   for (const Cue& cue : cues) {
     const Caption caption = caption_of(cue);
     EXPECT_EQ(caption.kind, kind_of(cue));
+    // The kind is one line of UTF-8 whatever bytes were typed: tools read it beside each screen.
+    EXPECT_TRUE(fits_cp437(caption.kind)) << caption.kind;
+    EXPECT_EQ(caption.kind.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << caption.kind;
     expect_showable(caption.kind, "Italian", caption.italian);
     expect_showable(caption.kind, "English", caption.english);
     EXPECT_NE(caption.italian, caption.english) << caption.kind;
