@@ -39,17 +39,18 @@ std::string first_characters(std::string_view utf8, std::size_t count) {
   return std::string(utf8.substr(0, i));
 }
 
-/// Text the player typed or a screen showed (CP437 bytes) as the bar can show it on one line:
-/// its first characters and "..." when it is long.
-std::string shown(std::string_view cp437, std::size_t most) {
-  const std::string utf8 = typed_as_utf8(cp437);
+/// The text, or its first characters and "..." when it has more than `most`.
+std::string shortened(const std::string& utf8, std::size_t most) {
   if (columns(utf8) <= most) return utf8;
   return first_characters(utf8, most) + "...";
 }
 
-// Long enough for any stake or name worth reading, short enough to leave the sentence whole.
-constexpr std::size_t kTypedShown = 10;
-constexpr std::size_t kReasonShown = 24;
+/// Text the player typed (CP437 bytes) as the bar can show it within its sentence.
+std::string shown(std::string_view cp437) {
+  // Long enough for any reply or stake worth reading, short enough to leave the sentence whole.
+  constexpr std::size_t kTypedShown = 10;
+  return shortened(typed_as_utf8(cp437), kTypedShown);
+}
 
 /// An amount of lire: whole lire as whole numbers, fractions as typed with a point, a minus
 /// when negative. An amount no stake can make in practice (a stake of 1e-45 lire) keeps three
@@ -64,7 +65,7 @@ std::string lire(float amount) {
   return out.str();
 }
 
-/// The template with each "{name}" replaced by its value; the common values come first.
+/// The template with each "{name}" replaced by its value, or by the common {press} and {yes_no}.
 std::string fill(std::string_view pattern, const Words& words, const Values& values) {
   std::string out;
   std::size_t i = 0;
@@ -128,11 +129,12 @@ std::string test_name(const Words& words, int test) {
 /// Why a leaderboard file was not written, in the language's words: the screen's reason (with
 /// or without its parentheses) when the table knows it, else the reason as the screen shows it.
 std::string file_fault(const Words& words, std::string_view cp437) {
-  std::string reason = shown(cp437, 200);
+  std::string reason = typed_as_utf8(cp437);
   if (reason.size() >= 2 && reason.front() == '(' && reason.back() == ')') reason = reason.substr(1, reason.size() - 2);
   for (const auto& [screen, said] : words.file_faults)
     if (reason == screen) return std::string(said);
-  return first_characters(reason, kReasonShown) + (columns(reason) > kReasonShown ? "..." : "");
+  constexpr std::size_t kReasonShown = 24;  // what the longest sentence around it leaves
+  return shortened(reason, kReasonShown);
 }
 
 /// The lines of one cue in one language.
@@ -165,7 +167,7 @@ struct Compose {
       const std::size_t slot = c.refused->slot == 2 ? 1 : 0;
       note = c.refused->reply.empty()
                  ? fill(w.refused_empty_reply[slot], w, {{"rule", rule}})
-                 : fill(w.refused_reply[slot], w, {{"rule", rule}, {"reply", shown(c.refused->reply, kTypedShown)}});
+                 : fill(w.refused_reply[slot], w, {{"rule", rule}, {"reply", shown(c.refused->reply)}});
     } else {
       note = fill(w.question_about, w, {{"test", test_name(w, c.test)}, {"slot", std::to_string(c.slot)}});
     }
@@ -178,7 +180,7 @@ struct Compose {
     if (c.refused) {
       const auto fault = static_cast<std::size_t>(c.refused->fault);
       note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < 3 ? fault : 0], w,
-                  {{"typed", shown(c.refused->typed, kTypedShown)}, {"limit", lire(c.limit)}});
+                  {{"typed", shown(c.refused->typed)}, {"limit", lire(c.limit)}});
     }
     return compose(w.stake, w, {{"limit", lire(c.limit)}, {"winnings", lire(c.winnings)}, {"note", note}});
   }
