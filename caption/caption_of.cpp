@@ -55,7 +55,7 @@ std::string shown(std::string_view cp437) {
 /// An amount of lire: whole lire as whole numbers, fractions as typed with a point, a minus
 /// when negative. An amount no stake can make in practice (a stake of 1e-45 lire) keeps three
 /// significant digits, so it still fits its sentence.
-std::string lire(float amount) {
+std::string lire_number(float amount) {
   if (!std::isfinite(amount)) return "?";
   std::string text = float_to_fixed(amount);
   if (text.size() <= 10) return text;
@@ -63,6 +63,11 @@ std::string lire(float amount) {
   out.imbue(std::locale::classic());  // a point for the decimals, whatever the user's locale
   out << std::setprecision(3) << amount;
   return out.str();
+}
+
+/// An amount of lire with its unit, in the language's words.
+std::string lire(const Words& words, float amount) {
+  return lire_number(amount) + " " + std::string(amount == 1 || amount == -1 ? words.lira : words.lire);
 }
 
 /// The template with each "{name}" replaced by its value, or by the common {press} and {yes_no}.
@@ -180,13 +185,13 @@ struct Compose {
     if (c.refused) {
       const auto fault = static_cast<std::size_t>(c.refused->fault);
       note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < 3 ? fault : 0], w,
-                  {{"typed", shown(c.refused->typed)}, {"limit", lire(c.limit)}});
+                  {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
     }
-    return compose(w.stake, w, {{"limit", lire(c.limit)}, {"winnings", lire(c.winnings)}, {"note", note}});
+    return compose(w.stake, w, {{"limit", lire(w, c.limit)}, {"winnings", lire(w, c.winnings)}, {"note", note}});
   }
   std::vector<std::string> operator()(const ReplayAhead& c) const {
     const std::string staked =
-        c.betting ? fill(w.staked_bet, w, {{"stake", lire(c.stake)}}) : std::string(w.staked_example);
+        c.betting ? fill(w.staked_bet, w, {{"stake", lire(w, c.stake)}}) : std::string(w.staked_example);
     return compose(w.replay_ahead, w,
                    {{"answer1", std::string(phrase(w.answer, c.asked[0], c.answers[0]))},
                     {"answer2", std::string(phrase(w.answer, c.asked[1], c.answers[1]))},
@@ -197,18 +202,18 @@ struct Compose {
     const bool second_right = code_index(c.answers[1]) == code_index(c.truths[1]);
     const std::size_t head = first_right ? (second_right ? 0 : 2) : (second_right ? 1 : 3);
     const std::size_t effect = !c.betting ? 2 : (c.right ? 0 : 1);
-    return compose(
-        w.verdict, w,
-        {{"head", std::string(w.verdict_head[head])},
-         {"effect", fill(w.verdict_effect[effect], w, {{"stake", lire(c.stake)}, {"winnings", lire(c.winnings)}})},
-         {"truth1", std::string(phrase(w.truth, c.asked[0], c.truths[0]))},
-         {"truth2", std::string(phrase(w.truth, c.asked[1], c.truths[1]))}});
+    return compose(w.verdict, w,
+                   {{"head", std::string(w.verdict_head[head])},
+                    {"effect", fill(w.verdict_effect[effect], w,
+                                    {{"stake", lire(w, c.stake)}, {"winnings", lire(w, c.winnings)}})},
+                    {"truth1", std::string(phrase(w.truth, c.asked[0], c.truths[0]))},
+                    {"truth2", std::string(phrase(w.truth, c.asked[1], c.truths[1]))}});
   }
   std::vector<std::string> operator()(const Winnings& c) const {
-    return compose(w.winnings, w, {{"amount", lire(c.amount)}});
+    return compose(w.winnings, w, {{"amount", lire(w, c.amount)}});
   }
   std::vector<std::string> operator()(const Loss& c) const {
-    return compose(w.loss, w, {{"amount", lire(std::fabs(c.amount))}});
+    return compose(w.loss, w, {{"amount", lire(w, std::fabs(c.amount))}});
   }
   std::vector<std::string> operator()(const Podium& c) const {
     return compose(w.podium, w, {{"place", std::to_string(c.place)}});

@@ -6,6 +6,8 @@ namespace morbi::cues {
 
 const Words& english_words() {
   static const Words words{
+      .lira = "lira",
+      .lire = "lire",
       .press = "Press any key to continue",
       .yes_no = "S or s, then Enter: yes. Anything else, Enter alone too: no",
 
@@ -95,11 +97,11 @@ const Words& english_words() {
                               "No reply to question 2: {rule}. Both questions are asked again."},
 
       .stake = {"Type how many lire you stake, then Enter",
-                "Stake: more than 0, at most {limit} lire. Winnings so far: {winnings} lire", "{note}"},
+                "Stake: more than 0, at most {limit}. Winnings so far: {winnings}", "{note}"},
       .stake_rule = "You win the stake only if both answers are right; otherwise you lose it.",
       .stake_fault = {"\"{typed}\" is not a number: type the lire in digits, for example 500.",
                       "\"{typed}\": only one point or comma for the decimals, as in 0.5 or 0,5.",
-                      "\"{typed}\" is out of range: more than 0, at most {limit} lire."},
+                      "\"{typed}\" is out of range: more than 0, at most {limit}."},
       .stake_nothing_typed = "Nothing typed: type the lire in digits, for example 500.",
 
       .replay_ahead = {"Press any key to see the motion with the pendulum", "Your answers: {answer1}; {answer2}.",
@@ -108,14 +110,14 @@ const Words& english_words() {
           {{{"S1 left of the cart (S)", "S1 right of the cart (D)"}, {"S1 moving left (-)", "S1 moving right (+)"}}},
           {{{"S2 left of S1 (S)", "S2 right of S1 (D)"}, {"S2 moving left (-)", "S2 moving right (+)"}}},
       }},
-      .staked_bet = "You staked {stake} lire.",
+      .staked_bet = "You staked {stake}.",
       .staked_example = "Example test: no stake.",
 
       .verdict = {"{press}", "{head}. {effect}.", "{truth1}; {truth2}."},
       .verdict_head = {"Well guessed, both right", "Sorry, answer 1 is wrong", "Sorry, answer 2 is wrong",
                        "Sorry, both answers wrong"},
-      .verdict_effect = {"You win {stake} lire; you now have {winnings} lire",
-                         "You lose {stake} lire; you now have {winnings} lire", "Only an example: it does not count"},
+      .verdict_effect = {"You win {stake}; you now have {winnings}", "You lose {stake}; you now have {winnings}",
+                         "Only an example: it does not count"},
       .truth = {{
           {{{"S1 was left of the cart (S)", "S1 was right of the cart (D)"},
             {"S1 was moving left (-)", "S1 was moving right (+)"}}},
@@ -123,9 +125,9 @@ const Words& english_words() {
             {"S2 was moving left (-)", "S2 was moving right (+)"}}},
       }},
 
-      .winnings = {"{press}", "You have won {amount} lire.",
+      .winnings = {"{press}", "You have won {amount}.",
                    "If it is among the best 20, the leaderboard follows; else the closing menu."},
-      .loss = {"{press}", "You have lost {amount} lire: out of the ranking (SEI FUORI CLASSIFICA).",
+      .loss = {"{press}", "You have lost {amount}: out of the ranking (SEI FUORI CLASSIFICA).",
                "No place on the leaderboard. Next: the closing menu."},
       .podium = {"Celebrate: you are in place {place} of the leaderboard!",
                  "The podium and the waving banners; the leaderboard follows.", ""},

@@ -5,6 +5,8 @@ namespace morbi::cues {
 
 const Words& italian_words() {
   static const Words words{
+      .lira = "lira",
+      .lire = "lire",
       .press = "Premi un tasto per continuare",
       .yes_no = "S o s, poi Invio: sì. Ogni altra risposta, anche solo Invio: no",
 
@@ -93,11 +95,11 @@ const Words& italian_words() {
                               "Nessuna risposta alla domanda 2: {rule}. Si ripetono le due domande."},
 
       .stake = {"Scrivi quante lire scommetti, poi Invio",
-                "Scommessa: più di 0, al massimo {limit} lire. Vincite finora: {winnings} lire", "{note}"},
+                "Scommessa: più di 0, al massimo {limit}. Vincite finora: {winnings}", "{note}"},
       .stake_rule = "Vinci la scommessa solo se entrambe le risposte sono giuste; se no la perdi.",
       .stake_fault = {"«{typed}» non è un numero: scrivi le lire in cifre, per esempio 500.",
                       "«{typed}»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
-                      "«{typed}» è fuori dai limiti: da più di 0 a {limit} lire."},
+                      "«{typed}» è fuori dai limiti: da più di 0 a {limit}."},
       .stake_nothing_typed = "Non hai scritto niente: scrivi le lire in cifre, per esempio 500.",
 
       .replay_ahead = {"Premi un tasto per vedere il moto con il pendolo", "Le tue risposte: {answer1}; {answer2}.",
@@ -107,13 +109,13 @@ const Words& italian_words() {
             {"S1 verso sinistra (-)", "S1 verso destra (+)"}}},
           {{{"S2 a sinistra di S1 (S)", "S2 a destra di S1 (D)"}, {"S2 verso sinistra (-)", "S2 verso destra (+)"}}},
       }},
-      .staked_bet = "Hai scommesso {stake} lire.",
+      .staked_bet = "Hai scommesso {stake}.",
       .staked_example = "Test di esempio: non si scommette.",
 
       .verdict = {"{press}", "{head}: {effect}.", "{truth1}; {truth2}."},
       .verdict_head = {"Giuste entrambe le risposte", "Sbagliata la prima risposta", "Sbagliata la seconda risposta",
                        "Sbagliate entrambe le risposte"},
-      .verdict_effect = {"vinci {stake} lire, ora hai {winnings} lire", "perdi {stake} lire, ora hai {winnings} lire",
+      .verdict_effect = {"vinci {stake}, ora hai {winnings}", "perdi {stake}, ora hai {winnings}",
                          "era solo un esempio, non conta"},
       .truth = {{
           {{{"S1 era a sinistra del carrello (S)", "S1 era a destra del carrello (D)"},
@@ -122,9 +124,9 @@ const Words& italian_words() {
             {"S2 si muoveva verso sinistra (-)", "S2 si muoveva verso destra (+)"}}},
       }},
 
-      .winnings = {"{press}", "Hai guadagnato {amount} lire.",
+      .winnings = {"{press}", "Hai guadagnato {amount}.",
                    "Se sei tra i primi 20 vedrai la classifica; se no, il menu finale."},
-      .loss = {"{press}", "Hai perso {amount} lire: sei fuori classifica.",
+      .loss = {"{press}", "Hai perso {amount}: sei fuori classifica.",
                "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."},
       .podium = {"Festeggia: sei al {place}° posto della classifica!", "Il podio e le bandierine; poi la classifica.",
                  ""},

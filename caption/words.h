@@ -19,6 +19,9 @@ using Lines = std::array<std::string_view, 3>;
 using SpherePhrases = std::array<std::array<std::array<std::string_view, 2>, 2>, 2>;
 
 struct Words {
+  // An amount of lire ({limit}, {winnings}, {stake}, {amount}) is followed by its unit.
+  std::string_view lira;    // after 1 and -1
+  std::string_view lire;    // after any other amount
   std::string_view press;   // "Press any key to continue"
   std::string_view yes_no;  // only "S" or "s" is yes
 

@@ -82,6 +82,13 @@ TEST(VerdictCaption, SaysWhichAnswerWasWrongAndWhatTheStakeDid) {
        40000,
        "Sbagliate entrambe le risposte: perdi 10000 lire, ora hai 40000 lire.",
        "Sorry, both answers wrong. You lose 10000 lire; you now have 40000 lire."},
+      {{1, 1},
+       {1, 0},
+       true,
+       1,
+       -1,
+       "Sbagliata la seconda risposta: perdi 1 lira, ora hai -1 lira.",
+       "Sorry, answer 2 is wrong. You lose 1 lira; you now have -1 lira."},
       // The example: whatever the stake held, it does not count.
       {{0, 1},
        {1, 0},
