@@ -30,18 +30,18 @@ struct Words {
   // Moments that pass on the clock, by Moment.
   std::array<Lines, 6> moment;
 
-  // {test}: the name of the test, the example's or "test n of 4".
+  // {test}: the name of the test, the example's or "Test n of 4".
   std::string_view example_test;
-  std::string_view scored_test;  // {number}
+  std::string_view scored_test;  // {number}: 1 to 4
   Lines hidden_run;
   Lines replay;
 
   Lines name_entry_first;  // under the opening screen, the first game of the run
   Lines name_entry_again;  // another player's name
 
-  Lines test_listing;  // {test}, {question1}, {question2}
+  Lines test_listing;  // {number}, {question1}, {question2}
 
-  // A question: {keys}, {question}, then {about} or {refusal} on line 3.
+  // A question: {keys}, {question}, then {note} on line 3: its test and slot, or a refusal.
   Lines question_lines;
   std::array<std::string_view, 2> keys;                     // by quantity
   std::array<std::array<std::string_view, 2>, 2> question;  // by sphere, quantity
