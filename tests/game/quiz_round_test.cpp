@@ -92,7 +92,7 @@ struct RejectCase {
 
 TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
   const RejectCase cases[] = {
-      {1, 2, "SS"}, {1, 2, "sinistra"}, {1, 1, "1"}, {1, 2, ""},  {1, 1, " D"},
+      {1, 2, "SS"}, {1, 2, "sinistra"}, {1, 1, "1"}, {1, 2, ""},  {1, 1, "D D"},
       {2, 2, "D"},  {2, 1, "s"},        {3, 2, "d"}, {4, 1, "+"},
   };
   const PendulumState end = final_state_of(kDrawn);
