@@ -121,6 +121,7 @@ TEST_F(ReplayRunner, ScriptRunningOutExitsWithThreeAfterWritingTheFrame) {
   EXPECT_EQ(run(standard(keys)), 3) << stderr_text();
   EXPECT_TRUE(fs::exists(base_ / "out" / "0001.png"));
   EXPECT_TRUE(fs::exists(base_ / "out" / "0001.txt"));
+  EXPECT_EQ(file(base_ / "out" / "0001.caption.txt").rfind("kind: ", 0), 0u) << "no caption beside the frame";
   EXPECT_TRUE(fs::exists(base_ / "out" / "tones.txt"));
 }
 
