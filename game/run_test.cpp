@@ -42,13 +42,13 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
     cues::say(con, cues::Question{test, 1, asked[0], refused});
     reply1 = ask(con, variant.questions[0], 12);
     if (!reply_accepted(variant.questions[0], reply1)) {
-      refused = cues::RefusedReply{1, reply1};
+      refused = cues::RefusedReply{1, asked[0], reply1};
       continue;
     }
     cues::say(con, cues::Question{test, 2, asked[1], std::nullopt});
     reply2 = ask(con, variant.questions[1], 16);
     if (reply_accepted(variant.questions[1], reply2)) break;
-    refused = cues::RefusedReply{2, reply2};
+    refused = cues::RefusedReply{2, asked[1], reply2};
   }
   clear_text_rows(con);
 
