@@ -25,6 +25,13 @@ const Question kSphere1Velocity{
 const Question kSphere2Velocity{
     {"La  sfera 2 si muove  verso destra (+) o"}, "verso sinistra (-) ? ", "verso sinistra (-) ? ", {"+", "-"}};
 
+// The reply without the blanks typed around it: the text that is judged and coded.
+std::string_view reply_text(std::string_view reply) {
+  while (!reply.empty() && reply.front() == ' ') reply.remove_prefix(1);
+  while (!reply.empty() && reply.back() == ' ') reply.remove_suffix(1);
+  return reply;
+}
+
 bool is_position(QuestionKind kind) {
   return kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
 }
@@ -39,12 +46,6 @@ const Question& question(QuestionKind kind) {
     case QuestionKind::Sphere2Velocity: return kSphere2Velocity;
   }
   throw std::invalid_argument("unknown question kind");
-}
-
-std::string_view reply_text(std::string_view reply) {
-  while (!reply.empty() && reply.front() == ' ') reply.remove_prefix(1);
-  while (!reply.empty() && reply.back() == ' ') reply.remove_suffix(1);
-  return reply;
 }
 
 bool reply_accepted(QuestionKind kind, std::string_view reply) {

@@ -45,8 +45,6 @@ struct Question {
 
 const Question& question(QuestionKind kind);
 
-/// The reply without the blanks typed around it: the text that is judged and coded.
-std::string_view reply_text(std::string_view reply);
 /// Whether the reply, blanks around it aside, is exactly one of the kind's accepted replies.
 bool reply_accepted(QuestionKind kind, std::string_view reply);
 /// 0 for left or minus ("S", "s", "-"), 1 for right or plus; blanks around the reply aside.

@@ -22,11 +22,10 @@ struct ScriptOptions {
   std::vector<std::string> ahead;  // already in the buffer when the program starts
   std::string clock = "12:00:00";  // what time_of_day reads
   std::string date = "20261222";   // the date part of timestamp()
-  // NNNN.png, NNNN.txt, NNNN.caption.txt and tones.txt go here
+  // NNNN.png, NNNN.txt (the screen), NNNN.caption.txt (its caption) and tones.txt go here.
   std::optional<std::filesystem::path> out_dir;
-  // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt and
-  // .caption.txt: for
-  // screens that have no pause of their own, such as the podium.
+  // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png, .txt and
+  // .caption.txt: for screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
   Palette palette = Palette::Standard;  // the colours of the pictures written
   FilePlaces places;                    // where the pictures and the leaderboard are
