@@ -2,6 +2,7 @@
 // before the program ends.
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "caption/cues.h"
 #include "lesson/lesson.h"
 #include "ranking/leaderboard.h"
 
@@ -11,8 +12,9 @@ namespace {
 // Only a line of exactly "S" or "s" is a yes; anything else, the empty line included, is a no.
 bool is_yes(const std::string& answer) { return answer == "S" || answer == "s"; }
 
-bool ask(Console& con, int row, int col, std::string_view prompt) {
+bool ask(Console& con, int row, int col, std::string_view prompt, cues::MenuAsk what) {
   con.locate(row, col);
+  cues::say(con, cues::MenuQuestion{what});
   return is_yes(con.input_line(prompt));
 }
 
@@ -21,9 +23,9 @@ bool ask(Console& con, int row, int col, std::string_view prompt) {
 NextGame show_closing_menu(Program& p) {
   Console& con = p.con;
   begin_text_screen(con, 40, 2, 0);
-  if (ask(con, 10, 8, "Giochi ancora     ?(S/N)")) return NextGame::SamePlayer;
-  if (ask(con, 12, 8, "Un altro giocatore?(S/N)")) return NextGame::NewPlayer;
-  if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)")) run_lesson(con, p.lesson);
+  if (ask(con, 10, 8, "Giochi ancora     ?(S/N)", cues::MenuAsk::PlayAgain)) return NextGame::SamePlayer;
+  if (ask(con, 12, 8, "Un altro giocatore?(S/N)", cues::MenuAsk::AnotherPlayer)) return NextGame::NewPlayer;
+  if (ask(con, 14, 8, "Vedi la lezione   ?(S/N)", cues::MenuAsk::SeeLesson)) run_lesson(con, p.lesson);
   ask_reset_question(p);
   return NextGame::None;
 }
@@ -31,11 +33,12 @@ NextGame show_closing_menu(Program& p) {
 void ask_reset_question(Program& p) {
   Console& con = p.con;
   con.text_colour(2, 0, 0);
-  if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)")) {
+  if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)", cues::MenuAsk::ResetBoard)) {
     reset_leaderboard_file(con, p.ranking);
     if (!p.ranking.file_warning.empty()) {
       // The program ends next: the player reads why the board was not reset before it does.
       show_file_warning(con, p.ranking, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
+      cues::say(con, cues::KeyPause{cues::PauseScreen::ResetFailed, file_warning_line(p.ranking)});
       con.wait_key();
     }
   }

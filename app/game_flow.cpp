@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "caption/cues.h"
 #include "console/cp437.h"
 #include "console/rounding.h"
 #include "game/quiz.h"
@@ -55,12 +56,15 @@ void show_question_listing(Program& p, int test_number) {
     for (std::string_view line : q.text_lines) p.con.print(line);
     p.con.print(q.listing_end, LineEnd::Yes);
   }
+  cues::say(p.con, cues::TestListing{test_number, asked_of(quiz_variant(test_number))});
 }
 
-// The hidden run of a test and the test routine that asks about it.
+// The hidden run of a test and the test routine that asks about it (the example is test 0 to
+// the captions).
 void play_test(Program& p, int test_number) {
   p.sim.run.pendulum_visible = 0;
   randomize_initial_conditions(p.con, p.sim.initial);
+  cues::say(p.con, cues::HiddenRun{p.sim.run.betting == 1 ? test_number : 0});
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
   run_test(p.con, p.sim, p.game, test_number);
@@ -70,6 +74,7 @@ void show_winnings(Program& p) {
   p.con.clear();
   p.con.locate(11, 1);
   p.con.print_formatted("       Hai guadagnato ##### lire.", p.game.winnings, LineEnd::Yes);
+  cues::say(p.con, cues::Winnings{p.game.winnings});
   p.con.wait_key();
   p.con.clear();
   if (!place_score(p.ranking, p.game.player_name, p.game.winnings)) return;
@@ -102,6 +107,7 @@ void show_loss(Program& p) {
   p.con.print_formatted("    Hai perso ##### lire", std::fabs(p.game.winnings), LineEnd::Yes);
   p.con.locate(15, 27);
   p.con.print("    SEI FUORI CLASSIFICA", LineEnd::Yes);
+  cues::say(p.con, cues::Loss{std::fabs(p.game.winnings)});
   p.con.wait_key();
 }
 
@@ -122,6 +128,7 @@ void show_opening_screen(Program& p) {
 
 void run_game(Program& p) {
   show_example_screen(p);
+  cues::say(p.con, cues::KeyPause{cues::PauseScreen::ExampleIntro, {}});
   p.con.wait_key();
 
   // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
@@ -131,6 +138,7 @@ void run_game(Program& p) {
   play_test(p, 1);
 
   show_betting_begins(p);
+  cues::say(p.con, cues::KeyPause{cues::PauseScreen::ExampleOver, {}});
   p.con.wait_key();
 
   p.game.winnings = 0;

@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "app/text_screen.h"
+#include "caption/cues.h"
 #include "console/cp437.h"
 #include "sim/scene.h"
 
@@ -106,11 +107,15 @@ void draw_system_diagram(Program& p) {
 void run_introduction(Program& p) {
   show_invitation(p);
   p.con.locate(24, 1, false);
+  cues::say(p.con, cues::KeyPause{cues::PauseScreen::Invitation, {}});
   p.con.wait_key();
+  cues::say(p.con, cues::Passing{cues::Moment::FreeSwing});
   simulate_pendulum(p.con, p.sim);
+  cues::say(p.con, cues::KeyPause{cues::PauseScreen::FreeSwingOver, {}});
   p.con.wait_key();
   draw_system_diagram(p);
   show_explanation(p);
+  cues::say(p.con, cues::KeyPause{cues::PauseScreen::Explanation, {}});
   p.con.wait_key();
 }
 

@@ -34,7 +34,7 @@ void program_entry(Program& p) {
         p.con.screen_mode(ScreenMode::Text);
         p.con.set_width(40);
         p.con.text_colour(3, 0, 0);
-        enter_player_name(p.con, p.game);
+        enter_player_name(p.con, p.game, NameScreen::AnotherPlayer);
         break;
       case NextGame::None: end_program(p);
     }

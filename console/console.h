@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -102,8 +103,20 @@ class Console {
   void key_labels_off();
   /// Prints the prompt, reads an edited line (at most 255 characters) ended by Enter.
   std::string input_line(std::string_view prompt);
-  /// As input_line, into a number: text that is not a finite number is refused and asked again.
-  float input_number(std::string_view prompt);
+  /// What the player typed at a line input for a number that was refused.
+  using RefusedNumber = std::function<void(const std::string& typed)>;
+  /// A number read by input_number_reply, and the line as typed.
+  struct NumberReply {
+    float value = 0;
+    std::string typed;
+  };
+  /// As input_line, into a number: text that is not a finite number is refused and asked again,
+  /// after on_refused hears of it. A number with one decimal comma and no point reads as with a
+  /// point ("0,5" is 0.5), unless the comma could as well group thousands ("1,000").
+  NumberReply input_number_reply(std::string_view prompt, const RefusedNumber& on_refused = {});
+  float input_number(std::string_view prompt, const RefusedNumber& on_refused = {}) {
+    return input_number_reply(prompt, on_refused).value;
+  }
 
   // ---- Time ---------------------------------------------------------------------------------
   double now_s() { return host_.now_s(); }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "console/console.h"
@@ -7,6 +8,31 @@ namespace morbi {
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "1,000" or "-25,500": one to three digits, the first not a 0, then a comma and three digits.
+// Written so, the comma may group thousands as well as mark the decimals.
+bool thousands_or_decimals(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const std::size_t comma = text.find(',');
+  if (comma < 1 || comma > 3 || text.size() != comma + 4 || text.front() == '0') return false;
+  return std::all_of(text.begin(), text.end(), [&](char c) { return c == ',' || is_digit(c); });
+}
+
+// A number as the player types it: with a decimal point, or with one decimal comma in its place
+// (as Italian writes it). A comma beside a point, a second comma, or a comma that may group
+// thousands leaves the number unread.
+std::optional<float> typed_number(std::string_view text) {
+  const auto commas = std::count(text.begin(), text.end(), ',');
+  if (commas == 0) return parse_number(text);
+  if (commas > 1 || text.find('.') != std::string_view::npos || thousands_or_decimals(text)) return std::nullopt;
+  std::string pointed(text);
+  pointed[pointed.find(',')] = '.';
+  return parse_number(pointed);
+}
 
 }  // namespace
 
@@ -130,16 +156,17 @@ std::string Console::input_line(std::string_view prompt) {
   return read_line(prompt, span);
 }
 
-float Console::input_number(std::string_view prompt) {
+Console::NumberReply Console::input_number_reply(std::string_view prompt, const RefusedNumber& on_refused) {
   const int row = screen_.cursor_row;
   const int col = screen_.cursor_col;
   while (true) {
     LineSpan span;
-    const std::string reply = read_line(prompt, span);
-    if (const std::optional<float> value = parse_number(reply)) return *value;
+    std::string reply = read_line(prompt, span);
+    if (const std::optional<float> value = typed_number(reply)) return {*value, std::move(reply)};
     // Not a number: the prompt and the reply vanish and the same question is asked again.
     if (span.any) blank_cells(span.first, span.last);
     locate(row, col);
+    if (on_refused) on_refused(reply);
   }
 }
 

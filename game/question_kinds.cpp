@@ -25,6 +25,13 @@ const Question kSphere1Velocity{
 const Question kSphere2Velocity{
     {"La  sfera 2 si muove  verso destra (+) o"}, "verso sinistra (-) ? ", "verso sinistra (-) ? ", {"+", "-"}};
 
+// The reply without the blanks typed around it: the text that is judged and coded.
+std::string_view reply_text(std::string_view reply) {
+  while (!reply.empty() && reply.front() == ' ') reply.remove_prefix(1);
+  while (!reply.empty() && reply.back() == ' ') reply.remove_suffix(1);
+  return reply;
+}
+
 bool is_position(QuestionKind kind) {
   return kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
 }
@@ -43,10 +50,11 @@ const Question& question(QuestionKind kind) {
 
 bool reply_accepted(QuestionKind kind, std::string_view reply) {
   const auto& accepted = question(kind).accepted_replies;
-  return std::find(accepted.begin(), accepted.end(), reply) != accepted.end();
+  return std::find(accepted.begin(), accepted.end(), reply_text(reply)) != accepted.end();
 }
 
 int answer_code(QuestionKind kind, std::string_view reply) {
+  reply = reply_text(reply);
   if (is_position(kind)) return (reply == "S" || reply == "s") ? 0 : 1;
   return reply == "-" ? 0 : 1;
 }
@@ -85,13 +93,29 @@ const QuizVariant& quiz_variant(int test_number) {
   return kVariants[static_cast<std::size_t>(test_number - 1)];
 }
 
+cues::Asked asked_of(QuestionKind kind) {
+  const cues::Sphere sphere = kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere1Velocity
+                                  ? cues::Sphere::S1
+                                  : cues::Sphere::S2;
+  return {sphere, is_position(kind) ? cues::Quantity::Position : cues::Quantity::Velocity};
+}
+
+std::array<cues::Asked, 2> asked_of(const QuizVariant& variant) {
+  return {asked_of(variant.questions[0]), asked_of(variant.questions[1])};
+}
+
+Judgement judge(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
+                const PendulumState& state) {
+  Judgement j;
+  j.truths = {truth_code(variant.questions[0], state), truth_code(variant.questions[1], state)};
+  j.answers = {answer_code(variant.questions[0], reply1), answer_code(variant.questions[1], reply2)};
+  j.right = j.answers == j.truths;
+  return j;
+}
+
 bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
                    const PendulumState& state) {
-  const int truth1 = truth_code(variant.questions[0], state);
-  const int truth2 = truth_code(variant.questions[1], state);
-  const int answer1 = answer_code(variant.questions[0], reply1);
-  const int answer2 = answer_code(variant.questions[1], reply2);
-  return answer1 == truth1 && answer2 == truth2;
+  return judge(variant, reply1, reply2, state).right;
 }
 
 }  // namespace morbi

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "caption/cues.h"
 #include "console/console.h"
 #include "game/player.h"
 #include "sim/pendulum.h"
@@ -24,7 +25,9 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number);
 /// Asks the stake until it is greater than 0 and at most 10000; leaves rows 10–21 blank.
 void enter_bet(Console& con, GameState& game);
 /// Takes the player's name key by key in the 10-place field on row 23.
-void enter_player_name(Console& con, GameState& game);
+/// Under the opening screen for the first game of a run; for another player's game, alone.
+enum class NameScreen : std::uint8_t { Opening, AnotherPlayer };
+void enter_player_name(Console& con, GameState& game, NameScreen screen = NameScreen::Opening);
 
 // ---- The questions ------------------------------------------------------------------------
 
@@ -42,9 +45,9 @@ struct Question {
 
 const Question& question(QuestionKind kind);
 
-/// Whether the reply is exactly one of the kind's accepted replies.
+/// Whether the reply, blanks around it aside, is exactly one of the kind's accepted replies.
 bool reply_accepted(QuestionKind kind, std::string_view reply);
-/// 0 for left or minus ("S", "s", "-"), 1 for right or plus.
+/// 0 for left or minus ("S", "s", "-"), 1 for right or plus; blanks around the reply aside.
 int answer_code(QuestionKind kind, std::string_view reply);
 /// 1 when the kind's decisive value of the state is 0 or more (right or plus), else 0.
 int truth_code(QuestionKind kind, const PendulumState& state);
@@ -57,6 +60,20 @@ struct QuizVariant {
 
 /// The variant of test number 1 to 4.
 const QuizVariant& quiz_variant(int test_number);
+
+/// What a question asks, as the captions name it.
+cues::Asked asked_of(QuestionKind kind);
+/// The variant's two questions, as the captions name them.
+std::array<cues::Asked, 2> asked_of(const QuizVariant& variant);
+
+/// The two answers against the final state of the replay, as the verdict takes them.
+struct Judgement {
+  std::array<int, 2> answers{};  // answer codes of reply 1 and reply 2
+  std::array<int, 2> truths{};   // truth codes of the two questions
+  bool right = false;            // both answers equal their truths
+};
+Judgement judge(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
+                const PendulumState& state);
 
 /// Both replies right for the final state of the replay.
 bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,

@@ -1,4 +1,6 @@
 // One test: the two questions, the stake, the replay with the pendulum visible and the verdict.
+#include <array>
+#include <optional>
 #include <string>
 
 #include "game/quiz.h"
@@ -25,38 +27,60 @@ std::string ask(Console& con, QuestionKind kind, int prompt_row) {
 
 void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   const QuizVariant& variant = quiz_variant(test_number);
+  const bool betting = !variant.stake_only_when_betting || sim.run.betting == 1;
+  // The example is routine 1 without a stake: the captions call it test 0.
+  const int test = variant.stake_only_when_betting && sim.run.betting != 1 ? 0 : test_number;
+  const std::array<cues::Asked, 2> asked = asked_of(variant);
 
-  // Any reply outside the accepted ones starts both questions again, silently.
+  // Any reply outside the accepted ones starts both questions again; the caption of the first
+  // question asked again says which reply was refused.
   std::string reply1;
   std::string reply2;
+  std::optional<cues::RefusedReply> refused;
   for (;;) {
     clear_text_rows(con);
+    cues::say(con, cues::Question{test, 1, asked[0], refused});
     reply1 = ask(con, variant.questions[0], 12);
-    if (!reply_accepted(variant.questions[0], reply1)) continue;
+    if (!reply_accepted(variant.questions[0], reply1)) {
+      refused = cues::RefusedReply{1, asked[0], reply1};
+      continue;
+    }
+    cues::say(con, cues::Question{test, 2, asked[1], std::nullopt});
     reply2 = ask(con, variant.questions[1], 16);
     if (reply_accepted(variant.questions[1], reply2)) break;
+    refused = cues::RefusedReply{2, asked[1], reply2};
   }
   clear_text_rows(con);
 
-  if (!variant.stake_only_when_betting || sim.run.betting == 1) enter_bet(con, game);
+  if (betting) enter_bet(con, game);
 
   con.locate(13, 1);
   con.print("    Bene, ora vediamo se hai ragione", LineEnd::Yes);
+  cues::say(con,
+            cues::ReplayAhead{test,
+                              asked,
+                              {answer_code(variant.questions[0], reply1), answer_code(variant.questions[1], reply2)},
+                              betting,
+                              game.stake});
   con.wait_key();
 
   // The run draws no random numbers and the initial conditions are unchanged, so this replays
   // the hidden motion exactly, now with the pendulum drawn.
   sim.run.pendulum_visible = 1;
+  cues::say(con, cues::Replay{test});
   simulate_pendulum(con, sim);
 
   con.locate(21, 1);
-  if (verdict_right(variant, reply1, reply2, sim.state)) {
+  const Judgement judgement = judge(variant, reply1, reply2, sim.state);
+  if (judgement.right) {
     con.print("      Complimenti, hai indovinato!");
     game.winnings = game.winnings + game.stake;
   } else {
     con.print(" Mi dispiace, la tua risposta e'errata.");
     game.winnings = game.winnings - game.stake;
   }
+  cues::say(con, cues::Verdict{test, judgement.right, asked, judgement.answers, judgement.truths, betting, game.stake,
+                               game.winnings});
   con.wait_key();
 }
 

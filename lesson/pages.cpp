@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "caption/cues.h"
 #include "lesson/lesson.h"
 
 namespace morbi {
@@ -239,11 +240,11 @@ void show_lesson_pages(Console& con) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
   con.clear();
-  bool first = true;
+  int number = 0;
   for (const LessonPage& page : lesson_pages()) {
-    if (!first) con.clear();
-    first = false;
+    if (number++ > 0) con.clear();
     show_page(con, page);
+    cues::say(con, cues::LessonPage{number});
     con.wait_key();
   }
 }

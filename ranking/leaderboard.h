@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -21,6 +22,8 @@ void show_leaderboard(Console& con, const Ranking& ranking, int place);
 void save_leaderboard(Console& con, Ranking& ranking);
 /// Writes twenty empty records, keeping the old file as graduor.before-reset-STAMP.
 void reset_leaderboard_file(Console& con, Ranking& ranking);
+/// Why the last save or reset failed, in brackets as the screen shows it; "" when it did not.
+std::string file_warning_line(const Ranking& ranking);
 /// When the last save or reset failed: the headline and the reason in brackets on the row
 /// below, from (row, col), in the given colours.
 void show_file_warning(Console& con, const Ranking& ranking, std::string_view headline, int row, int col,

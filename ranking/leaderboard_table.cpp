@@ -4,6 +4,8 @@
 
 #include "ranking/leaderboard.h"
 
+#include "caption/cues.h"
+
 namespace morbi {
 namespace {
 
@@ -13,6 +15,10 @@ constexpr std::size_t kNameColumns = 18;
 
 }  // namespace
 
+std::string file_warning_line(const Ranking& ranking) {
+  return ranking.file_warning.empty() ? std::string() : "(" + ranking.file_warning + ")";
+}
+
 void show_file_warning(Console& con, const Ranking& ranking, std::string_view headline, int row, int col,
                        int foreground, int background) {
   if (ranking.file_warning.empty()) return;
@@ -21,7 +27,7 @@ void show_file_warning(Console& con, const Ranking& ranking, std::string_view he
   con.print(headline);
   // No line end: the second row may be the screen's last, which must not scroll.
   con.locate(row + 1, col);
-  con.print("(" + ranking.file_warning + ")");
+  con.print(file_warning_line(ranking));
 }
 
 void show_leaderboard(Console& con, const Ranking& ranking, int place) {
@@ -51,6 +57,7 @@ void show_leaderboard(Console& con, const Ranking& ranking, int place) {
     con.locate(place + 3, 2);
     con.print_number(static_cast<float>(place), LineEnd::Yes);
   }
+  cues::say(con, cues::Leaderboard{place, file_warning_line(ranking)});
   con.wait_key();
   con.clear();
 }

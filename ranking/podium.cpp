@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "caption/cues.h"
+
 namespace morbi {
 namespace {
 
@@ -63,6 +65,7 @@ void show_podium(Console& con, const PodiumSprites& podium, int place) {
   }
 
   con.music(kFanfare);
+  cues::say(con, cues::Podium{place});
 
   for (int cycle = 0; cycle < kBannerCycles; ++cycle) {
     for (const auto& phase : kBannerPhases) {

@@ -45,7 +45,9 @@ def run(keys, out, snapshots=()):
         status = subprocess.run(command, stderr=subprocess.DEVNULL).returncode
     if status not in (0, 3):
         sys.exit(f"morbilantesca-replay failed with status {status}")
-    return sorted(n for n in os.listdir(out) if n.endswith(".txt") and n != "tones.txt")
+    return sorted(
+        n for n in os.listdir(out) if n.endswith(".txt") and n != "tones.txt" and not n.endswith(".caption.txt")
+    )
 
 
 def last_text(out, frames):

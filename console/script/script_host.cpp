@@ -54,6 +54,24 @@ void ScriptHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s,
   keys.push(options_.keys[next_key_++]);
 }
 
+namespace {
+
+void write_text(const std::filesystem::path& path, const std::string& contents) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot create " + path.string());
+  const bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+  if (std::fclose(file) != 0 || !ok) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+std::string caption_file(const Caption& caption) {
+  std::string out = "kind: " + caption.kind + "\n";
+  for (const std::string& line : caption.italian) out += "it: " + line + "\n";
+  for (const std::string& line : caption.english) out += "en: " + line + "\n";
+  return out;
+}
+
 void ScriptHost::write_frame(const Adapter& screen) {
   char name[16];
   std::snprintf(name, sizeof name, "%04d", input_waits_);
@@ -65,12 +83,8 @@ void ScriptHost::write_screen(const Adapter& screen, const std::string& name) {
   render(screen, true, image, options_.palette);
   const std::filesystem::path base = *options_.out_dir / name;
   write_png(image, (base.string() + ".png").c_str());
-  const std::filesystem::path text_path = base.string() + ".txt";
-  std::FILE* text = std::fopen(text_path.c_str(), "wb");
-  if (!text) throw std::runtime_error("cannot create " + text_path.string());
-  const std::string dump = text_dump(screen);
-  const bool ok = std::fwrite(dump.data(), 1, dump.size(), text) == dump.size();
-  if (std::fclose(text) != 0 || !ok) throw std::runtime_error("cannot write " + text_path.string());
+  write_text(base.string() + ".txt", text_dump(screen));
+  write_text(base.string() + ".caption.txt", caption_file(caption_));
 }
 
 void ScriptHost::schedule_tone(const ToneEvent& tone) {

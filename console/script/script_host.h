@@ -18,13 +18,14 @@
 namespace morbi {
 
 struct ScriptOptions {
-  std::vector<std::string> keys;                 // delivered one at each wait for input with an empty buffer
-  std::vector<std::string> ahead;                // already in the buffer when the program starts
-  std::string clock = "12:00:00";                // what time_of_day reads
-  std::string date = "20261222";                 // the date part of timestamp()
-  std::optional<std::filesystem::path> out_dir;  // NNNN.png, NNNN.txt and tones.txt go here
-  // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png/.txt: for
-  // screens that have no pause of their own, such as the podium.
+  std::vector<std::string> keys;   // delivered one at each wait for input with an empty buffer
+  std::vector<std::string> ahead;  // already in the buffer when the program starts
+  std::string clock = "12:00:00";  // what time_of_day reads
+  std::string date = "20261222";   // the date part of timestamp()
+  // NNNN.png, NNNN.txt (the screen), NNNN.caption.txt (its caption) and tones.txt go here.
+  std::optional<std::filesystem::path> out_dir;
+  // Moments of virtual time (s) at which the screen is also written, as at-SSSS.SS.png, .txt and
+  // .caption.txt: for screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
   Palette palette = Palette::Standard;  // the colours of the pictures written
   FilePlaces places;                    // where the pictures and the leaderboard are
@@ -46,6 +47,10 @@ std::vector<std::string> parse_key_script(std::string_view utf8);
 /// each cell since the last clear), each followed by "\n".
 std::string text_dump(const Adapter& screen);
 
+/// A caption as the script host writes it beside a dump: "kind: …", then "it: …" for each
+/// Italian line and "en: …" for each English one, each followed by "\n".
+std::string caption_file(const Caption& caption);
+
 class ScriptHost : public DesktopHost {
  public:
   explicit ScriptHost(ScriptOptions options);
@@ -58,6 +63,10 @@ class ScriptHost : public DesktopHost {
   std::string timestamp() override;
 
   void report(std::string_view line) override;
+  void show_caption(const Caption& caption) override { caption_ = caption; }
+
+  /// The caption the program made current last.
+  const Caption& caption() const { return caption_; }
 
   /// The lines reported so far, in order.
   const std::vector<std::string>& reports() const { return reports_; }
@@ -83,6 +92,7 @@ class ScriptHost : public DesktopHost {
   int input_waits_ = 0;
   std::vector<ToneEvent> tones_;
   std::vector<std::string> reports_;
+  Caption caption_;
   struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };

@@ -96,10 +96,12 @@ TEST(ClosingMenu, AResetThatFailsIsShownAndWaitsForAKeyBeforeTheEnd) {
   std::filesystem::create_directories(rig.dir() / "graduor" / "inside");  // no file can take its place
   std::vector<std::string> rows;
   int attribute = 0;
+  std::string caption;
   rig.host.on_input_wait = [&](const Adapter& screen, int) {
     if (rig.host.keys_left() != 1) return;
     for (int r = 1; r <= 25; ++r) rows.push_back(rig.row(r));
     attribute = screen.text_attr(18, 3);
+    caption = rig.host.caption().kind;
   };
   const std::size_t reported_from = rig.host.reports().size();
   EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
@@ -110,6 +112,7 @@ TEST(ClosingMenu, AResetThatFailsIsShownAndWaitsForAKeyBeforeTheEnd) {
   EXPECT_EQ(rows[18], text_row({{3, "(non e' un file)"}}));
   EXPECT_EQ(rows[15].substr(2, 34), "Riinizializzo la classifica? (S/N)") << "the question was covered";
   EXPECT_EQ(attribute, 0x0E);
+  EXPECT_EQ(caption, "key-pause screen=reset-failed detail=(non e' un file)");
   EXPECT_NE(message.find("not reset"), std::string::npos) << message;
   EXPECT_TRUE(std::filesystem::is_directory(rig.dir() / "graduor" / "inside"));
 }

@@ -13,6 +13,7 @@
 
 #include "game/quiz.h"
 #include "sim/model.h"
+#include "sim/scene.h"
 #include "tests/game/keyed_rig.h"
 
 namespace morbi::test {
@@ -35,6 +36,17 @@ inline std::vector<PendulumState> final_states_of_draws(KeyedRig& rig, int count
     states.push_back(final_state_of(rig.p.sim.initial));
   }
   return states;
+}
+
+/// Sets up a test as the game flow leaves it: the conditions drawn, the hidden run shown, the
+/// band cleared.
+inline void show_hidden_run(Program& p, const InitialConditions& initial, int betting) {
+  p.sim.initial = initial;
+  p.sim.run.end_time_s = 0.95f;
+  p.sim.run.pendulum_visible = 0;
+  p.sim.run.betting = betting;
+  simulate_pendulum(p.con, p.sim);
+  clear_text_rows(p.con);
 }
 
 /// A reply that is right (or wrong) about the final state.

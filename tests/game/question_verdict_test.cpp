@@ -51,16 +51,17 @@ struct ReplyCase {
   int code;  // when accepted
 };
 
-TEST(QuestionVerdict, OnlyTheExactRepliesOfEachKindAreAccepted) {
+TEST(QuestionVerdict, OnlyTheRepliesOfEachKindAreAcceptedBlanksAroundAside) {
   const ReplyCase cases[] = {
-      {QuestionKind::Sphere1Position, "S", true, 0},   {QuestionKind::Sphere1Position, "s", true, 0},
-      {QuestionKind::Sphere1Position, "D", true, 1},   {QuestionKind::Sphere2Position, "d", true, 1},
-      {QuestionKind::Sphere1Position, "SS", false, 0}, {QuestionKind::Sphere1Position, "sinistra", false, 0},
-      {QuestionKind::Sphere2Position, "1", false, 0},  {QuestionKind::Sphere2Position, "", false, 0},
-      {QuestionKind::Sphere2Position, " D", false, 0}, {QuestionKind::Sphere1Position, "+", false, 0},
-      {QuestionKind::Sphere1Velocity, "+", true, 1},   {QuestionKind::Sphere2Velocity, "-", true, 0},
-      {QuestionKind::Sphere1Velocity, "D", false, 0},  {QuestionKind::Sphere2Velocity, "s", false, 0},
-      {QuestionKind::Sphere2Velocity, "+-", false, 0}, {QuestionKind::Sphere1Velocity, "", false, 0},
+      {QuestionKind::Sphere1Position, "S", true, 0},    {QuestionKind::Sphere1Position, "s", true, 0},
+      {QuestionKind::Sphere1Position, "D", true, 1},    {QuestionKind::Sphere2Position, "d", true, 1},
+      {QuestionKind::Sphere1Position, "SS", false, 0},  {QuestionKind::Sphere1Position, "sinistra", false, 0},
+      {QuestionKind::Sphere2Position, "1", false, 0},   {QuestionKind::Sphere2Position, "", false, 0},
+      {QuestionKind::Sphere2Position, " D ", true, 1},  {QuestionKind::Sphere1Position, "+", false, 0},
+      {QuestionKind::Sphere1Position, "S S", false, 0}, {QuestionKind::Sphere1Velocity, " - ", true, 0},
+      {QuestionKind::Sphere1Velocity, "+", true, 1},    {QuestionKind::Sphere2Velocity, "-", true, 0},
+      {QuestionKind::Sphere1Velocity, "D", false, 0},   {QuestionKind::Sphere2Velocity, "s", false, 0},
+      {QuestionKind::Sphere2Velocity, "+-", false, 0},  {QuestionKind::Sphere1Velocity, "", false, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(reply_accepted(c.kind, c.reply), c.accepted) << "reply \"" << c.reply << "\"";

@@ -15,17 +15,6 @@ namespace {
 
 const InitialConditions kDrawn{0, 17, -24, 0.31f, -0.42f, 0.27f};
 
-// Sets up a test as the game flow leaves it: drawn conditions, the hidden run shown, the band
-// cleared.
-void show_hidden_run(Program& p, int betting) {
-  p.sim.initial = kDrawn;
-  p.sim.run.end_time_s = 0.95f;
-  p.sim.run.pendulum_visible = 0;
-  p.sim.run.betting = betting;
-  simulate_pendulum(p.con, p.sim);
-  clear_text_rows(p.con);
-}
-
 struct Frame {
   PendulumState state;
   std::array<std::uint8_t, kGraphicsBytes> graphics{};
@@ -64,7 +53,7 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
   std::vector<Frame> hidden;
   std::vector<Frame> replay;
   recording = &hidden;
-  show_hidden_run(rig.p, 0);
+  show_hidden_run(rig.p, kDrawn, 0);
   const PendulumState hidden_end = rig.p.sim.state;
   recording = &replay;
   run_test(rig.p.con, rig.p.sim, rig.p.game, 1);
@@ -92,7 +81,7 @@ struct RejectCase {
 
 TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
   const RejectCase cases[] = {
-      {1, 2, "SS"}, {1, 2, "sinistra"}, {1, 1, "1"}, {1, 2, ""},  {1, 1, " D"},
+      {1, 2, "SS"}, {1, 2, "sinistra"}, {1, 1, "1"}, {1, 2, ""},  {1, 1, "D D"},
       {2, 2, "D"},  {2, 1, "s"},        {3, 2, "d"}, {4, 1, "+"},
   };
   const PendulumState end = final_state_of(kDrawn);
@@ -110,7 +99,7 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
 
     KeyedRig rig(script.keys());
     rig.p.game.stake = 100;
-    show_hidden_run(rig.p, 0);
+    show_hidden_run(rig.p, kDrawn, 0);
     script.attach(rig);
     run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
     EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";
@@ -134,6 +123,7 @@ TEST(TestProcedure, VerdictSettlesTheWholeStakeAgainstTheWinnings) {
       {"example: no stake asked, the held one counts", 1, 0, true, "", 300, 50, 350},
       {"example before any stake", 1, 0, false, "", 0, 0, 0},
       {"a fraction of a lira won", 1, 1, true, "0.5", 0, 0, 0.5f},
+      {"a fraction written with a decimal comma, lost", 3, 1, false, "0,5", 0, 12, 11.5f},
       {"the largest stake lost at -30000", 2, 1, false, "10000", 0, -30000, -40000},
       {"test 3 with a wrong velocity", 3, 1, false, "250", 0, 0, -250},
       {"test 4 won", 4, 1, true, "10000", 0, -30000, -20000},
@@ -146,7 +136,7 @@ TEST(TestProcedure, VerdictSettlesTheWholeStakeAgainstTheWinnings) {
     KeyedRig rig(script.keys());
     rig.p.game.stake = c.stake_held;
     rig.p.game.winnings = c.winnings_before;
-    show_hidden_run(rig.p, c.betting);
+    show_hidden_run(rig.p, kDrawn, c.betting);
     script.attach(rig);
     run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
     EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";

@@ -9,6 +9,7 @@
 #   case.txt         "clock HH:MM:SS", "snapshots S...", "pictures NAME..." (frames whose PNGs are kept)
 #   board-before     the leaderboard file the game starts with
 #   transcript.txt   every wait for input (and snapshot): the rows that are not blank, numbered
+#   captions.txt     every wait for input (and snapshot): the caption the program gave it
 #   tones.txt        the tone log
 #   board-after      the leaderboard file as the program leaves it
 #   NAME.png         the pictures named in case.txt
@@ -51,27 +52,44 @@ if [ "$status" -ne 0 ]; then
 fi
 
 # The transcript: each screen the player waited at, then each snapshot, with its non-blank rows.
-transcript() {
+# The screens' own dumps, without the captions written beside them.
+dumps() {
   local file
   for file in "$work"/out/[0-9]*.txt "$work"/out/at-*.txt; do
     [ -e "$file" ] || continue
+    case "$file" in *.caption.txt) continue ;; esac
+    echo "$file"
+  done
+}
+transcript() {
+  local file
+  dumps | while read -r file; do
     echo "== $(basename "$file" .txt)"
     awk '{ sub(/ +$/, ""); if ($0 != "") printf "%2d|%s\n", NR, $0 }' "$file"
   done
 }
+# The captions: each screen's caption file, in the same order.
+captions() {
+  local file
+  dumps | while read -r file; do
+    echo "== $(basename "$file" .txt)"
+    cat "${file%.txt}.caption.txt"
+  done
+}
 transcript >"$work/transcript.txt"
+captions >"$work/captions.txt"
 cp "$work/out/tones.txt" "$work/tones.txt"
 cp "$work/game/graduor" "$work/board-after"
 
 if [ "${MORBI_GOLDEN_UPDATE:-}" = 1 ]; then
-  cp "$work/transcript.txt" "$work/tones.txt" "$work/board-after" "$case_dir/"
+  cp "$work/transcript.txt" "$work/captions.txt" "$work/tones.txt" "$work/board-after" "$case_dir/"
   for picture in "${pictures[@]}"; do cp "$work/out/$picture.png" "$case_dir/$picture.png"; done
   echo "$name: golden copies rewritten in $case_dir"
   exit 0
 fi
 
 failed=0
-for file in transcript.txt tones.txt; do
+for file in transcript.txt captions.txt tones.txt; do
   if ! diff -u "$case_dir/$file" "$work/$file" >"$work/$file.diff"; then
     echo "$name: $file differs from the checked-in copy (first lines of the difference):" >&2
     head -n 60 "$work/$file.diff" >&2
@@ -95,4 +113,4 @@ if [ "$failed" -ne 0 ]; then
   echo "and review the difference with git diff tests/golden/." >&2
   exit 1
 fi
-echo "$name: transcript, tones, leaderboard file and ${#pictures[@]} pictures as checked in"
+echo "$name: transcript, captions, tones, leaderboard file and ${#pictures[@]} pictures as checked in"

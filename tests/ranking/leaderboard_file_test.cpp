@@ -282,12 +282,15 @@ TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
 
   std::vector<std::string> rows_failing, rows_good;
   std::array<int, 3> attributes{};
+  std::string caption_failing, caption_good;
   failing.host.on_input_wait = [&](const Adapter& screen, int) {
     for (int r = 1; r <= 25; ++r) rows_failing.push_back(failing.row(r));
     attributes = {screen.text_attr(24, 1), screen.text_attr(25, 1), screen.text_attr(4, 16)};
+    caption_failing = failing.host.caption().kind;
   };
   good.host.on_input_wait = [&](const Adapter&, int) {
     for (int r = 1; r <= 25; ++r) rows_good.push_back(good.row(r));
+    caption_good = good.host.caption().kind;
   };
   show_leaderboard(failing.p.con, failing.p.ranking, 1);
   show_leaderboard(good.p.con, good.p.ranking, 1);
@@ -300,6 +303,8 @@ TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
   EXPECT_EQ(attributes[0], 0x1E) << "the warning is not yellow on the table's blue";
   EXPECT_EQ(attributes[1], 0x1E);
   EXPECT_EQ(attributes[2], 0x1F) << "the table's own colours changed";
+  EXPECT_EQ(caption_failing, "leaderboard place=1 save-fault=(non e' un file)");
+  EXPECT_EQ(caption_good, "leaderboard place=1");
 }
 
 TEST(LeaderboardSave, TheResultOfAFailedSaveIsSavedWithTheNextOne) {

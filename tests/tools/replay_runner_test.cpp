@@ -121,6 +121,10 @@ TEST_F(ReplayRunner, ScriptRunningOutExitsWithThreeAfterWritingTheFrame) {
   EXPECT_EQ(run(standard(keys)), 3) << stderr_text();
   EXPECT_TRUE(fs::exists(base_ / "out" / "0001.png"));
   EXPECT_TRUE(fs::exists(base_ / "out" / "0001.txt"));
+  std::ifstream caption(base_ / "out" / "0001.caption.txt");
+  std::string kind;
+  std::getline(caption, kind);
+  EXPECT_EQ(kind, "kind: key-pause screen=invitation") << "no caption beside the frame";
   EXPECT_TRUE(fs::exists(base_ / "out" / "tones.txt"));
 }
 

@@ -1,5 +1,5 @@
-// morbilantesca-replay: plays the game on the script host from a key script, writing a picture
-// and a text dump at every wait for input and a log of the tones.
+// morbilantesca-replay: plays the game on the script host from a key script, writing a picture,
+// a text dump and the caption at every wait for input and a log of the tones.
 //
 //   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]
 //                        [--snapshot SECONDS]... [the game's options: --lesson, --palette, ...]
