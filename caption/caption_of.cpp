@@ -1,11 +1,245 @@
-// The cue's caption: its kind, and its lines in each language (the texts are still to come).
+// The cue's caption: its kind, and its lines in Italian and in English, composed the same way
+// for both languages from each language's table of words.
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "caption/cue_kind.h"
+#include "caption/words.h"
+#include "console/cp437.h"
+#include "console/float_text.h"
 
 namespace morbi::cues {
+namespace {
+
+/// A value for a "{name}" of a template.
+struct Value {
+  std::string_view name;
+  std::string text;
+};
+using Values = std::vector<Value>;
+
+/// Characters a line takes on the bar: one cell for each code point.
+std::size_t columns(std::string_view utf8) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++n) next_code_point(utf8, i);
+  return n;
+}
+
+/// The first `count` characters of a UTF-8 text.
+std::string first_characters(std::string_view utf8, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < count && i < utf8.size(); ++n) next_code_point(utf8, i);
+  return std::string(utf8.substr(0, i));
+}
+
+/// Text the player or the program typed (CP437 bytes) as the bar can show it on one line: its
+/// first characters and "..." when it is long. Every CP437 byte has a character of the bar's
+/// font; the empty cell (byte 0) becomes a blank.
+std::string shown(std::string_view cp437, std::size_t most) {
+  std::string bytes(cp437);
+  for (char& c : bytes)
+    if (c == '\0') c = ' ';
+  const std::string utf8 = cp437_to_utf8(bytes);
+  if (columns(utf8) <= most) return utf8;
+  return first_characters(utf8, most) + "...";
+}
+
+// Long enough for any stake or name worth reading, short enough to leave the sentence whole.
+constexpr std::size_t kTypedShown = 10;
+constexpr std::size_t kReasonShown = 24;
+
+/// An amount of lire: whole lire as whole numbers, fractions as typed with a point, a minus
+/// when negative. An amount no stake can make in practice (a stake of 1e-45 lire) keeps three
+/// significant digits, so it still fits its sentence.
+std::string lire(float amount) {
+  if (!std::isfinite(amount)) return "?";
+  std::string text = float_to_fixed(amount);
+  if (text.size() <= 10) return text;
+  std::ostringstream out;
+  out.imbue(std::locale::classic());  // a point for the decimals, whatever the user's locale
+  out << std::setprecision(3) << amount;
+  return out.str();
+}
+
+/// The template with each "{name}" replaced by its value; the common values come first.
+std::string fill(std::string_view pattern, const Words& words, const Values& values) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const std::size_t open = pattern.find('{', i);
+    const std::size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
+    if (close == std::string_view::npos) break;
+    out += pattern.substr(i, open - i);
+    const std::string_view name = pattern.substr(open + 1, close - open - 1);
+    const std::string* text = nullptr;
+    for (const Value& v : values)
+      if (v.name == name) text = &v.text;
+    if (text) {
+      out += *text;
+    } else if (name == "press") {
+      out += words.press;
+    } else if (name == "yes_no") {
+      out += words.yes_no;
+    } else {
+      out += pattern.substr(open, close - open + 1);  // left as written, for the tests to find
+    }
+    i = close + 1;
+  }
+  out += pattern.substr(i);
+  return out;
+}
+
+/// The three lines filled in; the empty ones at the end are left out, and a line never runs past
+/// the bar's width.
+std::vector<std::string> compose(const Lines& lines, const Words& words, const Values& values) {
+  std::vector<std::string> out;
+  for (std::string_view pattern : lines) {
+    std::string line = fill(pattern, words, values);
+    if (columns(line) > static_cast<std::size_t>(kCaptionColumns))
+      line = first_characters(line, kCaptionColumns - 3) + "...";
+    out.push_back(std::move(line));
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+std::size_t sphere_index(const Asked& a) { return a.sphere == Sphere::S1 ? 0 : 1; }
+std::size_t quantity_index(const Asked& a) { return a.quantity == Quantity::Position ? 0 : 1; }
+std::size_t code_index(int code) { return code == 0 ? 0 : 1; }
+
+std::string_view phrase(const SpherePhrases& phrases, const Asked& a, int code) {
+  return phrases[sphere_index(a)][quantity_index(a)][code_index(code)];
+}
+
+template <std::size_t N, typename E>
+const Lines& by_enum(const std::array<Lines, N>& table, E value) {
+  const auto i = static_cast<std::size_t>(value);
+  return table[i < N ? i : 0];
+}
+
+std::string test_name(const Words& words, int test) {
+  if (test <= 0) return std::string(words.example_test);
+  return fill(words.scored_test, words, {{"number", std::to_string(test)}});
+}
+
+/// Why a leaderboard file was not written, in the language's words: the screen's reason (with
+/// or without its parentheses) when the table knows it, else the reason as the screen shows it.
+std::string file_fault(const Words& words, std::string_view cp437) {
+  std::string reason = shown(cp437, 200);
+  if (reason.size() >= 2 && reason.front() == '(' && reason.back() == ')') reason = reason.substr(1, reason.size() - 2);
+  for (const auto& [screen, said] : words.file_faults)
+    if (reason == screen) return std::string(said);
+  return first_characters(reason, kReasonShown) + (columns(reason) > kReasonShown ? "..." : "");
+}
+
+/// The lines of one cue in one language.
+struct Compose {
+  const Words& w;
+
+  std::vector<std::string> operator()(const KeyPause& c) const {
+    return compose(by_enum(w.pause, c.screen), w, {{"detail", file_fault(w, c.detail)}});
+  }
+  std::vector<std::string> operator()(const Passing& c) const { return compose(by_enum(w.moment, c.moment), w, {}); }
+  std::vector<std::string> operator()(const HiddenRun& c) const {
+    return compose(w.hidden_run, w, {{"test", test_name(w, c.test)}});
+  }
+  std::vector<std::string> operator()(const Replay& c) const {
+    return compose(w.replay, w, {{"test", test_name(w, c.test)}});
+  }
+  std::vector<std::string> operator()(const NameEntry& c) const {
+    return compose(c.first_game ? w.name_entry_first : w.name_entry_again, w, {});
+  }
+  std::vector<std::string> operator()(const TestListing& c) const {
+    return compose(w.test_listing, w,
+                   {{"number", std::to_string(c.test)},
+                    {"question1", question_text(c.asked[0])},
+                    {"question2", question_text(c.asked[1])}});
+  }
+  std::vector<std::string> operator()(const Question& c) const {
+    std::string note;
+    if (c.refused) {
+      const std::string rule(w.reply_rule[quantity_index(c.refused->asked)]);
+      const std::size_t slot = c.refused->slot == 2 ? 1 : 0;
+      note = c.refused->reply.empty()
+                 ? fill(w.refused_empty_reply[slot], w, {{"rule", rule}})
+                 : fill(w.refused_reply[slot], w, {{"rule", rule}, {"reply", shown(c.refused->reply, kTypedShown)}});
+    } else {
+      note = fill(w.question_about, w, {{"test", test_name(w, c.test)}, {"slot", std::to_string(c.slot)}});
+    }
+    return compose(
+        w.question_lines, w,
+        {{"keys", std::string(w.keys[quantity_index(c.asked)])}, {"question", question_text(c.asked)}, {"note", note}});
+  }
+  std::vector<std::string> operator()(const Stake& c) const {
+    std::string note(w.stake_rule);
+    if (c.refused) {
+      const auto fault = static_cast<std::size_t>(c.refused->fault);
+      note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < 3 ? fault : 0], w,
+                  {{"typed", shown(c.refused->typed, kTypedShown)}, {"limit", lire(c.limit)}});
+    }
+    return compose(w.stake, w, {{"limit", lire(c.limit)}, {"winnings", lire(c.winnings)}, {"note", note}});
+  }
+  std::vector<std::string> operator()(const ReplayAhead& c) const {
+    const std::string staked =
+        c.betting ? fill(w.staked_bet, w, {{"stake", lire(c.stake)}}) : std::string(w.staked_example);
+    return compose(w.replay_ahead, w,
+                   {{"answer1", std::string(phrase(w.answer, c.asked[0], c.answers[0]))},
+                    {"answer2", std::string(phrase(w.answer, c.asked[1], c.answers[1]))},
+                    {"staked", staked}});
+  }
+  std::vector<std::string> operator()(const Verdict& c) const {
+    const bool first_right = code_index(c.answers[0]) == code_index(c.truths[0]);
+    const bool second_right = code_index(c.answers[1]) == code_index(c.truths[1]);
+    const std::size_t head = first_right ? (second_right ? 0 : 2) : (second_right ? 1 : 3);
+    const std::size_t effect = !c.betting ? 2 : (c.right ? 0 : 1);
+    return compose(
+        w.verdict, w,
+        {{"head", std::string(w.verdict_head[head])},
+         {"effect", fill(w.verdict_effect[effect], w, {{"stake", lire(c.stake)}, {"winnings", lire(c.winnings)}})},
+         {"truth1", std::string(phrase(w.truth, c.asked[0], c.truths[0]))},
+         {"truth2", std::string(phrase(w.truth, c.asked[1], c.truths[1]))}});
+  }
+  std::vector<std::string> operator()(const Winnings& c) const {
+    return compose(w.winnings, w, {{"amount", lire(c.amount)}});
+  }
+  std::vector<std::string> operator()(const Loss& c) const {
+    return compose(w.loss, w, {{"amount", lire(std::fabs(c.amount))}});
+  }
+  std::vector<std::string> operator()(const Podium& c) const {
+    return compose(w.podium, w, {{"place", std::to_string(c.place)}});
+  }
+  std::vector<std::string> operator()(const Leaderboard& c) const {
+    const std::string where =
+        c.place > 0 ? fill(w.placed, w, {{"place", std::to_string(c.place)}}) : std::string(w.not_placed);
+    const std::string saving =
+        c.save_fault.empty() ? std::string(w.saved) : fill(w.not_saved, w, {{"reason", file_fault(w, c.save_fault)}});
+    return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
+  }
+  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(by_enum(w.menu, c.ask), w, {}); }
+  std::vector<std::string> operator()(const LessonPage& c) const {
+    if (c.page >= 1 && c.page <= static_cast<int>(w.lesson_page.size()))
+      return compose(w.lesson_page[static_cast<std::size_t>(c.page - 1)], w, {});
+    return compose(w.lesson_page_other, w, {{"page", std::to_string(c.page)}});
+  }
+
+  std::string question_text(const Asked& a) const {
+    return std::string(w.question[sphere_index(a)][quantity_index(a)]);
+  }
+};
+
+}  // namespace
 
 Caption caption_of(const Cue& cue) {
   Caption caption;
   caption.kind = kind_of(cue);
+  caption.italian = std::visit(Compose{italian_words()}, cue);
+  caption.english = std::visit(Compose{english_words()}, cue);
   return caption;
 }
 

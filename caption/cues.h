@@ -84,6 +84,7 @@ struct TestListing {
 /// Why a reply to a question was not taken (both questions are then asked again).
 struct RefusedReply {
   int slot = 1;       // the question it answered, 1 or 2
+  Asked asked;        // what that question asked: the reason of the refusal depends on it
   std::string reply;  // as typed (CP437 bytes turned to UTF-8 by the caption)
 };
 

@@ -1,0 +1,92 @@
+// The words of the captions in one language: a table of line templates for every cue, the same
+// shape for Italian and English, so that the captions are composed once (caption_of.cpp) and
+// only the words differ. A "{name}" in a template stands for a value the composition supplies;
+// every template may use {press} (the key-pause instruction) and {yes_no} (the closing menu's).
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace morbi::cues {
+
+/// A caption's three lines as templates: line 1 the instruction, lines 2 and 3 the context.
+/// An empty template leaves its line out.
+using Lines = std::array<std::string_view, 3>;
+
+/// A phrase for each sphere (S1, S2), each quantity (position, velocity) and each code (0 left
+/// or minus, 1 right or plus).
+using SpherePhrases = std::array<std::array<std::array<std::string_view, 2>, 2>, 2>;
+
+struct Words {
+  std::string_view press;   // "Press any key to continue"
+  std::string_view yes_no;  // only "S" or "s" is yes
+
+  // Screens that wait for a key, by PauseScreen; {detail}: why the board was not reset.
+  std::array<Lines, 10> pause;
+  // Moments that pass on the clock, by Moment.
+  std::array<Lines, 6> moment;
+
+  // {test}: the name of the test, the example's or "test n of 4".
+  std::string_view example_test;
+  std::string_view scored_test;  // {number}
+  Lines hidden_run;
+  Lines replay;
+
+  Lines name_entry_first;  // under the opening screen, the first game of the run
+  Lines name_entry_again;  // another player's name
+
+  Lines test_listing;  // {test}, {question1}, {question2}
+
+  // A question: {keys}, {question}, then {about} or {refusal} on line 3.
+  Lines question_lines;
+  std::array<std::string_view, 2> keys;                     // by quantity
+  std::array<std::array<std::string_view, 2>, 2> question;  // by sphere, quantity
+  std::string_view question_about;                          // {test}, {slot}
+  std::array<std::string_view, 2> reply_rule;               // by quantity: "answer S or D"
+  // A refused reply, by the question it answered (1 or 2): {reply}, {rule}; when empty, {rule}.
+  std::array<std::string_view, 2> refused_reply;
+  std::array<std::string_view, 2> refused_empty_reply;
+
+  // The stake: {limit}, {winnings}, then {note} on line 3: the rule of the stake, or a refusal.
+  Lines stake;
+  std::string_view stake_rule;
+  std::array<std::string_view, 3> stake_fault;  // by StakeFault: {typed}, {limit}
+  std::string_view stake_nothing_typed;         // any fault with an empty line: {limit}
+
+  // Both replies taken: {answer1}, {answer2}, {staked}.
+  Lines replay_ahead;
+  SpherePhrases answer;             // what the player answered
+  std::string_view staked_bet;      // {stake}
+  std::string_view staked_example;  // the example test has no stake
+
+  // The verdict: {head}, {effect}, {truth1}, {truth2}.
+  Lines verdict;
+  std::array<std::string_view, 4> verdict_head;    // both right, first wrong, second wrong, both wrong
+  std::array<std::string_view, 3> verdict_effect;  // won, lost, the example: {stake}, {winnings}
+  SpherePhrases truth;                             // what the final state was
+
+  Lines winnings;  // {amount}
+  Lines loss;      // {amount}
+  Lines podium;    // {place}
+
+  // The leaderboard: {where}, then {saving} on line 3.
+  Lines leaderboard;
+  std::string_view placed;      // {place}
+  std::string_view not_placed;  // the table without the player's place
+  std::string_view saved;
+  std::string_view not_saved;  // {reason}
+
+  // Why a file of the leaderboard was not written, as the screen says it, and in these words.
+  std::array<std::pair<std::string_view, std::string_view>, 9> file_faults;
+
+  std::array<Lines, 4> menu;  // by MenuAsk
+
+  std::array<Lines, 7> lesson_page;  // pages 1 to 7
+  Lines lesson_page_other;           // {page}: a page outside 1 to 7
+};
+
+const Words& italian_words();
+const Words& english_words();
+
+}  // namespace morbi::cues

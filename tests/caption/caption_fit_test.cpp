@@ -1,0 +1,134 @@
+// Every kind of cue, with the most extreme values the game can give it, has a caption in both
+// languages that the bar can show: at most 3 lines of at most 80 characters, each character one
+// code page 437 has, every value filled in, and nothing cut short.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "caption/cue_kind.h"
+#include "console/cp437.h"
+#include "tests/caption/caption_test_util.h"
+
+namespace morbi::cues {
+namespace {
+
+// A refused reply or stake of 255 bytes with every kind of byte in it: the block, the bytes above
+// 127, line ends, the empty cell and quotes.
+std::string long_typed() {
+  std::string s;
+  for (int i = 0; s.size() < 255; ++i) s += static_cast<char>(i % 256 == 0 ? 1 : (i * 37) % 256);
+  return s;
+}
+
+std::vector<Cue> extreme_cues() {
+  std::vector<Cue> cues;
+  for (int s = 0; s <= static_cast<int>(PauseScreen::ResetFailed); ++s)
+    cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
+  cues.push_back(KeyPause{PauseScreen::ResetFailed, "(copia di riserva non riuscita)"});
+  cues.push_back(KeyPause{PauseScreen::ResetFailed, long_typed()});
+  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
+  for (int t = 0; t <= 4; ++t) {
+    cues.push_back(HiddenRun{t});
+    cues.push_back(Replay{t});
+  }
+  cues.push_back(NameEntry{true});
+  cues.push_back(NameEntry{false});
+  for (int t = 1; t <= 4; ++t) cues.push_back(TestListing{t, {kS1Position, kS2Position}});
+  cues.push_back(TestListing{3, {kS1Position, kS1Velocity}});
+  cues.push_back(TestListing{4, {kS2Position, kS2Velocity}});
+  for (const Asked& a : {kS1Position, kS2Position, kS1Velocity, kS2Velocity}) {
+    for (int t = 0; t <= 4; ++t) cues.push_back(Question{t, 1, a, std::nullopt});
+    cues.push_back(Question{4, 2, a, std::nullopt});
+    for (const std::string& reply :
+         {std::string(), std::string("x"), std::string("\x82\x94\xE1\xFE"), std::string("S\0D", 3), long_typed(),
+          std::string(255, '\xDB'), std::string(255, '\n')})
+      for (int slot = 1; slot <= 2; ++slot) cues.push_back(Question{4, 1, a, RefusedReply{slot, a, reply}});
+  }
+  for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f}) {
+    cues.push_back(Stake{4, w, 10000, std::nullopt});
+    for (int f = 0; f <= static_cast<int>(StakeFault::OutOfRange); ++f)
+      for (const std::string& typed : {std::string(), std::string("1,000.5"), long_typed(), std::string(255, '9')})
+        cues.push_back(Stake{4, w, 10000, RefusedStake{static_cast<StakeFault>(f), typed}});
+  }
+  for (float stake : {0.5f, 10000.0f, 9990.25f, 1e-45f})
+    for (bool betting : {false, true}) {
+      cues.push_back(ReplayAhead{3, {kS1Position, kS1Velocity}, {0, 0}, betting, stake});
+      cues.push_back(ReplayAhead{1, {kS1Position, kS2Position}, {1, 1}, betting, stake});
+      cues.push_back(ReplayAhead{4, {kS2Position, kS2Velocity}, {0, 1}, betting, stake});
+      cues.push_back(ReplayAhead{2, {kS1Velocity, kS2Velocity}, {1, 0}, betting, stake});
+      for (float w : {-40000.0f, 40000.0f, -39990.5f, 0.0f})
+        for (int answers = 0; answers < 4; ++answers) {
+          const std::array<int, 2> given{answers & 1, answers >> 1};
+          cues.push_back(Verdict{3, answers == 0, {kS1Position, kS1Velocity}, given, {0, 0}, betting, stake, w});
+          cues.push_back(Verdict{4, answers == 3, {kS2Position, kS2Velocity}, given, {1, 1}, betting, stake, w});
+        }
+    }
+  for (float amount : {0.0f, 40000.0f, 39990.5f, 0.5f}) {
+    cues.push_back(Winnings{amount});
+    cues.push_back(Loss{amount});
+  }
+  for (int place = 1; place <= 3; ++place) cues.push_back(Podium{place});
+  for (int place : {0, 1, 20})
+    for (const std::string& fault : {std::string(), std::string("disco pieno"), std::string("non e' un file"),
+                                     std::string("copia di riserva non riuscita"), long_typed()})
+      cues.push_back(Leaderboard{place, fault});
+  for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
+    cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPage{page});
+  return cues;
+}
+
+void expect_showable(const std::string& kind, const char* language, const std::vector<std::string>& lines) {
+  SCOPED_TRACE(std::string(language) + " caption of " + kind);
+  ASSERT_GE(lines.size(), 1u);
+  EXPECT_LE(lines.size(), static_cast<std::size_t>(kCaptionLines));
+  EXPECT_FALSE(lines[0].empty()) << "line 1 is the instruction";
+  for (const std::string& l : lines) {
+    SCOPED_TRACE(l);
+    EXPECT_LE(cells(l), static_cast<std::size_t>(kCaptionColumns));
+    // A line of the full width ending in "..." was cut by the composition: a sentence was lost.
+    if (cells(l) == static_cast<std::size_t>(kCaptionColumns)) {
+      EXPECT_FALSE(l.ends_with("..."));
+    }
+    ASSERT_TRUE(fits_cp437(l));
+    // Back from the bar's bytes to the same text: no line end, no character the bar draws otherwise.
+    EXPECT_EQ(cp437_to_utf8(to_cp437(l)), l);
+    EXPECT_EQ(l.find('\0'), std::string::npos);
+    EXPECT_EQ(l.find_first_of("{}"), std::string::npos) << "a value left unfilled";
+    EXPECT_NE(l.back(), ' ');
+  }
+}
+
+TEST(CaptionFit, EveryCueWithExtremeValuesFitsTheBarInBothLanguages) {
+  const std::vector<Cue> cues = extreme_cues();
+  for (const Cue& cue : cues) {
+    const Caption caption = caption_of(cue);
+    EXPECT_EQ(caption.kind, kind_of(cue));
+    expect_showable(caption.kind, "Italian", caption.italian);
+    expect_showable(caption.kind, "English", caption.english);
+    EXPECT_NE(caption.italian, caption.english) << caption.kind;
+  }
+}
+
+// Each screen, moment, menu question and lesson page has words of its own: a table row copied
+// onto the next one by mistake would show one screen's caption on another.
+TEST(CaptionFit, EachScreenMomentQuestionAndPageHasItsOwnWords) {
+  std::vector<Cue> cues;
+  for (int s = 0; s <= static_cast<int>(PauseScreen::ResetFailed); ++s)
+    cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
+  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
+  for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
+    cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPage{page});
+  for (std::size_t i = 0; i < cues.size(); ++i)
+    for (std::size_t j = i + 1; j < cues.size(); ++j) {
+      const Caption a = caption_of(cues[i]);
+      const Caption b = caption_of(cues[j]);
+      EXPECT_NE(a.italian, b.italian) << a.kind << " / " << b.kind;
+      EXPECT_NE(a.english, b.english) << a.kind << " / " << b.kind;
+    }
+}
+
+}  // namespace
+}  // namespace morbi::cues

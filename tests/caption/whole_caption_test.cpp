@@ -1,0 +1,116 @@
+// Whole captions of the game's main paths, line by line as written here by hand, so that a typo
+// in a table or a line left out shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "caption/cues.h"
+#include "tests/caption/caption_test_util.h"
+
+namespace morbi::cues {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(WholeCaption, APositionQuestion) {
+  const Caption c = caption_of(Question{1, 1, kS1Position, std::nullopt});
+  EXPECT_EQ(c.kind, "question test=1 slot=1 sphere=1 asks=position");
+  EXPECT_EQ(c.italian, (Lines{"S = sinistra, D = destra, poi Invio",
+                              "La sfera S1 è a sinistra o a destra della verticale per il carrello?",
+                              "Test 1 di 4, domanda 1 di 2: pensa all'ultimo istante del moto."}));
+  EXPECT_EQ(c.english,
+            (Lines{"S = left, D = right, then Enter", "Is sphere S1 left or right of the vertical through the cart?",
+                   "Test 1 of 4, question 1 of 2: think of the last instant of the motion."}));
+}
+
+TEST(WholeCaption, AVelocityQuestionOfTheExample) {
+  const Caption c = caption_of(Question{0, 2, kS2Velocity, std::nullopt});
+  EXPECT_EQ(c.italian, (Lines{"+ = verso destra, - = verso sinistra, poi Invio",
+                              "La sfera S2 si muove verso destra (+) o verso sinistra (-)?",
+                              "Test di esempio, domanda 2 di 2: pensa all'ultimo istante del moto."}));
+  EXPECT_EQ(c.english,
+            (Lines{"+ = rightwards, - = leftwards, then Enter", "Is sphere S2 moving rightwards (+) or leftwards (-)?",
+                   "Example test, question 2 of 2: think of the last instant of the motion."}));
+}
+
+TEST(WholeCaption, TheStakeWithTheWinningsSoFar) {
+  const Caption c = caption_of(Stake{3, -2500, 10000, std::nullopt});
+  EXPECT_EQ(c.italian, (Lines{"Scrivi quante lire scommetti, poi Invio",
+                              "Scommessa: più di 0, al massimo 10000 lire. Vincite finora: -2500 lire",
+                              "Vinci la scommessa solo se entrambe le risposte sono giuste; se no la perdi."}));
+  EXPECT_EQ(c.english, (Lines{"Type how many lire you stake, then Enter",
+                              "Stake: more than 0, at most 10000 lire. Winnings so far: -2500 lire",
+                              "You win the stake only if both answers are right; otherwise you lose it."}));
+}
+
+TEST(WholeCaption, AVerdictWithTheTruth) {
+  const Caption c = caption_of(Verdict{3, false, {kS1Position, kS1Velocity}, {1, 1}, {1, 0}, true, 1250.5f, 3749.5f});
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare",
+                              "Sbagliata la seconda risposta: perdi 1250.5 lire, ora hai 3749.5 lire.",
+                              "S1 era a destra del carrello (D); S1 si muoveva verso sinistra (-)."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
+                              "Sorry, answer 2 is wrong. You lose 1250.5 lire; you now have 3749.5 lire.",
+                              "S1 was right of the cart (D); S1 was moving left (-)."}));
+}
+
+TEST(WholeCaption, TheRepliesTakenBeforeTheReplay) {
+  const Caption c = caption_of(ReplayAhead{4, {kS2Position, kS2Velocity}, {0, 1}, true, 10000});
+  EXPECT_EQ(c.italian,
+            (Lines{"Premi un tasto per vedere il moto con il pendolo",
+                   "Le tue risposte: S2 a sinistra di S1 (S); S2 verso destra (+).", "Hai scommesso 10000 lire."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key to see the motion with the pendulum",
+                              "Your answers: S2 left of S1 (S); S2 moving right (+).",
+                              "\"Good, now let's see if you are right.\" You staked 10000 lire."}));
+}
+
+TEST(WholeCaption, TheClosingMenuSaysOnlySIsYes) {
+  const Caption c = caption_of(MenuQuestion{MenuAsk::PlayAgain});
+  EXPECT_EQ(c.italian, (Lines{"S o s, poi Invio: sì. Ogni altra risposta, anche solo Invio: no",
+                              "Giochi ancora? Sì: una nuova partita con lo stesso nome, dal test di esempio.",
+                              "No: la prossima domanda."}));
+  EXPECT_EQ(c.english, (Lines{"S or s, then Enter: yes. Anything else, Enter alone too: no",
+                              "\"Play again?\" Yes: a new game with the same name, from the example test.",
+                              "No: the next question."}));
+}
+
+TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
+  const Caption c = caption_of(Leaderboard{4, "disco pieno"});
+  EXPECT_EQ(c.italian,
+            (Lines{"Premi un tasto per continuare", "Complimenti: sei al 4° posto, segnato in rosso su verde.",
+                   "Attenzione: la classifica non è stata salvata (disco pieno)."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
+                              "\"Well done, a great performance!\" You are in place 4, marked red on green.",
+                              "Warning: the leaderboard was not saved (the disk is full)."}));
+  // A reason the table does not know is shown as the screen gives it.
+  const Caption odd = caption_of(Leaderboard{4, "(guasto ignoto)"});
+  EXPECT_EQ(odd.english.back(), "Warning: the leaderboard was not saved (guasto ignoto).");
+}
+
+TEST(WholeCaption, TheLossWithoutAPlace) {
+  const Caption c = caption_of(Loss{12500.5f});
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare", "Hai perso 12500.5 lire: sei fuori classifica.",
+                              "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
+                              "You have lost 12500.5 lire: out of the ranking (SEI FUORI CLASSIFICA).",
+                              "No place on the leaderboard. Next: the closing menu."}));
+}
+
+TEST(WholeCaption, TheLessonsFirstPage) {
+  const Caption c = caption_of(LessonPage{1});
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per la pagina seguente",
+                              "Pagina 1 di 7, riassunto: perché basta guardare il carrello per rispondere."}));
+  EXPECT_EQ(c.english, (Lines{"Press any key for the next page",
+                              "Summary: to answer, the whole state must be rebuilt from the cart position x1.",
+                              "That can be done (for small swings): the linearized system is fully observable."}));
+}
+
+TEST(WholeCaption, TheNameEntryUnderTheOpeningScreen) {
+  const Caption c = caption_of(NameEntry{true});
+  EXPECT_EQ(c.english, (Lines{"Type your name, then Enter",
+                              "\"Time to play! Four tests; a starting capital of 40000 lire; at most 10000",
+                              "lire on each question.\" Name: letters only, up to 10 (à è é ì á í ó ú too)."}));
+}
+
+}  // namespace
+}  // namespace morbi::cues
