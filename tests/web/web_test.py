@@ -4,7 +4,9 @@ and plays a whole game from a key script, as a player would type it.
 
 The script (browser_game.keys) is a whole game with extended keys at the first pauses and an
 accented name typed with a refused letter and a Backspace. Every key pause must show on the
-canvas exactly the picture the replay runner draws for the same script and clock (the title page, the free run, each verdict, the podium, the leaderboard table).
+canvas exactly the picture the replay runner draws for the same script and clock (the title page, the free run, each verdict, the podium, the leaderboard table),
+and beneath it the replay's caption of that pause, in English from the single file
+(?captions=en) and in Italian from the served folder (?lang=it).
 The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
 hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
 browser's storage after a reload, byte for byte the replay's; it downloads as that file and a
@@ -219,7 +221,22 @@ def replay(args, work):
     return out, pauses, texts, open(os.path.join(folder, "graduor"), "rb").read()
 
 
-def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
+def replay_caption(out, pause, language):
+    """The lines of the replay's caption at a pause in one language ("it" or "en")."""
+    path = os.path.join(out, pause[:-4] + ".caption.txt")
+    if not os.path.exists(path):
+        return None
+    lines = open(path, encoding="utf-8").read().splitlines()
+    return [line[len(language) + 2:] for line in lines if line.startswith(language + ": ")]
+
+
+def page_caption(page):
+    """The caption's lines beneath the canvas, or None when it is hidden."""
+    return page.evaluate("""(() => { const b = document.getElementById('caption');
+        return b.hidden ? null : Array.from(b.children).map((line) => line.textContent); })()""")
+
+
+def play_whole_game(browser, url, keys, out, pauses, texts, work, figures, language):
     page = browser.new_page()
     page.navigate(url)
     title = read_png(os.path.join(out, "at-0003.00.png"))
@@ -268,6 +285,9 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
                 first = next((line.strip() for line in texts[pauses[i]].splitlines() if line.strip()), "")
                 fail(f"key pause {i + 1} (\"{first}\") is not the replay's {pauses[i]}: "
                      f"{differing_pixels(seen, expected)}; see {name}")
+            said, shown = replay_caption(out, pauses[i], language), page_caption(page)
+            if said is None or shown != said:
+                fail(f"key pause {i + 1}: the caption beneath the canvas is {shown}, the replay's {said}")
         press(page, key)
     wait_for("the game to end after the script", lambda: probe(page)["over"], 30)
     if len(pauses) != len(keys):
@@ -584,15 +604,15 @@ def main():
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=args.site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    served = f"http://127.0.0.1:{server.server_address[1]}/index.html?clock={CLOCK}&log"
+    served = f"http://127.0.0.1:{server.server_address[1]}/index.html?clock={CLOCK}&log&lang=it"
     single = "file://" + os.path.abspath(args.single) + f"?clock={CLOCK}&log"
 
     browser = Browser(args.chromium, os.path.join(work, "profile"))
     try:
-        for name, url in (("single file", single), ("served folder", served)):
+        for name, url, language in (("single file", single + "&captions=en", "en"), ("served folder", served, "it")):
             print(f"-- the whole game from the {name}", flush=True)
             part = {}
-            page = play_whole_game(browser, url, keys, out, pauses, texts, work, part)
+            page = play_whole_game(browser, url, keys, out, pauses, texts, work, part, language)
             figures.update({f"{name}: {k}": v for k, v in part.items()})
             if not failures:
                 check_board_after_reload(page, url, board)
