@@ -38,15 +38,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "hammer: no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb chooses a free display itself and writes its number to fd 3: hammer runs side by side
+# each get their own display, so no run closes another's window.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-export DISPLAY="$display"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "hammer: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
 # The game's settings file is the test's own, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 # In a sanitizer build the desktop's own libraries (D-Bus, Xlib) keep allocations until the
@@ -84,7 +82,8 @@ for round in $(seq 1 "$rounds"); do
 
   window=""
   for _ in $(seq 1 100); do
-    window="$(xdotool search --name MORBILANTESCA 2>/dev/null | head -1 || true)"
+    # This round's game's own window, by its process.
+    window="$(xdotool search --all --pid "$game_pid" --name '^MORBILANTESCA$' 2>/dev/null | head -1 || true)"
     [ -n "$window" ] && break
     sleep 0.1
   done
