@@ -57,7 +57,7 @@ SdlDisplay::SdlDisplay(const WindowStart& start) {
   // The usable bounds include no title bar: leave room for one.
   usable_w_ = usable.w;
   usable_h_ = usable.h - 48;
-  bar_on_ = start.bar;
+  bar_on_ = sized_for_bar_ = start.bar;
   int w = start.width, h = start.height;
   if (w > 0 && h > 0) clamp_window_size(usable_w_, usable_h_, w, h);
   else default_window_size(usable_w_, usable_h_, w, h, start.bar);
@@ -129,22 +129,25 @@ void SdlDisplay::set_bar(const RgbImage* bar) {
   if (on) bar_ = *bar;
   bar_changed_ = on;
   if (on == bar_on_) return;
-  resize_for_bar(on);
   bar_on_ = on;
+  fit_window_to_bar();
   redraw_all();
 }
 
 // The window grows by the bar's height below a picture of the width it has, or shrinks by the
-// bar's height it shows: the same picture either way. A maximised window keeps its size, and
-// so does a full-screen one, whose window comes back with the bar's height changed.
-void SdlDisplay::resize_for_bar(bool bar) {
-  if (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED) return;
+// bar's height it shows: the same picture either way. A full-screen or maximised window keeps
+// its size; its window is fitted when it comes back (note_resize).
+void SdlDisplay::fit_window_to_bar() {
+  if (sized_for_bar_ == bar_on_) return;
+  if (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    return;
   int w = windowed_w_, h = windowed_h_;
-  const WindowLayout now = lay_out_window(w, h, bar_on_);
-  h = bar ? h + caption_bar_height(now.picture.w) : h - now.bar.h;
+  const WindowLayout now = lay_out_window(w, h, sized_for_bar_);
+  h = bar_on_ ? h + caption_bar_height(now.picture.w) : h - now.bar.h;
   clamp_window_size(usable_w_, usable_h_, w, h);
   windowed_w_ = w;
   windowed_h_ = h;
+  sized_for_bar_ = bar_on_;
   SDL_SetWindowSize(window_.get(), w, h);
 }
 
@@ -163,6 +166,7 @@ void SdlDisplay::note_resize() {
   const Uint32 flags = SDL_GetWindowFlags(window_.get());
   if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
   SDL_GetWindowSize(window_.get(), &windowed_w_, &windowed_h_);
+  fit_window_to_bar();  // the bar came or went while the window was full screen or maximised
 }
 
 void SdlDisplay::show(const RgbImage& image) {

@@ -48,8 +48,9 @@ class SdlDisplay {
   /// and handed to the desktop.
   void show(const RgbImage& image);
   /// The caption bar's image (kBarWidth × kBarHeight), shown from the next show(); none takes
-  /// the bar away. When the bar comes or goes, a window that is not maximised grows or shrinks
-  /// by the bar's height, so the picture keeps its size and its pixels.
+  /// the bar away. When the bar comes or goes, the window grows or shrinks by the bar's height,
+  /// so the picture keeps its size and its pixels (a full-screen or maximised window when it
+  /// comes back).
   void set_bar(const RgbImage* bar);
   void toggle_fullscreen();
   bool fullscreen() const;
@@ -73,7 +74,7 @@ class SdlDisplay {
  private:
   void show_on_surface(const RgbImage& image);
   void fill_surround(SDL_Surface* surface, const WindowLayout& layout, std::uint32_t black);
-  void resize_for_bar(bool bar);
+  void fit_window_to_bar();
 
   WindowHandle window_;
   RendererHandle renderer_;  // with a graphics processor, or as the environment asks
@@ -87,7 +88,8 @@ class SdlDisplay {
   bool surround_drawn_ = false;     // the black around the picture and the bar is there
   RgbImage bar_;
   bool bar_on_ = false;
-  bool bar_changed_ = false;  // a new bar image since the last show()
+  bool sized_for_bar_ = false;  // the window's size when not full screen allows for the bar
+  bool bar_changed_ = false;    // a new bar image since the last show()
   int usable_w_ = 0, usable_h_ = 0;
   std::vector<SDL_Rect> rects_;
   std::vector<RowSpan> spans_;  // the rows the last show() drew into the window's pixels

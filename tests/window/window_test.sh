@@ -21,7 +21,8 @@
 #     wait with captions off, pixel for pixel, and the bar holds the caption's text; both ways of
 #     drawing (the game's own scaler and SDL's renderer) show the same window; F1 steps through
 #     Italian, English and off, never reaching the program, the window growing and shrinking by
-#     the bar; F1's choice is remembered, a --captions choice is not; full screen shows both;
+#     the bar (after full screen too); F1's choice is remembered, a --captions choice is not;
+#     full screen shows both;
 #   - --help, --version and a bad option end at once with status 0, 0 and 2.
 # With "march" the game is left alone through the title page and the whole march:
 #   - the title page's credits line shows while the march plays;
@@ -496,6 +497,10 @@ if start_at_invitation "$work/stderr-full" --captions en --fullscreen; then
   dump full
   [ "$(bar_count full background)" -gt 20000 ] && [ "$(bar_count full instruction)" -gt 200 ] ||
     fail "full screen shows no caption bar below the picture: $("$probe" --bar "$work/full.xwd" | tr '\n' ' ')"
+  # The bar taken away in full screen: the window comes back without it.
+  press F1
+  press F11
+  [ "$(geometry)" = "640 480" ] || fail "after F1 in full screen, F11 did not bring back the window without the bar: $(geometry)"
   close_game "closing the full-screen window with the bar"
 else
   fail "full screen with captions did not show the introduction in its place"
