@@ -453,7 +453,8 @@ WindowLook SdlHost::look() const {
 
 void SdlHost::show_caption(const Caption& caption) {
   impl_->caption = caption;
-  impl_->bar_changed = true;
+  // Without captions no frame is drawn for it: the window shows just what it would without.
+  if (impl_->captions != CaptionChoice::Off) impl_->bar_changed = true;
 }
 
 std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
