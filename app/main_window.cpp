@@ -14,31 +14,32 @@
 #include "console/console.h"
 #include "console/sdl/sdl_host.h"
 #include "console/sdl/settings_file.h"
+#include "console/sdl/window_layout.h"
 #include "platform/file_places.h"
 
 namespace {
 
 constexpr int kBadOptions = 2;
-constexpr int kUnitW = 320;
-constexpr int kUnitH = 240;
 
 const char* const kUsageHead =
     "usage: morbilantesca [OPTION]...\n"
     "MORBILANTESCA, a teaching game on observability: a cart on a rail with a hidden double\n"
-    "pendulum. Keys in the window: F11 or Alt+Enter full screen, F12 the bright palette.\n";
+    "pendulum. Keys in the window: F11 or Alt+Enter full screen, F12 the bright palette,\n"
+    "F1 the captions below the picture (Italian, English, off).\n";
 
 const char* env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
 
-// The window as it opens: what was remembered, and over it what the command line chose.
+// The window as it opens: what was remembered, and over it what the command line chose. The
+// captions: --captions, else F1's last choice, else --lang, else the desktop's language.
 morbi::WindowLook opening_look(const morbi::Settings& remembered, const morbi::ProgramOptions& options) {
   morbi::WindowLook look{remembered.width, remembered.height, remembered.fullscreen, remembered.palette};
-  if (options.scale) {
-    look.width = kUnitW * *options.scale;
-    look.height = kUnitH * *options.scale;
-  }
+  look.captions =
+      morbi::starting_captions(options.captions, remembered.captions, options.lang, morbi::desktop_locale());
+  if (options.scale)
+    morbi::scaled_window_size(*options.scale, look.captions != morbi::CaptionChoice::Off, look.width, look.height);
   if (options.fullscreen) look.fullscreen = *options.fullscreen;
   if (options.palette) look.palette = *options.palette;
   return look;
@@ -54,6 +55,7 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
   }
   if (left.fullscreen != opened.fullscreen) remembered.fullscreen = left.fullscreen;
   if (left.palette != opened.palette) remembered.palette = left.palette;
+  if (left.captions != opened.captions) remembered.captions = left.captions;
   return remembered;
 }
 

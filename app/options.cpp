@@ -72,6 +72,23 @@ std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
          else if (v == "bright") o.palette = Palette::Bright;
          else throw OptionError("--palette " + quoted(v) + " is not standard or bright");
        }},
+      {"captions", 0, "off|it|en",
+       "captions under the picture: off, Italian or English (F1 switches);\n"
+       "by default F1's last choice, else --lang",
+       [&o](std::string_view v) {
+         o.captions = caption_choice_named(v);
+         if (!o.captions) throw OptionError("--captions " + quoted(v) + " is not off, it or en");
+       }},
+      {"lang", 0, "it|en",
+       "the captions' language unless --captions or F1 chose;\n"
+       "by default the desktop's (Italian for an Italian locale, else English)",
+       [&o](std::string_view v) {
+         o.lang = caption_choice_named(v);
+         if (!o.lang || *o.lang == CaptionChoice::Off) {
+           o.lang.reset();
+           throw OptionError("--lang " + quoted(v) + " is not it or en");
+         }
+       }},
   };
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/caption_choice.h"
 #include "console/render.h"
 
 namespace morbi {
@@ -20,13 +21,15 @@ namespace morbi {
 struct ProgramOptions {
   bool help = false;
   bool version = false;
-  bool lesson = false;               // straight to the lesson after the title page
-  std::optional<std::string> clock;  // "HH:MM:SS": the time of day the start-up reads
-  bool no_march = false;             // the march skipped as if a key had been typed ahead
-  std::optional<bool> fullscreen;    // --fullscreen (true) or --window (false)
-  std::optional<int> scale;          // the window as scale × 320×240 pixels
-  bool mute = false;                 // no sound; the game keeps the same pace
-  std::optional<Palette> palette;    // the host's colours for the screen
+  bool lesson = false;                    // straight to the lesson after the title page
+  std::optional<std::string> clock;       // "HH:MM:SS": the time of day the start-up reads
+  bool no_march = false;                  // the march skipped as if a key had been typed ahead
+  std::optional<bool> fullscreen;         // --fullscreen (true) or --window (false)
+  std::optional<int> scale;               // the window as scale × 320×240 pixels
+  bool mute = false;                      // no sound; the game keeps the same pace
+  std::optional<Palette> palette;         // the host's colours for the screen
+  std::optional<CaptionChoice> captions;  // --captions: off, or the language of the caption bar
+  std::optional<CaptionChoice> lang;      // --lang: the captions' language when nothing else chose
 };
 
 /// A bad option or value; the message names it ("--scale '0' is not ...").

@@ -8,6 +8,7 @@ var MorbiPage = (function () {
   const el = (id) => document.getElementById(id);
   const canvas = el('screen');
   const stage = el('stage');
+  const play = el('play');
   const picture = canvas.getContext('2d', { alpha: false });
   const BOARD_DIR = '/board';
   const BOARD_FILE = '/board/morbilantesca/graduor';
@@ -90,10 +91,40 @@ var MorbiPage = (function () {
   if (window.ResizeObserver) new ResizeObserver(fit).observe(stage);
   else window.addEventListener('resize', fit);
 
+  // Full screen holds the picture and the caption beneath it.
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (play.requestFullscreen) play.requestFullscreen().catch(() => {});
   }
+
+  // ---- The caption: the program's current one as text beneath the picture ------------------
+  // Line 1 says what the player does now; screen readers read each new caption (aria-live).
+  const CAPTION_NAMES = { it: 'Italiano', en: 'English', off: 'off' };
+  const CAPTION_NEXT = { it: 'en', en: 'off', off: 'it' };  // as F1 in the window
+  let captionChoice = 'off';
+  let captionText = { it: '', en: '' };
+  function showCaption() {
+    const box = el('caption');
+    el('captions').textContent = 'Captions: ' + CAPTION_NAMES[captionChoice];
+    box.hidden = captionChoice === 'off';
+    if (box.hidden) return;
+    box.lang = captionChoice;
+    const lines = captionText[captionChoice] ? captionText[captionChoice].split('\n') : [];
+    box.replaceChildren(...lines.map((text, i) => {
+      const line = document.createElement(i === 0 ? 'strong' : 'div');
+      line.textContent = text;
+      return line;
+    }));
+  }
+  function setCaptions(choice) {
+    captionChoice = choice in CAPTION_NEXT ? choice : 'off';
+    showCaption();
+  }
+  function caption(italian, english) {
+    captionText = { it: italian, en: english };
+    showCaption();
+  }
+  const nextCaptions = () => setCaptions(CAPTION_NEXT[captionChoice]);
 
   // ---- Waiting ----------------------------------------------------------------------------------
   // A timer sleeps until shortly before the moment; the last few milliseconds pass on messages,
@@ -133,7 +164,7 @@ var MorbiPage = (function () {
   const EXTENDED = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
     PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
   };
   function push(code) {
     keys.push(code);
@@ -153,6 +184,11 @@ var MorbiPage = (function () {
   window.addEventListener('keydown', (e) => {
     if (e.target.closest && e.target.closest('#bar')) return;  // the bar's own buttons
     startSound();
+    if (e.key === 'F1') {  // the captions' next choice; never the game's, nor the browser's help
+      e.preventDefault();
+      if (!e.repeat) nextCaptions();
+      return;
+    }
     if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
@@ -419,6 +455,7 @@ var MorbiPage = (function () {
       action();
     });
   }
+  button('captions', nextCaptions);
   button('fullscreen', toggleFullscreen);
   button('download', download);
   button('upload', () => el('upload-file').click());
@@ -445,11 +482,13 @@ var MorbiPage = (function () {
 
   return {
     now, show, sleep, nextKey, tone, blip, ended, log, filesChanged: boardChanged,
+    captions: setCaptions, caption, locale: () => navigator.language || '',
     // What a test or a teacher's console can look at.
     probe: () => ({
       frames, tones, blips, consumed, pending: keys.length, over, stored,
       waitingForKey: !!(sleeper && sleeper.forInput),
       sound: audio ? audio.state : 'off',
+      captions: captionChoice,
     }),
   };
 })();

@@ -17,6 +17,16 @@ void RendererPicture::forget_textures() {
 // sampling, then only the remaining fraction is interpolated, so pixels stay crisp at any size
 // while the old monitor's tall pixels (1:1.2 in 320×200) and odd window sizes stay even.
 void RendererPicture::draw(SDL_Renderer* renderer, const RgbImage& image) {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  draw_at(renderer, image, letterbox_4_3(out_w, out_h));
+}
+
+void RendererPicture::draw_at(SDL_Renderer* renderer, const RgbImage& image, const PictureRect& where,
+                              bool new_pixels) {
+  if (image.width <= 0 || image.height <= 0 || where.w <= 0 || where.h <= 0) return;
   if (!source_ || source_w_ != image.width || source_h_ != image.height) {
     if (source_) SDL_DestroyTexture(source_);
     source_ =
@@ -25,13 +35,11 @@ void RendererPicture::draw(SDL_Renderer* renderer, const RgbImage& image) {
     SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
     source_w_ = image.width;
     source_h_ = image.height;
+    new_pixels = true;
   }
-  SDL_UpdateTexture(source_, nullptr, image.rgb.data(), image.width * 3);
+  if (new_pixels) SDL_UpdateTexture(source_, nullptr, image.rgb.data(), image.width * 3);
 
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-  const PictureRect rect = letterbox_4_3(out_w, out_h);
-  const SDL_Rect picture{rect.x, rect.y, rect.w, rect.h};
+  const SDL_Rect picture{where.x, where.y, where.w, where.h};
   const int kx = std::max(1, picture.w / image.width);
   const int ky = std::max(1, picture.h / image.height);
   const int iw = image.width * kx;
@@ -44,15 +52,12 @@ void RendererPicture::draw(SDL_Renderer* renderer, const RgbImage& image) {
     intermediate_h_ = ih;
   }
 
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   if (intermediate_ && SDL_SetRenderTarget(renderer, intermediate_) == 0) {
     SDL_RenderCopy(renderer, source_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, intermediate_, nullptr, &picture);
   } else {
     // Without render targets the picture is still right, only less crisp.
-    SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, source_, nullptr, &picture);
   }
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "console/render.h"
+#include "console/sdl/sharp_scaler.h"
 
 namespace morbi {
 
@@ -16,8 +17,11 @@ class RendererPicture {
   RendererPicture(const RendererPicture&) = delete;
   RendererPicture& operator=(const RendererPicture&) = delete;
 
-  /// Draws the image over the whole of the renderer's output (not presented).
+  /// Draws the image over the whole of the renderer's output, letterboxed (not presented).
   void draw(SDL_Renderer* renderer, const RgbImage& image);
+  /// Draws the image into `where` of the output and nothing else (not presented). With
+  /// `new_pixels` false the image is the one of the last call and is not handed over again.
+  void draw_at(SDL_Renderer* renderer, const RgbImage& image, const PictureRect& where, bool new_pixels = true);
   /// Textures are gone after a device reset; they are made again at the next draw().
   void forget_textures();
 

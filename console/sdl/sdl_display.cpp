@@ -35,11 +35,12 @@ bool has_graphics_processor() {
 #endif
 }
 
-void default_window_size(int usable_w, int usable_h, int& w, int& h) {
-  int k = std::min(usable_w / kUnitW, usable_h / kUnitH);
+void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar) {
+  int unit_w = 0, unit_h = 0;
+  scaled_window_size(1, bar, unit_w, unit_h);
+  int k = std::min(usable_w / unit_w, usable_h / unit_h);
   k = std::clamp(k, 1, kLargestMultiple);
-  w = kUnitW * k;
-  h = kUnitH * k;
+  scaled_window_size(k, bar, w, h);
 }
 
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
@@ -54,9 +55,12 @@ SdlDisplay::SdlDisplay(const WindowStart& start) {
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
   }
   // The usable bounds include no title bar: leave room for one.
+  usable_w_ = usable.w;
+  usable_h_ = usable.h - 48;
+  bar_on_ = sized_for_bar_ = start.bar;
   int w = start.width, h = start.height;
-  if (w > 0 && h > 0) clamp_window_size(usable.w, usable.h - 48, w, h);
-  else default_window_size(usable.w, usable.h - 48, w, h);
+  if (w > 0 && h > 0) clamp_window_size(usable_w_, usable_h_, w, h);
+  else default_window_size(usable_w_, usable_h_, w, h, start.bar);
   windowed_w_ = w;
   windowed_h_ = h;
 
@@ -101,7 +105,10 @@ SdlDisplay::SdlDisplay(const WindowStart& start) {
   }
 }
 
-SdlDisplay::~SdlDisplay() { renderer_picture_.forget_textures(); }  // before the renderer goes
+SdlDisplay::~SdlDisplay() {  // the textures go before the renderer
+  renderer_picture_.forget_textures();
+  renderer_bar_.forget_textures();
+}
 
 const char* SdlDisplay::renderer_name() const {
   if (!renderer_) return "surface";
@@ -111,7 +118,37 @@ const char* SdlDisplay::renderer_name() const {
 
 void SdlDisplay::redraw_all() {
   renderer_picture_.forget_textures();
+  renderer_bar_.forget_textures();
   scaler_.forget();
+  bar_scaler_.forget();
+  surround_drawn_ = false;
+}
+
+void SdlDisplay::set_bar(const RgbImage* bar) {
+  const bool on = bar != nullptr;
+  if (on) bar_ = *bar;
+  bar_changed_ = on;
+  if (on == bar_on_) return;
+  bar_on_ = on;
+  fit_window_to_bar();
+  redraw_all();
+}
+
+// The window grows by the bar's height below a picture of the width it has, or shrinks by the
+// bar's height it shows: the same picture either way. A full-screen or maximised window keeps
+// its size; its window is fitted when it comes back (note_resize).
+void SdlDisplay::fit_window_to_bar() {
+  if (sized_for_bar_ == bar_on_) return;
+  if (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    return;
+  int w = windowed_w_, h = windowed_h_;
+  const WindowLayout now = lay_out_window(w, h, sized_for_bar_);
+  h = bar_on_ ? h + caption_bar_height(now.picture.w) : h - now.bar.h;
+  clamp_window_size(usable_w_, usable_h_, w, h);
+  windowed_w_ = w;
+  windowed_h_ = h;
+  sized_for_bar_ = bar_on_;
+  SDL_SetWindowSize(window_.get(), w, h);
 }
 
 void SdlDisplay::toggle_fullscreen() {
@@ -129,6 +166,7 @@ void SdlDisplay::note_resize() {
   const Uint32 flags = SDL_GetWindowFlags(window_.get());
   if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
   SDL_GetWindowSize(window_.get(), &windowed_w_, &windowed_h_);
+  fit_window_to_bar();  // the bar came or went while the window was full screen or maximised
 }
 
 void SdlDisplay::show(const RgbImage& image) {
@@ -136,44 +174,80 @@ void SdlDisplay::show(const RgbImage& image) {
     show_on_surface(image);
     return;
   }
-  renderer_picture_.draw(renderer_.get(), image);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  const WindowLayout layout = lay_out_window(w, h, bar_on_);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  renderer_picture_.draw_at(renderer_.get(), image, layout.picture);
+  if (bar_on_) renderer_bar_.draw_at(renderer_.get(), bar_, layout.bar, bar_changed_);
+  bar_changed_ = false;
   SDL_RenderPresent(renderer_.get());
-  int h = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), nullptr, &h);
   rows_shown_ = h;
 }
 
-void SdlDisplay::show_on_surface(const RgbImage& image) {
-  // A resized window has a new surface: SDL makes it here, and the scaler draws all of it.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-  if (!surface || surface->format->BytesPerPixel != 4) return;
-  if (surface != surface_) scaler_.forget();
-  surface_ = surface;
-  const SDL_PixelFormat& f = *surface->format;
-  const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  const std::vector<RowSpan>& spans =
-      scaler_.draw(image, static_cast<std::uint32_t*>(surface->pixels), surface->pitch, surface->w, surface->h, layout);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  rows_shown_ = 0;
-  for (const RowSpan& span : spans) rows_shown_ += span.count;
-  if (spans.empty()) return;
-  const PictureRect picture = scaler_.picture();
-  const bool whole = spans.size() == 1 && spans[0].first == 0 && spans[0].count == surface->h;
-  // Rows a few apart go to the desktop as one: one request costs more than a few rows.
-  constexpr int kJoinGap = 16;
-  rects_.clear();
-  for (const RowSpan& span : spans) {
-    if (whole) {
-      rects_.push_back(SDL_Rect{0, 0, surface->w, surface->h});
-    } else if (!rects_.empty() && span.first - (rects_.back().y + rects_.back().h) <= kJoinGap) {
-      rects_.back().h = span.first + span.count - rects_.back().y;
+void SdlDisplay::fill_surround(SDL_Surface* surface, const WindowLayout& layout, std::uint32_t black) {
+  const PictureRect& p = layout.picture;
+  const int bottom = p.y + p.h + layout.bar.h;  // the bar lies right under the picture, as wide
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    if (y < p.y || y >= bottom) {
+      std::fill_n(row, surface->w, black);
     } else {
-      rects_.push_back(SDL_Rect{picture.x, span.first, picture.w, span.count});
+      std::fill_n(row, p.x, black);
+      std::fill(row + p.x + p.w, row + surface->w, black);
     }
   }
-  if (SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size())) != 0)
-    scaler_.forget();
+}
+
+void SdlDisplay::show_on_surface(const RgbImage& image) {
+  // A resized window has a new surface: SDL makes it here, and all of it is drawn.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  if (surface != surface_) redraw_all();
+  surface_ = surface;
+  const WindowLayout layout = lay_out_window(surface->w, surface->h, bar_on_);
+  if (!(layout.picture == surface_layout_.picture) || !(layout.bar == surface_layout_.bar)) redraw_all();
+  surface_layout_ = layout;
+  const SDL_PixelFormat& f = *surface->format;
+  const PixelLayout pixel_layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+  const bool whole = !surround_drawn_;
+  if (whole) {
+    fill_surround(surface, layout, pixel_layout.always);  // black with the pixels' alpha
+    surround_drawn_ = true;
+  }
+  spans_ = scaler_.draw_in(image, pixels, surface->pitch, surface->w, surface->h, layout.picture, pixel_layout);
+  // The bar is drawn again only when its image, its place or the window changed.
+  if (bar_on_ && (bar_changed_ || whole)) {
+    const std::vector<RowSpan>& bar_spans =
+        bar_scaler_.draw_in(bar_, pixels, surface->pitch, surface->w, surface->h, layout.bar, pixel_layout);
+    spans_.insert(spans_.end(), bar_spans.begin(), bar_spans.end());
+  }
+  bar_changed_ = false;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  rows_shown_ = 0;
+  if (whole) {
+    rows_shown_ = surface->h;
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    if (SDL_UpdateWindowSurfaceRects(window_.get(), &all, 1) != 0) redraw_all();
+    return;
+  }
+  for (const RowSpan& span : spans_) rows_shown_ += span.count;
+  if (spans_.empty()) return;
+  // Rows a few apart go to the desktop as one: one request costs more than a few rows. The
+  // picture and the bar are as wide and lie at the same columns.
+  constexpr int kJoinGap = 16;
+  const PictureRect& picture = layout.picture;
+  rects_.clear();
+  for (const RowSpan& span : spans_) {
+    if (!rects_.empty() && span.first - (rects_.back().y + rects_.back().h) <= kJoinGap)
+      rects_.back().h = span.first + span.count - rects_.back().y;
+    else rects_.push_back(SDL_Rect{picture.x, span.first, picture.w, span.count});
+  }
+  if (SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size())) != 0) redraw_all();
 }
 
 }  // namespace morbi

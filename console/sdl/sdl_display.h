@@ -1,5 +1,6 @@
 // The game's window: the adapter's picture at the 4:3 shape of the old monitor, with crisp
-// pixels at any window size, letterboxed in black.
+// pixels at any window size, and the caption bar below it when captions are on, centred
+// together in black.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include "console/sdl/renderer_picture.h"
 #include "console/sdl/sdl_handles.h"
 #include "console/sdl/sharp_scaler.h"
+#include "console/sdl/window_layout.h"
 
 namespace morbi {
 
@@ -19,8 +21,8 @@ namespace morbi {
 bool has_graphics_processor();
 
 /// The window's first size: the largest multiple of 320×240 that fits the usable desktop, at
-/// most 1280×960 and at least 320×240.
-void default_window_size(int usable_w, int usable_h, int& w, int& h);
+/// most 1280×960 and at least 320×240; with the caption bar, that picture with the bar below.
+void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar = false);
 
 /// A chosen window size kept within the usable desktop and no smaller than 320×240.
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h);
@@ -30,6 +32,7 @@ struct WindowStart {
   int width = 0;
   int height = 0;
   bool fullscreen = false;
+  bool bar = false;  // the caption bar below the picture
 };
 
 class SdlDisplay {
@@ -44,6 +47,11 @@ class SdlDisplay {
   /// Without a graphics processor only the rows that changed since the last show() are drawn
   /// and handed to the desktop.
   void show(const RgbImage& image);
+  /// The caption bar's image (kBarWidth × kBarHeight), shown from the next show(); none takes
+  /// the bar away. When the bar comes or goes, the window grows or shrinks by the bar's height,
+  /// so the picture keeps its size and its pixels (a full-screen or maximised window when it
+  /// comes back).
+  void set_bar(const RgbImage* bar);
   void toggle_fullscreen();
   bool fullscreen() const;
   /// The size of the window when it is not full screen (its last one, while it is).
@@ -65,14 +73,26 @@ class SdlDisplay {
 
  private:
   void show_on_surface(const RgbImage& image);
+  void fill_surround(SDL_Surface* surface, const WindowLayout& layout, std::uint32_t black);
+  void fit_window_to_bar();
 
   WindowHandle window_;
   RendererHandle renderer_;  // with a graphics processor, or as the environment asks
   bool vsync_ = false;
   RendererPicture renderer_picture_;
+  RendererPicture renderer_bar_;
   SharpScaler scaler_;
+  SharpScaler bar_scaler_;
   SDL_Surface* surface_ = nullptr;  // the window's pixels the scaler last drew into
+  WindowLayout surface_layout_;     // where the picture and the bar lie in them
+  bool surround_drawn_ = false;     // the black around the picture and the bar is there
+  RgbImage bar_;
+  bool bar_on_ = false;
+  bool sized_for_bar_ = false;  // the window's size when not full screen allows for the bar
+  bool bar_changed_ = false;    // a new bar image since the last show()
+  int usable_w_ = 0, usable_h_ = 0;
   std::vector<SDL_Rect> rects_;
+  std::vector<RowSpan> spans_;  // the rows the last show() drew into the window's pixels
   int rows_shown_ = 0;
   double refresh_period_s_ = 1.0 / 60;
   int windowed_w_ = 0, windowed_h_ = 0;

@@ -18,6 +18,7 @@
 
 #include "console/host_clock.h"
 #include "console/render.h"
+#include "console/sdl/caption_bar.h"
 #include "console/sdl/frame_budget.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/prompt_wakeups.h"
@@ -173,12 +174,17 @@ struct SdlHost::Impl {
   // The sound device opens while the window does: on a desktop's sound server that takes
   // as long as the window.
   AudioOpening opening_audio{[this] { return now(); }, choices.muted};
-  SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen}};
+  SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen,
+                                 choices.look.captions != CaptionChoice::Off}};
   double window_wall_s = wall_s();
   std::unique_ptr<SdlAudio> audio_device = opening_audio.get();
   SdlAudio& audio = *audio_device;
   double sound_wall_s = wall_s();
-  Palette palette = choices.look.palette;  // F12 switches it
+  Palette palette = choices.look.palette;          // F12 switches it
+  CaptionChoice captions = choices.look.captions;  // F1 steps through the choices
+  Caption caption;                                 // the program's current one
+  RgbImage bar;
+  bool bar_changed = true;  // the bar is to be composed and shown at the next frame
   std::FILE* tone_log = nullptr;
   std::FILE* frame_log = nullptr;
 
@@ -219,7 +225,7 @@ struct SdlHost::Impl {
   static double next_blink(double t) { return Blink::next(t); }
 
   bool frame_wanted(const Adapter& screen, double t) {
-    if (redraw || !shown_any || screen.generation != shown_generation) return true;
+    if (redraw || bar_changed || !shown_any || screen.generation != shown_generation) return true;
     return cursor_blinks(screen) && blink_on(t) != shown_cursor_on;
   }
   // At most one frame a refresh (a little early is fine: vsync holds the rest).
@@ -229,6 +235,7 @@ struct SdlHost::Impl {
     const double began = now();
     const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
     render(screen, cursor_on, image, palette);
+    if (bar_changed) show_bar();
     display.show(image);
     shown_any = true;
     shown_generation = screen.generation;
@@ -238,6 +245,17 @@ struct SdlHost::Impl {
     frame_cost_s = last_frame_s - began;
     budget.add(frame_cost_s, last_frame_s);
     if (frame_log) log_frame();
+  }
+
+  // The bar of the current caption in the chosen language, or none.
+  void show_bar() {
+    bar_changed = false;
+    if (captions == CaptionChoice::Off) {
+      display.set_bar(nullptr);
+      return;
+    }
+    compose_caption_bar(caption_lines(caption, captions), bar);
+    display.set_bar(&bar);
   }
 
   void log_start() {
@@ -312,6 +330,11 @@ struct SdlHost::Impl {
             palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
             redraw = true;
           }
+        } else if (press.action == KeyAction::CycleCaptions) {
+          if (!event.key.repeat) {
+            captions = next_caption_choice(captions);
+            bar_changed = true;
+          }
         } else if (press.action == KeyAction::Key) {
           deliver(keys, press.key);
         }
@@ -379,6 +402,20 @@ struct SdlHost::Impl {
   }
 };
 
+std::string desktop_locale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (!unset(name)) return std::getenv(name);
+  std::string locale;
+  if (SDL_Locale* preferred = SDL_GetPreferredLocales()) {
+    if (preferred[0].language) {
+      locale = preferred[0].language;
+      if (preferred[0].country) locale += std::string("_") + preferred[0].country;
+    }
+    SDL_free(preferred);
+  }
+  return locale;
+}
+
 SdlHost::SdlHost(FilePlaces places, const SdlHostChoices& choices)
     : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>(choices)) {}
 SdlHost::~SdlHost() = default;
@@ -410,7 +447,14 @@ WindowLook SdlHost::look() const {
   impl_->display.windowed_size(look.width, look.height);
   look.fullscreen = impl_->display.fullscreen();
   look.palette = impl_->palette;
+  look.captions = impl_->captions;
   return look;
+}
+
+void SdlHost::show_caption(const Caption& caption) {
+  impl_->caption = caption;
+  // Without captions no frame is drawn for it: the window shows just what it would without.
+  if (impl_->captions != CaptionChoice::Off) impl_->bar_changed = true;
 }
 
 std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }

@@ -2,8 +2,12 @@
 // needs no SDL, so the game's main() stays free of it.
 //
 // Closing the window or Ctrl+C in the terminal ends the program from any screen (ProgramEnd
-// with status 0). Alt+Enter and F11 switch full screen, F12 the palette; they never reach the
-// program. Esc reaches the program and leaves full screen as it is.
+// with status 0). Alt+Enter and F11 switch full screen, F12 the palette, F1 the captions
+// (Italian, English, off); they never reach the program. Esc reaches the program and leaves
+// full screen as it is.
+//
+// With captions on, the current caption's lines in the chosen language show in a bar below the
+// picture (console/sdl/caption_bar.h); the picture keeps its size and its pixels.
 //
 // For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
 // "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled;
@@ -27,6 +31,7 @@
 #include <optional>
 #include <string>
 
+#include "console/caption_choice.h"
 #include "console/desktop/folder_files.h"
 #include "console/host.h"
 #include "console/render.h"
@@ -40,6 +45,7 @@ struct WindowLook {
   int height = 0;
   bool fullscreen = false;
   Palette palette = Palette::Standard;
+  CaptionChoice captions = CaptionChoice::Off;
 };
 
 struct SdlHostChoices {
@@ -47,6 +53,11 @@ struct SdlHostChoices {
   bool muted = false;                // no sound device at all, the same timing
   std::optional<std::string> clock;  // what time_of_day reads instead of the wall clock
 };
+
+/// The desktop's language as a locale name ("it_IT.UTF-8", "en_US"): LC_ALL, LC_MESSAGES or
+/// LANG, the first one set, where programs take it from the environment; else the first of the
+/// user's preferred locales the system gives (Windows, macOS); empty when nothing says.
+std::string desktop_locale();
 
 class SdlHost : public DesktopHost {
  public:
@@ -64,8 +75,9 @@ class SdlHost : public DesktopHost {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
+  void show_caption(const Caption& caption) override;
 
-  /// The window's size (when not full screen), full screen and palette as they are now.
+  /// The window's size (when not full screen), full screen, palette and captions as they are now.
   WindowLook look() const;
 
  private:

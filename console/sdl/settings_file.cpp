@@ -92,6 +92,9 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& probl
       if (value == "standard") s.palette = Palette::Standard;
       else if (value == "bright") s.palette = Palette::Bright;
       else ok = false;
+    } else if (key == "captions") {
+      s.captions = caption_choice_named(value);
+      ok = s.captions.has_value();
     }
     if (!ok) {
       problem = where + ": " + std::string(key) + " = " + std::string(value) + " is not a value it can have";
@@ -112,6 +115,7 @@ std::string format_settings(const Settings& s) {
   if (s.width > 0 && s.height > 0) out << "width = " << s.width << "\nheight = " << s.height << "\n";
   out << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
       << "palette = " << (s.palette == Palette::Bright ? "bright" : "standard") << "\n";
+  if (s.captions) out << "captions = " << caption_choice_name(*s.captions) << "\n";
   return out.str();
 }
 

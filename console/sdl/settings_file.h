@@ -1,11 +1,13 @@
-// What the window game remembers between runs: the window's size, full screen and the palette,
-// in $XDG_CONFIG_HOME/morbilantesca/settings.ini (by default ~/.config/morbilantesca/):
+// What the window game remembers between runs: the window's size, full screen, the palette and
+// the captions the host key chose last (off, it or en; none remembered until it is pressed), in
+// $XDG_CONFIG_HOME/morbilantesca/settings.ini (by default ~/.config/morbilantesca/):
 //
 //   [window]
 //   width = 960
-//   height = 720
+//   height = 792
 //   fullscreen = no
 //   palette = standard
+//   captions = en
 //
 // A missing file means the defaults. A damaged one (a line that is no setting, a bad value,
 // bytes that are no text) is reported in one line on stderr, kept beside it as
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/caption_choice.h"
 #include "console/render.h"
 
 namespace morbi {
@@ -27,6 +30,7 @@ struct Settings {
   int height = 0;
   bool fullscreen = false;
   Palette palette = Palette::Standard;
+  std::optional<CaptionChoice> captions;  // none: not chosen with the host key yet
   bool operator==(const Settings&) const = default;
 };
 

@@ -54,13 +54,13 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int multiple, int ou
   return result;
 }
 
-void SharpScaler::prepare(const RgbImage& image, int out_w, int out_h, PixelLayout layout) {
+void SharpScaler::prepare(const RgbImage& image, int out_w, int out_h, PictureRect area, PixelLayout layout) {
   src_w_ = image.width;
   src_h_ = image.height;
   out_w_ = out_w;
   out_h_ = out_h;
   layout_ = layout;
-  picture_ = letterbox_4_3(out_w, out_h);
+  picture_ = area;
   const int kx = std::max(1, picture_.w / src_w_);
   const int ky = std::max(1, picture_.h / src_h_);
   columns_ = taps(src_w_, kx, picture_.w);
@@ -111,17 +111,28 @@ void SharpScaler::mix_columns(const RgbImage& image, int row) {
 
 const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
                                               int out_h, PixelLayout layout) {
+  return draw_area(image, pixels, pitch, out_w, out_h, letterbox_4_3(out_w, out_h), layout, true);
+}
+
+const std::vector<RowSpan>& SharpScaler::draw_in(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
+                                                 int out_h, PictureRect area, PixelLayout layout) {
+  return draw_area(image, pixels, pitch, out_w, out_h, area, layout, false);
+}
+
+const std::vector<RowSpan>& SharpScaler::draw_area(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
+                                                   int out_h, PictureRect area, PixelLayout layout, bool letterbox) {
   spans_.clear();
   if (image.width <= 0 || image.height <= 0 || out_w <= 0 || out_h <= 0) return spans_;
+  if (!letterbox && (area.w <= 0 || area.h <= 0)) return spans_;
   // A new output (or one whose pixels were lost) is drawn whole, letterbox included. A new
   // image size on the same output (another screen mode) rescales every row, but only the
   // rows that come out different from what the output shows are written and reported: the
   // black rows two screens share stay as they are.
-  const bool whole = !valid_ || out_w != out_w_ || out_h != out_h_ || !(layout == layout_);
+  const bool whole = !valid_ || out_w != out_w_ || out_h != out_h_ || !(layout == layout_) || !(area == picture_);
   const bool resized = !whole && (image.width != src_w_ || image.height != src_h_);
   if (whole || resized) {
-    prepare(image, out_w, out_h, layout);
-    if (whole) {
+    prepare(image, out_w, out_h, area, layout);
+    if (whole && letterbox) {
       // The letterbox: black above, below and either side of the picture.
       const std::uint32_t black = pack(0, 0, 0);
       for (int y = 0; y < out_h; ++y) {
@@ -169,7 +180,7 @@ const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32
     if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y) ++spans_.back().count;
     else spans_.push_back(RowSpan{output_y, 1});
   }
-  if (whole) spans_.assign(1, RowSpan{0, out_h});
+  if (whole) spans_.assign(1, letterbox ? RowSpan{0, out_h} : RowSpan{picture_.y, picture_.h});
   return spans_;
 }
 

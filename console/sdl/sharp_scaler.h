@@ -17,6 +17,7 @@ namespace morbi {
 /// Where a picture of the old monitor's 4:3 shape lies, centred in an output of w × h pixels.
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PictureRect&) const = default;
 };
 PictureRect letterbox_4_3(int w, int h);
 
@@ -41,6 +42,11 @@ class SharpScaler {
   /// that come out different; otherwise only the rows that show a changed row of the image.
   const std::vector<RowSpan>& draw(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
                                    PixelLayout layout);
+  /// As draw(), but the image fills `area` of the output (which must lie within it) and no
+  /// pixel outside the area is written: the first call, a new output, layout or area, and a
+  /// call after forget() write every row of the area.
+  const std::vector<RowSpan>& draw_in(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
+                                      PictureRect area, PixelLayout layout);
   /// The output's pixels can no longer be trusted (a new window surface): redraw all next time.
   void forget() { valid_ = false; }
   /// Where the picture lies in the output of the last draw.
@@ -53,7 +59,9 @@ class SharpScaler {
     int first = 0, second = 0, weight = 0;
   };
   static std::vector<Tap> taps(int source, int multiple, int output);
-  void prepare(const RgbImage& image, int out_w, int out_h, PixelLayout layout);
+  const std::vector<RowSpan>& draw_area(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
+                                        PictureRect area, PixelLayout layout, bool letterbox);
+  void prepare(const RgbImage& image, int out_w, int out_h, PictureRect area, PixelLayout layout);
   void mix_columns(const RgbImage& image, int row);
   std::uint32_t pack(unsigned r, unsigned g, unsigned b) const;
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "console/host_clock.h"
 #include "console/music_string.h"
@@ -18,6 +20,9 @@ void morbi_page_sleep(double wake_ms, int for_input);  // unwinds to the browser
 void morbi_page_tone(double start_s, double hz, double seconds);
 void morbi_page_blip();
 void morbi_page_files_changed();
+void morbi_page_captions(const char* choice);                       // "off", "it" or "en"
+void morbi_page_caption(const char* italian, const char* english);  // lines joined by "\n"
+void morbi_page_locale(char* buffer, int size);
 }
 
 namespace morbi {
@@ -28,8 +33,30 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 }  // namespace
 
 // One page holds the page's files: no other game can hold their lock, so none is waited for.
-WebHost::WebHost(FilePlaces places, std::optional<std::string> clock, Palette palette)
-    : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)), palette_(palette) {}
+WebHost::WebHost(FilePlaces places, std::optional<std::string> clock, Palette palette, CaptionChoice captions)
+    : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)), palette_(palette) {
+  morbi_page_captions(std::string(caption_choice_name(captions)).c_str());
+}
+
+std::string WebHost::page_locale() {
+  char buffer[64] = {};
+  morbi_page_locale(buffer, sizeof buffer);
+  return buffer;
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+void WebHost::show_caption(const Caption& caption) {
+  morbi_page_caption(joined(caption.italian).c_str(), joined(caption.english).c_str());
+}
 
 double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
 

@@ -6,12 +6,17 @@
 // While the tab is hidden the game's clock stands still: a run resumes where it was, at its own
 // pace, with no burst of frames or tones. The program never ends the page: after its closing
 // menu the page says so and a reload starts again.
+//
+// The current caption goes to the page in both languages; the page shows the chosen one as text
+// beneath the canvas, where screen readers read it, and F1 there steps through Italian, English
+// and off.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "console/caption_choice.h"
 #include "console/desktop/folder_files.h"
 #include "console/host.h"
 #include "console/host_clock.h"
@@ -23,9 +28,9 @@ class WebHost : public DesktopHost {
  public:
   /// The files are the page's (`places` in its file system). `clock` ("HH:MM:SS"), when
   /// given, is the time of day the game reads, as in a replay; `palette` the colours the
-  /// canvas shows the screen in.
+  /// canvas shows the screen in; `captions` the page's first choice of captions.
   explicit WebHost(FilePlaces places, std::optional<std::string> clock = std::nullopt,
-                   Palette palette = Palette::Standard);
+                   Palette palette = Palette::Standard, CaptionChoice captions = CaptionChoice::Off);
 
   double now_s() override;
   void collect_keys(KeyBuffer& keys) override;
@@ -36,6 +41,10 @@ class WebHost : public DesktopHost {
   /// As on the desktop, in the page's file system; a file written is then copied to the
   /// browser's storage.
   FileUpdate update_data(std::string_view name, const FileChanger& change) override;
+  void show_caption(const Caption& caption) override;
+
+  /// The browser's language ("it-IT", "en"), as the page gives it.
+  static std::string page_locale();
 
  private:
   bool frame_wanted(const Adapter& screen, double t);

@@ -24,6 +24,15 @@ mergeInto(LibraryManager.library, {
   morbi_page_files_changed: function () {
     MorbiPage.filesChanged();
   },
+  morbi_page_captions: function (choice) {
+    MorbiPage.captions(UTF8ToString(choice));
+  },
+  morbi_page_caption: function (italian, english) {
+    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english));
+  },
+  morbi_page_locale: function (buffer, size) {
+    stringToUTF8(MorbiPage.locale(), buffer, size);
+  },
 });
 
 mergeInto(LibraryManager.library, {

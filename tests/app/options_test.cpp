@@ -28,7 +28,7 @@ std::string error_of(std::vector<const char*> args) {
 TEST(Options, NoArgumentsChooseNothing) {
   const ProgramOptions o = parsed({});
   EXPECT_FALSE(o.help || o.version || o.lesson || o.no_march || o.mute);
-  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette);
+  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette || o.captions || o.lang);
 }
 
 TEST(Options, EachOptionInBothSpellings) {
@@ -52,6 +52,11 @@ TEST(Options, EachOptionInBothSpellings) {
   EXPECT_EQ(parsed({"--clock", "23:59:59"}).clock, "23:59:59");
   EXPECT_EQ(parsed({"--scale", "1"}).scale, 1);
   EXPECT_EQ(parsed({"--scale", "8"}).scale, 8);
+  EXPECT_EQ(parsed({"--captions", "off"}).captions, CaptionChoice::Off);
+  EXPECT_EQ(parsed({"--captions=it"}).captions, CaptionChoice::Italian);
+  EXPECT_EQ(parsed({"--captions", "en"}).captions, CaptionChoice::English);
+  EXPECT_EQ(parsed({"--lang", "it"}).lang, CaptionChoice::Italian);
+  EXPECT_EQ(parsed({"--lang=en"}).lang, CaptionChoice::English);
 }
 
 TEST(Options, TheLastOfARepeatedOptionWins) {
@@ -74,6 +79,14 @@ TEST(Options, BadInputIsNamed) {
       {{"--scale", "2x"}, "--scale '2x' is not a whole number from 1 to 8"},
       {{"--scale", "-1"}, "--scale '-1' is not a whole number from 1 to 8"},
       {{"--palette", "pink"}, "--palette 'pink' is not standard or bright"},
+      {{"--captions", "fr"}, "--captions 'fr' is not off, it or en"},
+      {{"--captions", ""}, "--captions '' is not off, it or en"},
+      {{"--captions", "EN"}, "--captions 'EN' is not off, it or en"},
+      {{"--captions"}, "--captions needs a value off|it|en"},
+      {{"--lang", "xx"}, "--lang 'xx' is not it or en"},
+      {{"--lang", "off"}, "--lang 'off' is not it or en"},
+      {{"--lang="}, "--lang '' is not it or en"},
+      {{"--lang"}, "--lang needs a value it|en"},
       {{"--speed"}, "unknown option '--speed'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--lesson=yes"}, "--lesson takes no value"},
@@ -100,12 +113,54 @@ TEST(Options, TheHelpListsEveryOptionOnce) {
   ProgramOptions o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
-  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--clock HH:MM:SS", "--no-march", "--fullscreen",
-                           "--window", "--scale N", "--mute", "--palette standard|bright"}) {
+  for (const char* head :
+       {"-h, --help", "-V, --version", "--lesson", "--clock HH:MM:SS", "--no-march", "--fullscreen", "--window",
+        "--scale N", "--mute", "--palette standard|bright", "--captions off|it|en", "--lang it|en"}) {
     const std::size_t at = help.find(head);
     ASSERT_NE(at, std::string::npos) << head << "\n" << help;
     EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;
   }
+}
+
+// The captions a run starts with: the option asked for, else what F1 left last time, else the
+// language asked for, else the desktop's or the browser's.
+TEST(Options, TheCaptionsStartWithTheFirstChoiceThatWasMade) {
+  using C = CaptionChoice;
+  const std::optional<C> none;
+  const struct {
+    std::optional<C> asked, remembered, language;
+    const char* locale;
+    C expected;
+  } cases[] = {
+      {C::Off, C::English, C::Italian, "it_IT.UTF-8", C::Off},    // --captions off over everything
+      {C::English, C::Off, none, "it_IT.UTF-8", C::English},      // --captions en over F1's off
+      {none, C::Off, C::Italian, "it_IT.UTF-8", C::Off},          // F1's off over --lang
+      {none, C::Italian, C::English, "en_GB.UTF-8", C::Italian},  // F1's Italian over --lang en
+      {none, none, C::English, "it_IT.UTF-8", C::English},        // --lang over the locale
+      {none, none, C::Italian, "de_DE", C::Italian},
+      {none, none, none, "it_IT.UTF-8", C::Italian},  // the locale last
+      {none, none, none, "it-CH", C::Italian},        // a browser's spelling
+      {none, none, none, "it", C::Italian},
+      {none, none, none, "IT_it", C::Italian},
+      {none, none, none, "it@euro", C::Italian},
+      {none, none, none, "en_US.UTF-8", C::English},
+      {none, none, none, "C", C::English},
+      {none, none, none, "", C::English},     // no locale at all
+      {none, none, none, "ita", C::English},  // not a locale's language part
+      {none, none, none, "fr_FR", C::English},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(starting_captions(c.asked, c.remembered, c.language, c.locale), c.expected) << c.locale;
+}
+
+TEST(Options, F1StepsThroughItalianEnglishAndOff) {
+  EXPECT_EQ(next_caption_choice(CaptionChoice::Italian), CaptionChoice::English);
+  EXPECT_EQ(next_caption_choice(CaptionChoice::English), CaptionChoice::Off);
+  EXPECT_EQ(next_caption_choice(CaptionChoice::Off), CaptionChoice::Italian);
+  const Caption caption{"key-pause", {"Premi un tasto per continuare"}, {"Press any key to continue"}};
+  EXPECT_EQ(caption_lines(caption, CaptionChoice::Italian), caption.italian);
+  EXPECT_EQ(caption_lines(caption, CaptionChoice::English), caption.english);
+  EXPECT_TRUE(caption_lines(caption, CaptionChoice::Off).empty());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@ and plays a whole game from a key script, as a player would type it.
 
 The script (browser_game.keys) is a whole game with extended keys at the first pauses and an
 accented name typed with a refused letter and a Backspace. Every key pause must show on the
-canvas exactly the picture the replay runner draws for the same script and clock (the title page, the free run, each verdict, the podium, the leaderboard table).
+canvas exactly the picture the replay runner draws for the same script and clock (the title page, the free run, each verdict, the podium, the leaderboard table),
+and beneath it the replay's caption of that pause, in English from the single file
+(?captions=en) and in Italian from the served folder (?lang=it).
 The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
 hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
 browser's storage after a reload, byte for byte the replay's; it downloads as that file and a
 file uploaded takes its place. Then the faults: a reload during a save, a damaged stored
-leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down; and F11.
+leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down; F11; and the
+caption beneath the canvas: its language from the address or the browser, and F1.
 
 Figures (time to the title box, CPU at a key pause, the pace of each run) are printed."""
 
@@ -218,7 +221,22 @@ def replay(args, work):
     return out, pauses, texts, open(os.path.join(folder, "graduor"), "rb").read()
 
 
-def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
+def replay_caption(out, pause, language):
+    """The lines of the replay's caption at a pause in one language ("it" or "en")."""
+    path = os.path.join(out, pause[:-4] + ".caption.txt")
+    if not os.path.exists(path):
+        return None
+    lines = open(path, encoding="utf-8").read().splitlines()
+    return [line[len(language) + 2:] for line in lines if line.startswith(language + ": ")]
+
+
+def page_caption(page):
+    """The caption's lines beneath the canvas, or None when it is hidden."""
+    return page.evaluate("""(() => { const b = document.getElementById('caption');
+        return b.hidden ? null : Array.from(b.children).map((line) => line.textContent); })()""")
+
+
+def play_whole_game(browser, url, keys, out, pauses, texts, work, figures, language):
     page = browser.new_page()
     page.navigate(url)
     title = read_png(os.path.join(out, "at-0003.00.png"))
@@ -267,6 +285,9 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures):
                 first = next((line.strip() for line in texts[pauses[i]].splitlines() if line.strip()), "")
                 fail(f"key pause {i + 1} (\"{first}\") is not the replay's {pauses[i]}: "
                      f"{differing_pixels(seen, expected)}; see {name}")
+            said, shown = replay_caption(out, pauses[i], language), page_caption(page)
+            if said is None or shown != said:
+                fail(f"key pause {i + 1}: the caption beneath the canvas is {shown}, the replay's {said}")
         press(page, key)
     wait_for("the game to end after the script", lambda: probe(page)["over"], 30)
     if len(pauses) != len(keys):
@@ -468,26 +489,96 @@ def check_held_key(browser, url):
              + (" and the game stopped" if state["over"] else ""))
 
 
-def check_full_screen(browser, url):
-    """F11 puts the picture alone on the screen at 4:3 and back; the game never sees the key."""
+def started(url, browser, language=None):
     page = browser.new_page()
+    if language:  # the browser's own language, as a player's browser set to it gives it
+        page.add_script_on_load(f"Object.defineProperty(navigator, 'language', {{ get: () => '{language}' }});")
     page.navigate(url)
     wait_for("the page to start", lambda: page.evaluate(
         "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
-    before = probe(page)["consumed"] + probe(page)["pending"]
-    page.key("F11", "F11", None, 122)
-    time.sleep(0.5)
-    shape = page.evaluate("""(() => { const f = document.fullscreenElement, c = document.getElementById('screen');
-        return [f ? f.id : '', c.clientWidth, c.clientHeight, innerWidth, innerHeight]; })()""")
-    element, width, height, screen_w, screen_h = shape
-    if element != "stage" or abs(width * 3 - height * 4) > 4 or (width != screen_w and height != screen_h):
-        fail(f"F11 did not show the picture alone at 4:3 filling the screen ({shape})")
-    page.key("F11", "F11", None, 122)
-    time.sleep(0.5)
-    if page.evaluate("document.fullscreenElement !== null"):
-        fail("a second F11 did not leave full screen")
-    if probe(page)["consumed"] + probe(page)["pending"] != before:
-        fail("F11 reached the game as a key")
+    return page
+
+
+def keys_seen(page):
+    state = probe(page)
+    return state["consumed"] + state["pending"]
+
+
+def check_full_screen(browser, url):
+    """F11 puts the picture at 4:3, with the caption beneath it when captions are on, alone on the
+    screen and back; the game never sees the key."""
+    for query, caption in (("&captions=off", False), ("&captions=en", True)):
+        page = started(url + query, browser)
+        before = keys_seen(page)
+        page.key("F11", "F11", None, 122)
+        time.sleep(0.5)
+        shape = page.evaluate("""(() => { const f = document.fullscreenElement, c = document.getElementById('screen');
+            const s = document.getElementById('stage'), b = document.getElementById('caption');
+            return [f ? f.id : '', c.clientWidth, c.clientHeight, s.clientWidth, s.clientHeight, innerWidth,
+                    innerHeight, b.hidden ? 0 : b.offsetHeight]; })()""")
+        element, width, height, stage_w, stage_h, screen_w, screen_h, caption_h = shape
+        if element != "play" or abs(width * 3 - height * 4) > 4 or (width != stage_w and height != stage_h):
+            fail(f"F11 did not show the picture at 4:3 filling the screen ({query}: {shape})")
+        if (caption_h > 0) != caption or stage_w != screen_w or stage_h + caption_h != screen_h:
+            fail(f"in full screen the picture and the caption beneath it do not share the screen ({query}: {shape})")
+        page.key("F11", "F11", None, 122)
+        time.sleep(0.5)
+        if page.evaluate("document.fullscreenElement !== null"):
+            fail("a second F11 did not leave full screen")
+        if keys_seen(page) != before:
+            fail("F11 reached the game as a key")
+
+
+CAPTION = """(() => { const b = document.getElementById('caption'), c = document.getElementById('screen');
+    const first = b.firstElementChild;
+    return { hidden: b.hidden, live: b.getAttribute('aria-live'), lang: b.lang, text: b.innerText,
+             first: first ? first.tagName + ':' + first.textContent : '',
+             beneath: b.hidden || b.getBoundingClientRect().top >= c.getBoundingClientRect().bottom - 0.5,
+             button: document.getElementById('captions').textContent }; })()"""
+
+
+def check_captions(browser, url):
+    """The caption beneath the canvas: its language from ?captions=, else ?lang=, else the
+    browser's; a bad value is reported and left out; F1 and the page's button step through
+    Italian, English and off, and the game never sees F1."""
+    cases = [("&captions=en", "it-IT", "en"), ("&captions=off", "it-IT", "off"), ("&lang=it", "en-US", "it"),
+             ("&captions=it&lang=en", "en-US", "it"), ("", "it-IT", "it"), ("", "it", "it"), ("", "en-GB", "en"),
+             ("", "fr-FR", "en"), ("&captions=fr", "it-CH", "it"), ("&lang=xx", "en-US", "en")]
+    for query, language, expected in cases:
+        page = started(url + query, browser, language)
+        got = probe(page)["captions"]
+        if got != expected:
+            fail(f"with {query or 'no parameter'} in a browser set to {language} the captions are {got}, not {expected}")
+        if query.endswith(("fr", "xx")) and "left out" not in notes(page):
+            fail(f"the bad parameter {query[1:]} is not reported on the page (notes: {notes(page)!r})")
+        browser.send("Target.closeTarget", {"targetId": page.target})
+
+    page = started(url + "&captions=it&no-march", browser)
+    wait_for("the introduction's key pause", lambda: probe(page)["waitingForKey"], 15)
+    time.sleep(0.3)
+    italian = page.evaluate(CAPTION)
+    if italian["hidden"] or italian["live"] != "polite" or italian["lang"] != "it" or not italian["beneath"]:
+        fail(f"the Italian caption is not shown beneath the canvas for screen readers ({italian})")
+    if not italian["text"].strip() or not italian["first"].startswith("STRONG:"):
+        fail(f"the caption at the introduction's key pause holds no words, line 1 emphasised ({italian})")
+    before = keys_seen(page)
+    seen = []
+    for _ in range(3):
+        page.key("F1", "F1", None, 112)
+        time.sleep(0.2)
+        seen.append((probe(page)["captions"], page.evaluate(CAPTION)))
+    if [s[0] for s in seen] != ["en", "off", "it"]:
+        fail(f"F1 stepped through {[s[0] for s in seen]}, not en, off, it")
+    english, off, again = (s[1] for s in seen)
+    if english["hidden"] or english["lang"] != "en" or english["text"] == italian["text"]:
+        fail(f"F1 did not show the English caption in place of the Italian one ({english})")
+    if not off["hidden"] or again["text"] != italian["text"]:
+        fail(f"F1 did not take the caption away and bring the Italian one back ({off}, {again})")
+    page.evaluate("document.getElementById('captions').click()")
+    if probe(page)["captions"] != "en" or "English" not in page.evaluate(CAPTION)["button"]:
+        fail("the page's Captions button did not step to English")
+    if keys_seen(page) != before or not probe(page)["waitingForKey"]:
+        fail("F1 reached the game as a key")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -513,15 +604,15 @@ def main():
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=args.site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    served = f"http://127.0.0.1:{server.server_address[1]}/index.html?clock={CLOCK}&log"
+    served = f"http://127.0.0.1:{server.server_address[1]}/index.html?clock={CLOCK}&log&lang=it"
     single = "file://" + os.path.abspath(args.single) + f"?clock={CLOCK}&log"
 
     browser = Browser(args.chromium, os.path.join(work, "profile"))
     try:
-        for name, url in (("single file", single), ("served folder", served)):
+        for name, url, language in (("single file", single + "&captions=en", "en"), ("served folder", served, "it")):
             print(f"-- the whole game from the {name}", flush=True)
             part = {}
-            page = play_whole_game(browser, url, keys, out, pauses, texts, work, part)
+            page = play_whole_game(browser, url, keys, out, pauses, texts, work, part, language)
             figures.update({f"{name}: {k}": v for k, v in part.items()})
             if not failures:
                 check_board_after_reload(page, url, board)
@@ -535,6 +626,8 @@ def main():
         check_paste(browser, single)
         check_held_key(browser, single)
         check_full_screen(browser, single)
+        print("-- captions", flush=True)
+        check_captions(browser, single)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:

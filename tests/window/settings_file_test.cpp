@@ -44,13 +44,17 @@ TEST(Settings, AHandWrittenFileIsRead) {
   std::string problem;
   const auto s = parse_settings(
       "# mine\r\n[window]\r\n  width = 1280\r\nheight=960\r\nfullscreen = yes\r\npalette = bright\r\n"
-      "[later]\r\nwhatever = 1\r\n",
+      "captions = en\r\n[later]\r\nwhatever = 1\r\n",
       problem);
   ASSERT_TRUE(s) << problem;
-  EXPECT_EQ(*s, (Settings{1280, 960, true, Palette::Bright}));
-  const Settings written{640, 480, false, Palette::Standard};
-  EXPECT_EQ(parse_settings(format_settings(written), problem), written);
+  EXPECT_EQ(*s, (Settings{1280, 960, true, Palette::Bright, CaptionChoice::English}));
+  for (const Settings& written : {Settings{640, 480, false, Palette::Standard, std::nullopt},
+                                  Settings{960, 792, false, Palette::Standard, CaptionChoice::Italian},
+                                  Settings{0, 0, true, Palette::Bright, CaptionChoice::Off}})
+    EXPECT_EQ(parse_settings(format_settings(written), problem), written) << format_settings(written);
   EXPECT_EQ(parse_settings(format_settings(Settings{}), problem), Settings{}) << format_settings(Settings{});
+  EXPECT_EQ(format_settings(Settings{}).find("captions"), std::string::npos)
+      << "captions the host key never chose are remembered";
 }
 
 TEST(Settings, DamagedTextIsFound) {
@@ -60,6 +64,9 @@ TEST(Settings, DamagedTextIsFound) {
       "[window]\nwidth = big\nheight = 480\n",
       "[window]\nfullscreen = maybe\n",
       "[window]\npalette = pink\n",
+      "[window]\ncaptions = fr\n",
+      "[window]\ncaptions =\n",
+      "[window]\ncaptions = EN\n",
       "[window\n",
       "[window]\njust some words\n",
       "\x89PNG\r\n\x1a\n\0\0\0",
@@ -68,7 +75,7 @@ TEST(Settings, DamagedTextIsFound) {
   for (const char* text : cases) {
     std::string problem;
     EXPECT_FALSE(
-        parse_settings(std::string(text, text == cases[7] ? 11 : std::char_traits<char>::length(text)), problem))
+        parse_settings(std::string(text, text == cases[10] ? 11 : std::char_traits<char>::length(text)), problem))
         << text;
     EXPECT_FALSE(problem.empty()) << text;
   }
@@ -87,8 +94,8 @@ TEST_F(SettingsFile, ADamagedFileGivesOneLineTheDefaultsAndACopy) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("damaged"), std::string::npos) << said;
   EXPECT_EQ(read(dir_ / "morbilantesca" / "settings.ini.damaged"), damaged);
-  save_settings(file, Settings{960, 720, true, Palette::Bright}, errors);
-  EXPECT_EQ(load_settings(file, errors), (Settings{960, 720, true, Palette::Bright}));
+  save_settings(file, Settings{960, 720, true, Palette::Bright, CaptionChoice::Off}, errors);
+  EXPECT_EQ(load_settings(file, errors), (Settings{960, 720, true, Palette::Bright, CaptionChoice::Off}));
   const std::string all = errors.str();
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
 }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "console/render.h"
+#include "console/sdl/caption_bar.h"
 #include "console/sdl/renderer_picture.h"
+#include "console/sdl/window_layout.h"
 
 namespace morbi {
 namespace {
@@ -41,8 +43,9 @@ RgbImage image_of(const Adapter& screen) {
   return image;
 }
 
-// The picture as SDL's renderer draws it into an XRGB surface of w × h.
-std::vector<std::uint32_t> renderer_result(const RgbImage& image, int w, int h) {
+// The picture as SDL's renderer draws it into an XRGB surface of w × h; with a bar, the picture
+// and the bar each in its place of the window's layout.
+std::vector<std::uint32_t> renderer_result(const RgbImage& image, int w, int h, const RgbImage* bar = nullptr) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
   EXPECT_NE(surface, nullptr) << SDL_GetError();
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -50,7 +53,16 @@ std::vector<std::uint32_t> renderer_result(const RgbImage& image, int w, int h) 
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   {
     RendererPicture picture;
-    picture.draw(renderer, image);
+    RendererPicture bar_picture;
+    if (bar) {
+      const WindowLayout layout = lay_out_window(w, h, true);
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+      picture.draw_at(renderer, image, layout.picture);
+      bar_picture.draw_at(renderer, *bar, layout.bar);
+    } else {
+      picture.draw(renderer, image);
+    }
     SDL_RenderPresent(renderer);
     for (int y = 0; y < h; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
@@ -222,6 +234,58 @@ TEST(SharpScaler, AChangeOfScreenModeWritesOnlyTheRowsThatDiffer) {
     written += span.count;
   }
   EXPECT_GT(written, 400);
+}
+
+// The window with the caption bar, as the own scaler draws it: the picture and the bar each into
+// its area, and not one pixel outside them (the window draws the black around them itself).
+TEST(SharpScaler, DrawsThePictureAndTheBarEachInItsPlace) {
+  const RgbImage image = image_of(busy_screen(ScreenMode::Text, 80));
+  RgbImage bar;
+  compose_caption_bar({"Press any key to continue", "S1 was right of the cart (D); S2 moved left (-)"}, bar);
+  constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  for (const auto& size : kSizes) {
+    const int w = size[0], h = size[1];
+    const WindowLayout layout = lay_out_window(w, h, true);
+    SharpScaler picture, bar_scaler;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), kUntouched);
+    const std::vector<RowSpan> spans = picture.draw_in(image, pixels.data(), w * 4, w, h, layout.picture, kXrgb);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].first, layout.picture.y);
+    EXPECT_EQ(spans[0].count, layout.picture.h);
+    bar_scaler.draw_in(bar, pixels.data(), w * 4, w, h, layout.bar, kXrgb);
+    int outside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= layout.picture.x && x < layout.picture.x + layout.picture.w && y >= layout.picture.y &&
+                            y < layout.bar.y + layout.bar.h;
+        const bool untouched = pixels[static_cast<std::size_t>(y) * w + x] == kUntouched;
+        if (inside == untouched) ++outside;
+      }
+    EXPECT_EQ(outside, 0) << w << "x" << h << ": pixels written outside the areas, or left out inside them";
+
+    // The same window as SDL's renderer draws it, the black around included.
+    for (std::uint32_t& p : pixels)
+      if (p == kUntouched) p = 0;
+    const Difference d = compare(pixels, renderer_result(image, w, h, &bar), w);
+    EXPECT_LE(d.most, 1) << w << "x" << h << ": " << d.most << " levels apart at (" << d.x << ", " << d.y << ")";
+
+    // The picture is the one a window of the picture's own size shows without the bar.
+    const PictureRect& p = layout.picture;
+    if (p.w > 0 && p.h > 0) {
+      SharpScaler alone;
+      std::vector<std::uint32_t> own;
+      scaled(alone, image, p.w, p.h, own);
+      int differing = 0;
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+          if (own[static_cast<std::size_t>(y) * p.w + x] != pixels[static_cast<std::size_t>(y + p.y) * w + x + p.x])
+            ++differing;
+      EXPECT_EQ(differing, 0) << w << "x" << h << ": the bar changed the picture";
+    }
+    // Nothing new, nothing drawn.
+    EXPECT_TRUE(picture.draw_in(image, pixels.data(), w * 4, w, h, layout.picture, kXrgb).empty());
+    EXPECT_TRUE(bar_scaler.draw_in(bar, pixels.data(), w * 4, w, h, layout.bar, kXrgb).empty());
+  }
 }
 
 TEST(SharpScaler, LetterboxesAtFourToThree) {

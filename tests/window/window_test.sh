@@ -17,6 +17,12 @@
 #     Esc never leaves), --mute keeps a missing sound device quiet, --scale the window's size;
 #   - the window's size, full screen and palette are remembered in the settings file; a window
 #     larger than the desktop is made to fit; a damaged file is said in one line and rewritten;
+#   - the caption bar: with captions on, the picture above the bar is the picture of the same
+#     wait with captions off, pixel for pixel, and the bar holds the caption's text; both ways of
+#     drawing (the game's own scaler and SDL's renderer) show the same window; F1 steps through
+#     Italian, English and off, never reaching the program, the window growing and shrinking by
+#     the bar (after full screen too); F1's choice is remembered, a --captions choice is not;
+#     full screen shows both;
 #   - --help, --version and a bad option end at once with status 0, 0 and 2.
 # With "march" the game is left alone through the title page and the whole march:
 #   - the title page's credits line shows while the march plays;
@@ -103,12 +109,14 @@ find_window() {
   return 1
 }
 
-# Pixels of each standard colour over text cells: prints the probe's lines.
+# Pixels of each standard colour over text cells: prints the probe's lines. The picture is
+# looked for above the caption bar unless `layout` is set to "plain" (a run with --captions off).
 shot=0
+layout=bar
 colours() {  # columns row1 col1 row2 col2
   shot=$((shot + 1))
   xwd -id "$window" -silent >"$work/shot$shot.xwd" 2>/dev/null || return 1
-  "$probe" "$work/shot$shot.xwd" "$@"
+  "$probe" "$work/shot$shot.xwd" "$@" $([ "$layout" = bar ] && echo bar)
 }
 count() {  # colour lines
   awk -v c="$1" '$1 == c { print $2; found = 1 } END { if (!found) print 0 }' <<<"$2"
@@ -322,8 +330,10 @@ press() {  # key
 
 # A remembered window larger than the desktop; the lesson at once; no word of the missing
 # sound device when muted; F12 switches to the bright palette; the new size is remembered.
+# Without the caption bar, the fitted window shows the picture at a whole multiple, unblended.
+layout=plain
 printf '[window]\nwidth = 5000\nheight = 4000\npalette = standard\n' >"$settings"
-(cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute) \
+(cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute --captions off) \
   >/dev/null 2>"$work/stderr-options" &
 game_pid=$!
 if window=$(find_window); then
@@ -335,7 +345,7 @@ if window=$(find_window); then
   expect_clean_end "closing the window with a fitted size"
   grep -qx "width = $w" "$settings" && grep -qx "height = $h" "$settings" ||
     fail "the fitted size ${w}x$h was not remembered: $(cat "$settings")"
-  (cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute) \
+  (cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=no_such_driver "$game" --lesson --no-march --mute --captions off) \
     >/dev/null 2>"$work/stderr-options" &
   game_pid=$!
   window=$(find_window) || fail "with --lesson --no-march --mute no window appeared again"
@@ -354,6 +364,7 @@ else
   fail "with --lesson --no-march --mute no window appeared"
 fi
 game_pid=""
+layout=bar
 
 # A damaged settings file; full screen and the standard palette chosen on the command line,
 # for this run only: Esc reaches the program and leaves full screen as it is, F11 leaves it.
@@ -367,7 +378,7 @@ if window=$(find_window); then
   press Escape
   [ "$(geometry)" = "1280 1024" ] || fail "Esc left full screen: $(geometry)"
   press F11
-  [ "$(geometry)" = "640 480" ] || fail "F11 did not leave full screen for the --scale 2 window: $(geometry)"
+  [ "$(geometry)" = "640 528" ] || fail "F11 did not leave full screen for the --scale 2 window with its bar: $(geometry)"
   "$close_window" "$window"
   expect_clean_end "closing the window after a damaged settings file"
   [ "$(wc -l <"$work/stderr-damaged")" -eq 1 ] && grep -q "settings file .* is damaged" "$work/stderr-damaged" ||
@@ -379,5 +390,120 @@ else
   fail "with a damaged settings file no window appeared"
 fi
 game_pid=""
+
+# ---- The caption bar --------------------------------------------------------------------------
+rm -f "$settings"
+# Starts the game at the introduction's key pause and sets window; the rest of the arguments
+# are the game's options.
+start_at_invitation() {  # stderr-file option...
+  local err=$1
+  shift
+  (cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ${renderer:+SDL_RENDER_DRIVER=$renderer} \
+    "$game" --no-march --mute --scale 2 "$@") >/dev/null 2>"$err" &
+  game_pid=$!
+  window=$(find_window) || return 1
+  for _ in $(seq 100); do invitation_shown && return 0; sleep 0.1; done
+  return 1
+}
+dump() {  # name: the window as it is now
+  xwd -id "$window" -silent >"$work/$1.xwd" 2>/dev/null
+}
+differing() {  # a b x y w h
+  "$probe" --same "$work/$1.xwd" "$work/$2.xwd" "$3" "$4" "$5" "$6"
+}
+bar_count() {  # dump colour
+  "$probe" --bar "$work/$1.xwd" | awk -v c="$2" '$1 == c { print $2 }'
+}
+# The rectangle of the dump must be the reference's, pixel for pixel.
+expect_same() {  # dump reference x y w h what
+  local n
+  n=$(differing "$2" "$1" "$3" "$4" "$5" "$6")
+  [ "$n" = 0 ] || fail "$7 (in $n pixels)"
+}
+close_game() {  # what
+  "$close_window" "$window"
+  expect_clean_end "$1"
+  game_pid=""
+}
+
+layout=plain
+if start_at_invitation "$work/stderr-plain" --captions off; then
+  [ "$(geometry)" = "640 480" ] || fail "--captions off --scale 2 did not open the window of old: $(geometry)"
+  sleep 0.5
+  dump plain
+  close_game "closing the window without captions"
+else
+  fail "with --captions off the introduction did not show"
+fi
+layout=bar
+if start_at_invitation "$work/stderr-en" --captions en; then
+  [ "$(geometry)" = "640 528" ] || fail "--captions en --scale 2 did not grow the window by the bar's 48 rows: $(geometry)"
+  sleep 0.5
+  dump english
+  expect_same english plain 0 0 640 480 "with captions the picture above the bar differs from the one without"
+  [ "$(bar_count english instruction)" -gt 200 ] && [ "$(bar_count english other)" -eq 0 ] ||
+    fail "the bar holds no caption text in its colours: $("$probe" --bar "$work/english.xwd" | tr '\n' ' ')"
+  press F1
+  [ "$(geometry)" = "640 480" ] || fail "F1 from English did not take the bar away: $(geometry)"
+  invitation_shown || fail "F1 reached the program: the introduction's key pause ended"
+  layout=plain
+  dump off
+  expect_same off plain 0 0 640 480 "without the bar after F1 the picture differs from the one of --captions off"
+  layout=bar
+  press F1
+  [ "$(geometry)" = "640 528" ] || fail "F1 from off did not bring the bar back: $(geometry)"
+  dump italian
+  n=$(differing english italian 0 480 640 48)
+  [ "$n" -gt 100 ] || fail "F1 from off did not show the Italian caption in place of the English one ($n pixels differ)"
+  expect_same italian english 0 0 640 480 "with the Italian bar the picture changed"
+  invitation_shown || fail "F1 reached the program: the introduction's key pause ended"
+  close_game "closing the window after F1"
+  grep -qx "captions = it" "$settings" || fail "F1's Italian was not remembered: $(cat "$settings")"
+else
+  fail "with --captions en the introduction did not show"
+fi
+
+# SDL's renderer draws the same window as the game's own scaler.
+if renderer=software start_at_invitation "$work/stderr-renderer" --captions it; then
+  sleep 0.5
+  dump renderer
+  expect_same renderer italian 0 0 640 528 "SDL's renderer shows the window with the Italian bar otherwise"
+  close_game "closing the renderer's window"
+else
+  fail "with SDL's software renderer the introduction did not show"
+fi
+
+# The remembered Italian opens with the bar; --captions off holds for its own run only.
+if start_at_invitation "$work/stderr-remembered"; then
+  [ "$(geometry)" = "640 528" ] || fail "the remembered captions did not open the window with the bar: $(geometry)"
+  dump remembered
+  expect_same remembered italian 0 0 640 528 "the remembered captions are not the Italian ones"
+  close_game "closing the window with remembered captions"
+else
+  fail "with remembered captions the introduction did not show"
+fi
+layout=plain
+if start_at_invitation "$work/stderr-once" --captions off; then
+  close_game "closing the window with --captions off"
+  grep -qx "captions = it" "$settings" || fail "--captions off was remembered over F1's choice: $(cat "$settings")"
+else
+  fail "with --captions off over remembered ones the introduction did not show"
+fi
+layout=bar
+
+# Full screen: the picture and the bar fitted together and centred.
+if start_at_invitation "$work/stderr-full" --captions en --fullscreen; then
+  [ "$(geometry)" = "1280 1024" ] || fail "--fullscreen did not start full screen: $(geometry)"
+  dump full
+  [ "$(bar_count full background)" -gt 20000 ] && [ "$(bar_count full instruction)" -gt 200 ] ||
+    fail "full screen shows no caption bar below the picture: $("$probe" --bar "$work/full.xwd" | tr '\n' ' ')"
+  # The bar taken away in full screen: the window comes back without it.
+  press F1
+  press F11
+  [ "$(geometry)" = "640 480" ] || fail "after F1 in full screen, F11 did not bring back the window without the bar: $(geometry)"
+  close_game "closing the full-screen window with the bar"
+else
+  fail "full screen with captions did not show the introduction in its place"
+fi
 
 finish

@@ -1,5 +1,5 @@
 // Speed of the hot paths: the integrator, a drawn run, the renderer and the panel fill, the
-// window's own scaler, and a whole game on the script host.
+// window's own scaler and caption bar, and a whole game on the script host.
 // Run: build/bin/morbilantesca-bench (figures in docs/performance.md).
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,9 @@
 #ifdef MORBI_BENCH_SDL_RENDERER
 #include <SDL.h>
 
+#include "console/sdl/caption_bar.h"
 #include "console/sdl/renderer_picture.h"
+#include "console/sdl/window_layout.h"
 #endif
 #include "sim/model.h"
 #include "sim/scene.h"
@@ -165,6 +167,28 @@ void BM_SharpScaleStep(benchmark::State& state) {
 BENCHMARK(BM_SharpScaleStep)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
 
 #ifdef MORBI_BENCH_SDL_RENDERER
+// A new caption in the window without a graphics processor: the bar composed from its three
+// lines and scaled into its place below the picture, in windows of 640×528 (the bar 1:1),
+// 960×792 and full screen at 1920×1080.
+void BM_CaptionBarChange(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const PictureRect bar_rect = lay_out_window(w, h, true).bar;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const std::vector<std::string> captions[2] = {
+      {"S = left, D = right, then Enter", "Is sphere S1 left or right of the vertical through the cart?",
+       "Example test, question 1 of 2: think of the last instant of the motion."},
+      {"Stake: more than 0, at most 10000 lire", "You have won 2500 lire so far.", "Use a point for decimals: 0.5"}};
+  SharpScaler scaler;
+  RgbImage bar;
+  int n = 0;
+  for (auto _ : state) {
+    compose_caption_bar(captions[++n & 1], bar);
+    benchmark::DoNotOptimize(scaler.draw_in(bar, pixels.data(), w * 4, w, h, bar_rect, PixelLayout{}).size());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CaptionBarChange)->Args({640, 528})->Args({960, 792})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
 // The same picture drawn by SDL's software renderer into a surface of the window's size, as a
 // window without a graphics processor drew it before our own scaler (upload, nearest into a
 // target texture, linear to the window; no present).

@@ -40,7 +40,9 @@ constexpr int kScriptExhausted = 3;
 const char* const kUsageHead =
     "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]\n"
     "                            [--snapshot SECONDS]... [OPTION]...\n"
-    "Plays the game from a key script, writing the screen at every wait for input.\n";
+    "Plays the game from a key script, writing the screen at every wait for input.\n"
+    "The window's options (--fullscreen, --scale, --mute, --captions, --lang) choose nothing\n"
+    "here; the captions are written in both languages beside each wait's screen.\n";
 
 struct Arguments {
   std::string keys_file;

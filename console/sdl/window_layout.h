@@ -1,0 +1,26 @@
+// Where the window shows the picture and the caption bar: the picture at the old monitor's 4:3,
+// the bar below it at the picture's width and horizontal scale, the two centred together in the
+// window, black around them. Without the bar the picture alone is centred (letterbox_4_3). No SDL
+// here, so the game's main() and the tests use it too.
+#pragma once
+
+#include "console/sdl/sharp_scaler.h"
+
+namespace morbi {
+
+struct WindowLayout {
+  PictureRect picture;
+  PictureRect bar;  // empty without the bar
+};
+
+/// The bar's height below a picture `picture_w` pixels wide: the 640×48 bar image at the
+/// picture's horizontal scale, rounded to whole pixels.
+int caption_bar_height(int picture_w);
+
+/// The picture and, when `bar`, the caption bar in an output of w × h pixels.
+WindowLayout lay_out_window(int w, int h, bool bar);
+
+/// The window of `scale` × 320×240 pixels of picture, and the bar's height at that scale below.
+void scaled_window_size(int scale, bool bar, int& w, int& h);
+
+}  // namespace morbi
