@@ -33,6 +33,7 @@ const char* moment_name(Moment m) {
   switch (m) {
     case Moment::TitleBox: return "title-box";
     case Moment::TitleMarch: return "title-march";
+    case Moment::TitlePage: return "title-page";
     case Moment::FreeSwing: return "free-swing";
     case Moment::LessonTalk: return "lesson-talk";
     case Moment::Comparison: return "comparison";

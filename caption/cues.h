@@ -50,6 +50,7 @@ struct KeyPause {
 enum class Moment : std::uint8_t {
   TitleBox,        // the title box while the files load
   TitleMarch,      // the title page while the march plays
+  TitlePage,       // the title page held a moment, the march skipped
   FreeSwing,       // the introduction's free swing, pendulum shown
   LessonTalk,      // the lesson's cover while the teacher talks
   Comparison,      // the real and the rebuilt pendulum moving side by side

@@ -51,6 +51,9 @@ const Words& english_words() {
           // TitleMarch
           {"Listen to the title march: the introduction begins when it ends",
            "Keys pressed now count for the pauses that follow.", ""},
+          // TitlePage
+          {"Wait: the introduction begins in a moment (the title march is skipped)",
+           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", ""},
           // FreeSwing
           {"Watch the double pendulum swing freely for 2 seconds",
            "Rod 1 starts tilted by 30 degrees; everything else starts at rest.", ""},

@@ -48,6 +48,9 @@ const Words& italian_words() {
           // TitleMarch
           {"Ascolta la marcia: quando finisce comincia l'introduzione",
            "I tasti premuti ora valgono per le pause che seguono.", ""},
+          // TitlePage
+          {"Attendi: tra un attimo comincia l'introduzione (senza la marcia)",
+           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", ""},
           // FreeSwing
           {"Guarda il pendolo doppio che si muove libero per 2 secondi",
            "L'asta 1 parte inclinata di 30 gradi; tutto il resto parte da fermo.", ""},

@@ -28,7 +28,7 @@ struct Words {
   // Screens that wait for a key, by PauseScreen; {detail}: why the board was not reset.
   std::array<Lines, 10> pause;
   // Moments that pass on the clock, by Moment.
-  std::array<Lines, 6> moment;
+  std::array<Lines, 7> moment;
 
   // {test}: the name of the test, the example's or "Test n of 4".
   std::string_view example_test;

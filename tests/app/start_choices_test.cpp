@@ -32,6 +32,18 @@ TEST(StartChoices, SkippingTheMarchPlaysNoNoteAndLeavesNoKeyBehind) {
   EXPECT_EQ(rig.host.input_waits(), 1);
 }
 
+// The caption under the title page promises the march only when it plays.
+TEST(StartChoices, TheTitlePagesCaptionSaysWhetherTheMarchPlays) {
+  for (const bool skip : {false, true}) {
+    Rig rig(with_keys(""));
+    rig.p.start.skip_march = skip;
+    start_up(rig.p);
+    EXPECT_EQ(rig.con.caption().kind, skip ? "passing moment=title-page" : "passing moment=title-march")
+        << (skip ? "march skipped" : "march played");
+    EXPECT_EQ(rig.host.tones().empty(), skip);
+  }
+}
+
 TEST(StartChoices, TheLessonComesStraightAfterTheTitleAndEndsAtTheResetQuestion) {
   // The lesson's eleven waits (cover, seven pages, the comparison, the end screen's two), then
   // Enter for the reset question.
