@@ -14,6 +14,7 @@
 #include "caption/words.h"
 #include "console/cp437.h"
 #include "console/float_text.h"
+#include "console/number_form.h"
 
 namespace morbi::cues {
 namespace {
@@ -68,6 +69,13 @@ std::string lire_number(float amount) {
 /// An amount of lire with its unit, in the language's words.
 std::string lire(const Words& words, float amount) {
   return lire_number(amount) + " " + std::string(amount == 1 || amount == -1 ? words.lira : words.lire);
+}
+
+/// An amount of lire as a result screen shows it: rounded to whole lire as its field rounds it.
+std::string screen_lire(const Words& words, float amount) {
+  std::string text = formatted_number("#", amount);
+  if (text.front() == '%') text.erase(0, 1);
+  return text + " " + std::string(text == "1" ? words.lira : words.lire);
 }
 
 /// The template with each "{name}" replaced by its value, or by the common {press} and {yes_no}.
@@ -210,10 +218,10 @@ struct Compose {
                     {"truth2", std::string(phrase(w.truth, c.asked[1], c.truths[1]))}});
   }
   std::vector<std::string> operator()(const Winnings& c) const {
-    return compose(w.winnings, w, {{"amount", lire(w, c.amount)}});
+    return compose(w.winnings, w, {{"amount", screen_lire(w, c.amount)}});
   }
   std::vector<std::string> operator()(const Loss& c) const {
-    return compose(w.loss, w, {{"amount", lire(w, std::fabs(c.amount))}});
+    return compose(w.loss, w, {{"amount", screen_lire(w, std::fabs(c.amount))}});
   }
   std::vector<std::string> operator()(const Podium& c) const {
     return compose(w.podium, w, {{"place", std::to_string(c.place)}});

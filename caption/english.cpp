@@ -31,7 +31,8 @@ const Words& english_words() {
           {"{press}", "The lesson: seven pages of text (in Italian), one key for each,",
            "then the real and the rebuilt pendulum side by side."},
           // ComparisonStart
-          {"{press}", "Left: the real pendulum (Pendolo reale); right: the one the estimator rebuilds",
+          {"Press any key to set the two pendulums moving",
+           "Left: the real pendulum (Pendolo reale); right: the one the estimator rebuilds",
            "(Pendolo ricostruito), with their different starting states x1...x6."},
           // ComparisonOver
           {"{press}", "The rebuilt pendulum has caught up with the real one: they now move as one.",

@@ -29,7 +29,8 @@ const Words& italian_words() {
           {"{press}", "La lezione: sette pagine, un tasto per ciascuna.",
            "Poi il confronto tra il pendolo reale e quello ricostruito."},
           // ComparisonStart
-          {"{press}", "A sinistra il pendolo reale, a destra quello ricostruito dallo stimatore.",
+          {"Premi un tasto per far partire i due pendoli",
+           "A sinistra il pendolo reale, a destra quello ricostruito dallo stimatore.",
            "Sotto, i loro stati di partenza x1...x6: sono diversi."},
           // ComparisonOver
           {"{press}", "Il pendolo ricostruito ha raggiunto quello reale: ora si muovono insieme.",

@@ -87,13 +87,16 @@ TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
   EXPECT_EQ(odd.english.back(), "Warning: the leaderboard was not saved (guasto ignoto).");
 }
 
+// The amount as the loss screen's field shows it, 12500.5 rounded away from zero, and 1 as one lira.
 TEST(WholeCaption, TheLossWithoutAPlace) {
+  EXPECT_EQ(caption_of(Loss{-1}).english[1], "You have lost 1 lira: out of the ranking (SEI FUORI CLASSIFICA).");
+  EXPECT_EQ(caption_of(Winnings{0.4f}).english[1], "You have won 0 lire.");
   const Caption c = caption_of(Loss{12500.5f});
-  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare", "Hai perso 12500.5 lire: sei fuori classifica.",
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare", "Hai perso 12501 lire: sei fuori classifica.",
                               "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."}));
-  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
-                              "You have lost 12500.5 lire: out of the ranking (SEI FUORI CLASSIFICA).",
-                              "No place on the leaderboard. Next: the closing menu."}));
+  EXPECT_EQ(c.english,
+            (Lines{"Press any key to continue", "You have lost 12501 lire: out of the ranking (SEI FUORI CLASSIFICA).",
+                   "No place on the leaderboard. Next: the closing menu."}));
 }
 
 TEST(WholeCaption, TheLessonsFirstPage) {
