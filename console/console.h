@@ -105,7 +105,8 @@ class Console {
   std::string input_line(std::string_view prompt);
   /// Why a line input for a number refused what was typed: no number at all, or a number whose
   /// decimal marks cannot be read (a comma beside a point, two commas, a lone comma).
-  enum class NumberRefusal : std::uint8_t { NotANumber, DecimalMarks };
+  /// TooLarge: a number in form, too large for any real ("1e999", fifty digits).
+  enum class NumberRefusal : std::uint8_t { NotANumber, DecimalMarks, TooLarge };
   /// What the player typed at a line input for a number that was refused, and why.
   using RefusedNumber = std::function<void(const std::string& typed, NumberRefusal why)>;
   /// A number read by input_number_reply, and the line as typed.

@@ -38,8 +38,9 @@ std::optional<float> typed_number(std::string_view text) {
 // may group thousands: "1,000" is then no number to be read at all.
 Console::NumberRefusal refusal_of(std::string_view text) {
   const bool comma = text.find(',') != std::string_view::npos;
-  return comma && !thousands_or_decimals(text) ? Console::NumberRefusal::DecimalMarks
-                                               : Console::NumberRefusal::NotANumber;
+  if (comma)
+    return thousands_or_decimals(text) ? Console::NumberRefusal::NotANumber : Console::NumberRefusal::DecimalMarks;
+  return has_number_form(text) ? Console::NumberRefusal::TooLarge : Console::NumberRefusal::NotANumber;
 }
 
 }  // namespace

@@ -52,35 +52,46 @@ std::optional<Item> ItemReader::next() {
   return item;
 }
 
-std::optional<float> parse_number(std::string_view text) {
+namespace {
+
+std::string_view without_blanks(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_blank(text[b])) ++b;
   while (e > b && is_blank(text[e - 1])) --e;
-  std::string_view s = text.substr(b, e - b);
+  return text.substr(b, e - b);
+}
 
-  // Check the form first, so only decimal numbers pass (no "nan", "inf", hex or commas).
+}  // namespace
+
+bool has_number_form(std::string_view text) {
+  const std::string_view s = without_blanks(text);
+  // Only decimal numbers pass (no "nan", "inf", hex or commas).
   std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  const std::size_t mantissa_start = i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t digit_count = 0;
   while (i < s.size() && is_digit(s[i])) ++i, ++digit_count;
   if (i < s.size() && s[i] == '.') {
     ++i;
     while (i < s.size() && is_digit(s[i])) ++i, ++digit_count;
   }
-  if (digit_count == 0) return std::nullopt;
+  if (digit_count == 0) return false;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t exponent_digits = 0;
     while (i < s.size() && is_digit(s[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return std::nullopt;
+    if (exponent_digits == 0) return false;
   }
-  if (i != s.size()) return std::nullopt;
+  return i == s.size();
+}
 
+std::optional<float> parse_number(std::string_view text) {
+  if (!has_number_form(text)) return std::nullopt;
+  std::string_view s = without_blanks(text);
+  const bool negative = s.front() == '-';
+  if (s.front() == '+' || s.front() == '-') s.remove_prefix(1);
   // Too large for a float is refused; too small to tell from zero is zero.
-  const std::optional<float> value = float_from_decimal(s.substr(mantissa_start));
+  const std::optional<float> value = float_from_decimal(s);
   if (!value) return std::nullopt;
   return negative ? -*value : *value;
 }

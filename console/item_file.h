@@ -34,6 +34,8 @@ class ItemReader {
 /// optional point (".5", "5."), optional exponent ("1e3", "1E-3"); blanks around it are
 /// allowed. Nothing for any other text, or when the value is not a finite float.
 std::optional<float> parse_number(std::string_view text);
+/// Whether the text has that form, whatever its size: "1e999" has it, though no float holds it.
+bool has_number_form(std::string_view text);
 
 /// Appends a record: the string in double quotes, a comma, the number as given, CR LF.
 void append_record(std::string& out, std::string_view text, std::string_view number);

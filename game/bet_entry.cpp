@@ -14,8 +14,10 @@ void enter_bet(Console& con, GameState& game) {
   // last reply was refused.
   cues::Stake cue{round_to_int(game.test_number), game.winnings, kStakeLimit, std::nullopt};
   const auto refused = [&](const std::string& typed, Console::NumberRefusal why) {
-    const bool marks = why == Console::NumberRefusal::DecimalMarks;
-    cue.refused = cues::RefusedStake{marks ? cues::StakeFault::DecimalMark : cues::StakeFault::NotANumber, typed};
+    cues::StakeFault fault = cues::StakeFault::NotANumber;
+    if (why == Console::NumberRefusal::DecimalMarks) fault = cues::StakeFault::DecimalMark;
+    if (why == Console::NumberRefusal::TooLarge) fault = cues::StakeFault::OutOfRange;  // far above 10000
+    cue.refused = cues::RefusedStake{fault, typed};
     cues::say(con, cue);
   };
   for (;;) {

@@ -134,6 +134,11 @@ TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
       {"1,000", false, F::NotANumber, 0},
       {"-2,500", false, F::NotANumber, 0},
       {"0,500", true, F::OutOfRange, 0.5f},
+      // Digits too many for any real are a number far above the limit, not "no number".
+      {"1e999", false, F::OutOfRange, 0},
+      {"12345678901234567890123456789012345678901234567890", false, F::OutOfRange, 0},
+      {"-1e999", false, F::OutOfRange, 0},
+      {"1e", false, F::NotANumber, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("stake typed \"" + c.typed + "\"");
