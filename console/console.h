@@ -103,8 +103,11 @@ class Console {
   void key_labels_off();
   /// Prints the prompt, reads an edited line (at most 255 characters) ended by Enter.
   std::string input_line(std::string_view prompt);
-  /// What the player typed at a line input for a number that was refused.
-  using RefusedNumber = std::function<void(const std::string& typed)>;
+  /// Why a line input for a number refused what was typed: no number at all, or a number whose
+  /// decimal marks cannot be read (a comma beside a point, two commas, a lone comma).
+  enum class NumberRefusal : std::uint8_t { NotANumber, DecimalMarks };
+  /// What the player typed at a line input for a number that was refused, and why.
+  using RefusedNumber = std::function<void(const std::string& typed, NumberRefusal why)>;
   /// A number read by input_number_reply, and the line as typed.
   struct NumberReply {
     float value = 0;

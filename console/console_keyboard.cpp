@@ -34,6 +34,14 @@ std::optional<float> typed_number(std::string_view text) {
   return parse_number(pointed);
 }
 
+// A refused text with a comma was a number with decimal marks it cannot have, unless the comma
+// may group thousands: "1,000" is then no number to be read at all.
+Console::NumberRefusal refusal_of(std::string_view text) {
+  const bool comma = text.find(',') != std::string_view::npos;
+  return comma && !thousands_or_decimals(text) ? Console::NumberRefusal::DecimalMarks
+                                               : Console::NumberRefusal::NotANumber;
+}
+
 }  // namespace
 
 std::string Console::poll_key() {
@@ -166,7 +174,7 @@ Console::NumberReply Console::input_number_reply(std::string_view prompt, const 
     // Not a number: the prompt and the reply vanish and the same question is asked again.
     if (span.any) blank_cells(span.first, span.last);
     locate(row, col);
-    if (on_refused) on_refused(reply);
+    if (on_refused) on_refused(reply, refusal_of(reply));
   }
 }
 

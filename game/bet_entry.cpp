@@ -13,9 +13,9 @@ void enter_bet(Console& con, GameState& game) {
   // The caption tells what the screen does not: the winnings so far, the limit, and why the
   // last reply was refused.
   cues::Stake cue{round_to_int(game.test_number), game.winnings, kStakeLimit, std::nullopt};
-  const auto refused = [&](const std::string& typed) {
-    const bool comma = typed.find(',') != std::string::npos;
-    cue.refused = cues::RefusedStake{comma ? cues::StakeFault::DecimalMark : cues::StakeFault::NotANumber, typed};
+  const auto refused = [&](const std::string& typed, Console::NumberRefusal why) {
+    const bool marks = why == Console::NumberRefusal::DecimalMarks;
+    cue.refused = cues::RefusedStake{marks ? cues::StakeFault::DecimalMark : cues::StakeFault::NotANumber, typed};
     cues::say(con, cue);
   };
   for (;;) {

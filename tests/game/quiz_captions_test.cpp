@@ -130,9 +130,10 @@ TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
       {"0,5,3", false, F::DecimalMark, 0},
       {",", false, F::DecimalMark, 0},
       // A comma before three digits may group thousands ("1,000" is a thousand to some, one to
-      // others): it is refused rather than guessed.
-      {"1,000", false, F::DecimalMark, 0},
-      {"-2,500", false, F::DecimalMark, 0},
+      // others): it is refused rather than guessed, as no number to be read.
+      {"1,000", false, F::NotANumber, 0},
+      {"-2,500", false, F::NotANumber, 0},
+      {"0,500", true, F::OutOfRange, 0.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("stake typed \"" + c.typed + "\"");
