@@ -182,13 +182,13 @@ var MorbiPage = (function () {
     return chars.length === 1 ? chars[0].codePointAt(0) : null;
   }
   window.addEventListener('keydown', (e) => {
-    if (e.target.closest && e.target.closest('#bar')) return;  // the bar's own buttons
-    startSound();
-    if (e.key === 'F1') {  // the captions' next choice; never the game's, nor the browser's help
+    if (e.key === 'F1') {  // the captions' next choice, from anywhere; never the game's, nor the browser's help
       e.preventDefault();
       if (!e.repeat) nextCaptions();
       return;
     }
+    if (e.target.closest && e.target.closest('#bar')) return;  // the bar's own buttons
+    startSound();
     if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
