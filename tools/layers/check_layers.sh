@@ -81,8 +81,31 @@ while IFS= read -r file; do
 done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
          find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||')
 
+# The table of docs/architecture.md says the same as the one above: each row's folder and the
+# folders in its last column.
+doc=docs/architecture.md
+if [ -f "$doc" ]; then
+  declare -A documented=()
+  while IFS= read -r row; do
+    folder=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
+    [ -n "$folder" ] || continue
+    may=$(awk -F'|' '{print $(NF-1)}' <<<"$row" | tr -d '`' | sed 's/(nothing)//' | xargs)
+    documented[$folder]=$may
+  done < <(sed -n '/<!-- layers: the rows/,/<!-- layers: end -->/p' "$doc")
+  for folder in "${!allowed[@]}"; do
+    if [ -z "${documented[$folder]+set}" ]; then
+      complain "$doc: no row for $folder"
+    elif [ "$(tr ' ' '\n' <<<"${documented[$folder]}" | sort | xargs)" != "$(tr ' ' '\n' <<<"${allowed[$folder]}" | sort | xargs)" ]; then
+      complain "$doc: $folder may include \"${documented[$folder]}\" there, \"${allowed[$folder]}\" here"
+    fi
+  done
+  for folder in "${!documented[@]}"; do
+    [ -n "${allowed[$folder]+set}" ] || complain "$doc: a row for $folder, which is no layer here"
+  done
+fi
+
 if [ "$problems" -ne 0 ]; then
-  echo "check_layers: $problems includes against the layers (see tools/layers/check_layers.sh)"
+  echo "check_layers: $problems faults against the layers (see tools/layers/check_layers.sh)"
   exit 1
 fi
 echo "check_layers: every include keeps to the layers"
