@@ -22,7 +22,6 @@ struct Value {
 };
 using Values = std::vector<Value>;
 
-
 /// Characters a line takes on the bar: one cell for each code point.
 std::size_t columns(std::string_view utf8) {
   std::size_t n = 0;
@@ -199,8 +198,9 @@ struct Compose {
     std::string note(w.stake_rule);
     if (c.refused) {
       const auto fault = static_cast<std::size_t>(c.refused->fault);
-      note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < w.stake_fault.size() ? fault : 0], w,
-                  {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
+      note = fill(
+          c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < w.stake_fault.size() ? fault : 0], w,
+          {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
     }
     return compose(w.stake, w, {{"limit", lire(w, c.limit)}, {"winnings", lire(w, c.winnings)}, {"note", note}});
   }

@@ -130,8 +130,8 @@ const Words& english_words() {
       .verdict = {"{press}", "{head}. {effect}.", "{truths}."},
       .verdict_head = {"Well guessed, both right", "Sorry, answer 1 is wrong", "Sorry, answer 2 is wrong",
                        "Sorry, both wrong"},
-      .verdict_effect = {"You win {stake}; winnings so far: {winnings}", "You lose {stake}; winnings so far: {winnings}",
-                         "Only an example: it does not count"},
+      .verdict_effect = {"You win {stake}; winnings so far: {winnings}",
+                         "You lose {stake}; winnings so far: {winnings}", "Only an example: it does not count"},
       .truth = {{
           {{{"S1 was left of the cart (S)", "S1 was right of the cart (D)"},
             {"S1 was moving left (-)", "S1 was moving right (+)"}}},
@@ -201,8 +201,7 @@ const Words& english_words() {
            "Asymptotic estimator: as the system is observable, gains l1...l6 can be chosen",
            "so that A+lc' has any six eigenvalues: the error e dies out as fast as wanted."},
           {"Press any key for the comparison of the two pendulums",
-           "Solution: error eigenvalues {eigenvalues} 1/s give gains",
-           "l1...l6 = {gains}."},
+           "Solution: error eigenvalues {eigenvalues} 1/s give gains", "l1...l6 = {gains}."},
       }},
       .lesson_page_other = {"{press}", "Lesson page {page}.", ""},
   };

@@ -52,8 +52,8 @@ const Words& italian_words() {
           {"Attendi: si caricano i file (un tasto ora salta la marcia)",
            "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", ""},
           // TitleMarch
-          {"Ascolta la marcia: quando finisce comincia {next}",
-           "I tasti premuti ora valgono per le pause che seguono.", ""},
+          {"Ascolta la marcia: quando finisce comincia {next}", "I tasti premuti ora valgono per le pause che seguono.",
+           ""},
           // TitlePage
           {"Attendi: tra un attimo comincia {next} (senza la marcia)",
            "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", ""},
@@ -136,7 +136,8 @@ const Words& italian_words() {
           {{{"S2 era a sinistra di S1 (S)", "S2 era a destra di S1 (D)"},
             {"S2 si muoveva verso sinistra (-)", "S2 si muoveva verso destra (+)"}}},
       }},
-      .truth_close = {{{"S1 era a sinistra (S)", "S1 era a destra (D)"}, {"S2 era a sinistra (S)", "S2 era a destra (D)"}}},
+      .truth_close = {{{"S1 era a sinistra (S)", "S1 era a destra (D)"},
+                       {"S2 era a sinistra (S)", "S2 era a destra (D)"}}},
       .by_less_than_a_pixel = " (per meno di un pixel)",
       .both_by_less_than_a_pixel = " (entrambe per meno di un pixel)",
 

@@ -20,15 +20,15 @@ using SpherePhrases = std::array<std::array<std::array<std::string_view, 2>, 2>,
 
 struct Words {
   // An amount of lire ({limit}, {winnings}, {stake}, {amount}) is followed by its unit.
-  std::string_view lira;                // after 1 and -1
-  std::string_view lire;                // after any other amount
-  std::string_view under_a_cent;        // an amount above 0 that rounds to no cent, unit included
-  std::string_view under_a_cent_below;  // the same below 0
-  std::string_view under_half_a_lira;   // a result the screen's whole-lire field shows as 0
-  std::string_view shown_as;            // {shown}: a result screen's figure where it differs
+  std::string_view lira;                    // after 1 and -1
+  std::string_view lire;                    // after any other amount
+  std::string_view under_a_cent;            // an amount above 0 that rounds to no cent, unit included
+  std::string_view under_a_cent_below;      // the same below 0
+  std::string_view under_half_a_lira;       // a result the screen's whole-lire field shows as 0
+  std::string_view shown_as;                // {shown}: a result screen's figure where it differs
   std::array<std::string_view, 4> ordinal;  // after a place ending in 1, 2, 3 (not 11 to 13), any other
-  std::string_view press;   // "Press any key to continue"
-  std::string_view yes_no;  // only "S" or "s" is yes
+  std::string_view press;                   // "Press any key to continue"
+  std::string_view yes_no;                  // only "S" or "s" is yes
 
   // Screens that wait for a key, by PauseScreen; {detail}: why the board was not reset.
   std::array<Lines, 10> pause;
@@ -102,7 +102,7 @@ struct Words {
   // Pages 1 to 7; a figure the page prints is filled in from the page ({determinant},
   // {eigenvalues}, {gains}), never written here.
   std::array<Lines, 7> lesson_page;
-  Lines lesson_page_other;           // {page}: a page outside 1 to 7
+  Lines lesson_page_other;  // {page}: a page outside 1 to 7
 };
 
 const Words& italian_words();

@@ -61,9 +61,9 @@ Console::NumberRefusal refusal_of(std::string_view text) {
   text = without_blanks(text);
   if (grouped_thousands(text, ',', 1) || grouped_thousands(text, '.', 2)) return Console::NumberRefusal::ThousandsMark;
   const std::string_view unsigned_text = without_sign(text);
-  const bool digits_and_marks =
-      std::any_of(unsigned_text.begin(), unsigned_text.end(), is_digit) &&
-      std::all_of(unsigned_text.begin(), unsigned_text.end(), [](char c) { return is_digit(c) || c == '.' || c == ','; });
+  const bool digits_and_marks = std::any_of(unsigned_text.begin(), unsigned_text.end(), is_digit) &&
+                                std::all_of(unsigned_text.begin(), unsigned_text.end(),
+                                            [](char c) { return is_digit(c) || c == '.' || c == ','; });
   const auto marks = std::count_if(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; });
   if (digits_and_marks && marks > 1) return Console::NumberRefusal::DecimalMarks;
   return has_number_form(text) ? Console::NumberRefusal::TooLarge : Console::NumberRefusal::NotANumber;

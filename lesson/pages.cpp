@@ -39,7 +39,7 @@ struct LessonPage {
 // made from these.
 constexpr std::string_view kDeterminant = "14173478";
 constexpr std::array<std::string_view, 6> kEigenvalues = {"-4.8", "-4.9", "-5", "-5.1", "-5.2", "-5.3"};
-constexpr std::array<std::string_view, 6> kGains = {"-30.3",       "-323.65",   "-40.42576531",
+constexpr std::array<std::string_view, 6> kGains = {"-30.3",       "-323.65",    "-40.42576531",
                                                     "503.2951326", "69.3911645", "-121.6949591"};
 
 /// The figures from first to last, separated by ", ".
@@ -173,16 +173,26 @@ const std::vector<LessonPage>& lesson_pages() {
        {
            TextBlock{3,
                      {
-                         " La matrice di osservabilita'  ",        "                                      ",
-                         " O =   c  A c A (A c)...   ...   ...",   "                                      ",
-                         " del sistema linearizzato risulta",      "                                      ",
-                         "       1   0   0     0     0     0    ", "                                      ",
-                         "       0   1   0     0     0     0    ", "                                      ",
-                         "       0   0   19.6  0    -768   0    ", " O =                                  ",
-                         "       0   0   0    19.6   0    -768  ", "                                      ",
-                         "       0   0   0     0    192    0    ", "                                      ",
-                         "       0   0   0     0     0    192   ", "                                      ",
-                         " Poiche'det[O]=" + std::string(kDeterminant) + " #0  il sistema", " e'completamente osservabile.",
+                         " La matrice di osservabilita'  ",
+                         "                                      ",
+                         " O =   c  A c A (A c)...   ...   ...",
+                         "                                      ",
+                         " del sistema linearizzato risulta",
+                         "                                      ",
+                         "       1   0   0     0     0     0    ",
+                         "                                      ",
+                         "       0   1   0     0     0     0    ",
+                         "                                      ",
+                         "       0   0   19.6  0    -768   0    ",
+                         " O =                                  ",
+                         "       0   0   0    19.6   0    -768  ",
+                         "                                      ",
+                         "       0   0   0     0    192    0    ",
+                         "                                      ",
+                         "       0   0   0     0     0    192   ",
+                         "                                      ",
+                         " Poiche'det[O]=" + std::string(kDeterminant) + " #0  il sistema",
+                         " e'completamente osservabile.",
                      }},
        },
        {
@@ -228,15 +238,15 @@ const std::vector<LessonPage>& lesson_pages() {
        {
            TextBlock{3,
                      {
-                         " Per sintetizzare lo stimatore asinto-", " tico e' quindi  necessario fissare  i",
-                         " sei autovalori che  descrivono la di-", " namica dell'errore. Se questi autova-",
-                         " lori,  espressi in 1/sec, sono, ad e-", " sempio, pari a                       ",
-                         "                                      ", page_line("   " + listed(kEigenvalues) + ","),
-                         "                                      ", " i coefficienti li  dello stimatore a-",
-                         " sintotico risultano, a conti fatti   ", "                                      ",
+                         " Per sintetizzare lo stimatore asinto-",      " tico e' quindi  necessario fissare  i",
+                         " sei autovalori che  descrivono la di-",      " namica dell'errore. Se questi autova-",
+                         " lori,  espressi in 1/sec, sono, ad e-",      " sempio, pari a                       ",
+                         "                                      ",      page_line("   " + listed(kEigenvalues) + ","),
+                         "                                      ",      " i coefficienti li  dello stimatore a-",
+                         " sintotico risultano, a conti fatti   ",      "                                      ",
                          page_line("   " + listed(kGains, 0, 3) + ","), " " + listed(kGains, 3, 6),
-                         " Per vedere  le prestazioni di  questo", " stimatore mettiamo a confronto diret-",
-                         " to il  pendolo reale  e quello  rico-", " struito a partire  da condizioni ini-",
+                         " Per vedere  le prestazioni di  questo",      " stimatore mettiamo a confronto diret-",
+                         " to il  pendolo reale  e quello  rico-",      " struito a partire  da condizioni ini-",
                          " ziali diverse scelte a caso.         ",
                      }},
        },

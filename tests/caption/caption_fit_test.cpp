@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "caption/cue_kind.h"
-#include "lesson/lesson.h"
 #include "console/cp437.h"
+#include "lesson/lesson.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {

@@ -42,8 +42,7 @@ TEST(RefusalCaption, ARefusedReplySaysWhatToAnswerAndWhichQuestionsComeAgain) {
       {2, kS2Velocity, std::string(255, '+'),
        "Risposta 2 «++++++++++...» non va: rispondi + o -. Si ripetono le due domande.",
        "Reply 2 \"++++++++++...\" refused: answer + or -. Both questions are asked again."},
-      {1, kS1Position, "abc\ndefghijklmn",
-       "«abc◙defghi...» non va bene: rispondi S o D. Si ripete la domanda.",
+      {1, kS1Position, "abc\ndefghijklmn", "«abc◙defghi...» non va bene: rispondi S o D. Si ripete la domanda.",
        "\"abc◙defghi...\" refused: answer S or D. The question is asked again."},
   };
   for (const ReplyCase& k : cases) {
@@ -75,8 +74,7 @@ TEST(RefusalCaption, ARefusedStakeSaysWhyWithWhatWasTyped) {
        "\"1,000.5\": only one point or comma for the decimals, as in 0.5 or 0,5."},
       {StakeFault::DecimalMark, "0.5.3", "«0.5.3»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
        "\"0.5.3\": only one point or comma for the decimals, as in 0.5 or 0,5."},
-      {StakeFault::ThousandsMark, "1,000",
-       "«1,000»: la virgola prima di 3 cifre separa le migliaia; mille è 1000.",
+      {StakeFault::ThousandsMark, "1,000", "«1,000»: la virgola prima di 3 cifre separa le migliaia; mille è 1000.",
        "\"1,000\": a comma before 3 digits marks thousands; a thousand is 1000."},
       {StakeFault::OutOfRange, "20000", "«20000» è fuori dai limiti: da più di 0 a 10000 lire.",
        "\"20000\" is out of range: more than 0, at most 10000 lire."},

@@ -46,9 +46,9 @@ TEST(WholeCaption, TheStakeWithTheWinningsSoFar) {
 
 TEST(WholeCaption, AVerdictWithTheTruth) {
   const Caption c = caption_of(Verdict{3, false, {kS1Position, kS1Velocity}, {1, 1}, {1, 0}, true, 1250.5f, 3749.5f});
-  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare",
-                              "Errata la seconda: perdi 1250.5 lire, vincite finora 3749.5 lire.",
-                              "S1 era a destra del carrello (D); S1 si muoveva verso sinistra (-)."}));
+  EXPECT_EQ(c.italian,
+            (Lines{"Premi un tasto per continuare", "Errata la seconda: perdi 1250.5 lire, vincite finora 3749.5 lire.",
+                   "S1 era a destra del carrello (D); S1 si muoveva verso sinistra (-)."}));
   EXPECT_EQ(c.english, (Lines{"Press any key to continue",
                               "Sorry, answer 2 is wrong. You lose 1250.5 lire; winnings so far: 3749.5 lire.",
                               "S1 was right of the cart (D); S1 was moving left (-)."}));
@@ -79,9 +79,9 @@ TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
   EXPECT_EQ(c.italian,
             (Lines{"Premi un tasto per continuare", "Complimenti: sei al 4° posto, segnato in rosso su verde.",
                    "Attenzione: la classifica non è stata salvata (disco pieno)."}));
-  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
-                              "\"Well done, a great performance!\" You are 4th, marked red on green.",
-                              "Warning: the leaderboard was not saved (the disk is full)."}));
+  EXPECT_EQ(c.english,
+            (Lines{"Press any key to continue", "\"Well done, a great performance!\" You are 4th, marked red on green.",
+                   "Warning: the leaderboard was not saved (the disk is full)."}));
   // A reason the table does not know is shown as the screen gives it.
   const Caption odd = caption_of(Leaderboard{4, "(guasto ignoto)"});
   EXPECT_EQ(odd.english.back(), "Warning: the leaderboard was not saved (guasto ignoto).");
@@ -93,9 +93,9 @@ TEST(WholeCaption, TheLossWithoutAPlace) {
   EXPECT_EQ(caption_of(Loss{1}).english[1], "You have lost 1 lira: out of the ranking.");
   EXPECT_EQ(caption_of(Winnings{0.4f}).english[1], "You have won less than half a lira, shown as 0.");
   const Caption c = caption_of(Loss{12500.5f});
-  EXPECT_EQ(c.italian,
-            (Lines{"Premi un tasto per continuare", "Hai perso 12500.5 lire (sullo schermo 12501): sei fuori classifica.",
-                   "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."}));
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare",
+                              "Hai perso 12500.5 lire (sullo schermo 12501): sei fuori classifica.",
+                              "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."}));
   EXPECT_EQ(c.english,
             (Lines{"Press any key to continue", "You have lost 12500.5 lire (shown as 12501): out of the ranking.",
                    "\"SEI FUORI CLASSIFICA\": no place on the leaderboard. Next: the closing menu."}));

@@ -45,7 +45,8 @@ std::vector<std::string> numbers_in(const std::string& text) {
     std::size_t j = i;
     if (text[j] == '-') ++j;
     if (j < text.size() && text[j] == '.') ++j;
-    const bool starts = j < text.size() && is_digit(text[j]) && !is_letter(before) && !is_digit(before) && before != '.';
+    const bool starts =
+        j < text.size() && is_digit(text[j]) && !is_letter(before) && !is_digit(before) && before != '.';
     if (!starts) {
       ++i;
       continue;
