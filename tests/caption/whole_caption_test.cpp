@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "caption/cues.h"
@@ -116,6 +117,26 @@ TEST(WholeCaption, TheNameEntryUnderTheOpeningScreen) {
   EXPECT_EQ(c.english, (Lines{"Type your name, then Enter; Backspace erases the last letter",
                               "\"Time to play! Four tests, a starting capital of 40000 lire.\" At most 10000 lire",
                               "on each test. Name: up to 10 letters; à è é ì á í ó ú too, but not ò or ù."}));
+}
+
+}  // namespace
+}  // namespace morbi::cues
+
+namespace morbi::cues {
+namespace {
+
+// The place as English counts it, the teens included; Italian writes the degree sign.
+TEST(WholeCaption, ThePlaceIsCountedAsEachLanguageCountsIt) {
+  const std::pair<int, const char*> places[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},  {11, "11th"},
+                                                {12, "12th"}, {13, "13th"}, {20, "20th"}, {21, "21st"}};
+  for (const auto& [place, english] : places) {
+    SCOPED_TRACE(english);
+    EXPECT_EQ(line(caption_of(Leaderboard{place, ""}).english, 2),
+              std::string("\"Well done, a great performance!\" You are ") + english + ", marked red on green.");
+    EXPECT_EQ(line(caption_of(Leaderboard{place, ""}).italian, 2),
+              "Complimenti: sei al " + std::to_string(place) + "° posto, segnato in rosso su verde.");
+  }
+  EXPECT_EQ(line(caption_of(Podium{3}).english, 1), "Celebrate: you are 3rd on the leaderboard!");
 }
 
 }  // namespace
