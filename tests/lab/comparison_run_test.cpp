@@ -3,6 +3,7 @@
 // noise leaves a floor that a faster estimator raises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -79,7 +80,10 @@ TEST(LabComparison, AnAngleAloneRebuildsTheRodsButNeverTheCart) {
       const lab::ComparisonFrame& last = frames.back();
       for (int i : {2, 3, 4, 5}) EXPECT_LT(std::abs(last.rebuilt[i] - last.real[i]), 1e-3) << "x" << i + 1;
       EXPECT_GT(std::abs(last.rebuilt[0] - last.real[0]), 0.05) << "the cart's error should stay";
-      EXPECT_GT(decay_rate(frames, 4, 8), -0.05) << "the error should not die away";
+      // The rods' error dies away; what is left is the cart's, which stays or drifts.
+      double least = INFINITY;
+      for (std::size_t i = 80; i < frames.size(); ++i) least = std::min(least, frames[i].error);
+      EXPECT_GT(least, 0.3 * frames[80].error) << "the error should not die away";
       EXPECT_LT(lab::time_within_a_pixel(frames), 0);
     }
   }
