@@ -248,6 +248,10 @@ PrintedGains printed_gains(const IntRow& c, int rank, const std::vector<Eigenval
     out.miss = worst_miss(out.eigenvalues, placed);
     if (out.miss <= tolerance) break;
   }
+  // Slowest first, as the student reads them against the ones asked for.
+  std::sort(out.eigenvalues.begin(), out.eigenvalues.end(), [](const Eigenvalue& a, const Eigenvalue& b) {
+    return a.real() != b.real() ? a.real() > b.real() : a.imag() > b.imag();
+  });
   return out;
 }
 
