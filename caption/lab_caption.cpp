@@ -22,6 +22,13 @@ std::string filled(std::string_view pattern, const Values& values) {
   return out;
 }
 
+// What the student typed, short enough to leave its sentence whole on the bar (ASCII only
+// reaches the lab's lines).
+std::string shown(const std::string& typed) {
+  constexpr std::size_t kTypedShown = 12;
+  return typed.size() <= kTypedShown ? typed : typed.substr(0, kTypedShown) + "...";
+}
+
 std::string capitalised(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
   return s;
@@ -60,7 +67,6 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
       {"slowest", cue.slowest},
       {"hidden", hidden},
       {"count", std::to_string(6 - cue.rank)},
-      {"start", std::string(w.start_name[cue.start >= 1 && cue.start <= 3 ? cue.start - 1 : 0])},
       {"noise", std::string(w.noise_name[cue.noise >= 0 && cue.noise <= 2 ? cue.noise : 0])},
       {"within", cue.within.empty() ? std::string(w.never) : filled(w.within, {{"seconds", cue.within}})},
   };
@@ -84,7 +90,7 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
   std::vector<std::string> out;
   for (std::string_view line : lines) out.push_back(filled(line, values));
   const auto refusal = static_cast<std::size_t>(cue.refusal);
-  if (refusal != 0 && refusal < w.refusal.size()) out[2] = filled(w.refusal[refusal], {{"typed", cue.typed}});
+  if (refusal != 0 && refusal < w.refusal.size()) out[2] = filled(w.refusal[refusal], {{"typed", shown(cue.typed)}});
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
 }

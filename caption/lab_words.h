@@ -25,9 +25,8 @@ struct LabWords {
   std::string_view gains_hidden;  // {count} eigenvalues left to the pendulum
   LabLines start;
   LabLines noise;
-  std::array<std::string_view, 3> start_name;  // 1 to 3
   std::array<std::string_view, 3> noise_name;  // 0 to 2
-  LabLines comparison;                         // {output}, {start}, {noise}
+  LabLines comparison;                         // {output}, {noise}
   LabLines comparison_over;                    // {within} line 2, {hidden} line 3 when it never catches up
   std::string_view within;                     // {seconds}
   std::string_view never;                      // the rebuilt pendulum never within a pixel

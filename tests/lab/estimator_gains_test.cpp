@@ -12,6 +12,7 @@
 #include "lab/eigenvalue_entry.h"
 #include "lab/estimator_gains.h"
 #include "lab/observability.h"
+#include "tests/lab/error_polynomial.h"
 #include "tests/lesson/eigenvalues.h"
 
 namespace morbi {
@@ -19,40 +20,6 @@ namespace {
 
 using test::Complex;
 using test::Real;
-
-// det(sI - A - l c) = det(sI - A) - c adj(sI - A) l; adj(sI - A) = sum s^j N_j with N_5 = I
-// and N_(j-1) = N_j A + a_j I. The gains only meet the rows c N_j, so fast estimators with
-// gains of 1e5 keep their digits (the powers of A + l c would cancel them away).
-std::array<Real, 7> error_polynomial(const lab::IntRow& c, const std::array<Real, 6>& l) {
-  const test::Matrix a = test::pendulum_matrix();
-  const std::array<Real, 7> base = test::characteristic_polynomial(a);  // base[k]: s^(6-k)
-  std::array<Real, 7> p = base;
-  std::array<Real, 6> w{};
-  for (int i = 0; i < 6; ++i) w[i] = static_cast<Real>(c[i]);
-  for (int j = 5; j >= 0; --j) {
-    Real wl = 0;
-    for (int i = 0; i < 6; ++i) wl += w[i] * l[i];
-    p[6 - j] -= wl;
-    std::array<Real, 6> next{};
-    for (int q = 0; q < 6; ++q)
-      for (int i = 0; i < 6; ++i) next[q] += w[i] * a[i][q];
-    for (int i = 0; i < 6; ++i) next[i] += base[6 - j] * static_cast<Real>(c[i]);
-    w = next;
-  }
-  return p;
-}
-
-Real worst_miss(const std::array<Complex, 6>& found, const std::vector<Complex>& wanted) {
-  std::array<int, 6> order;
-  std::iota(order.begin(), order.end(), 0);
-  Real best = 1e30L;
-  do {
-    Real worst = 0;
-    for (std::size_t i = 0; i < wanted.size(); ++i) worst = std::max(worst, std::abs(found[order[i]] - wanted[i]));
-    best = std::min(best, worst);
-  } while (std::next_permutation(order.begin(), order.end()));
-  return best;
-}
 
 struct GainCase {
   const char* typed;  // as the student types the eigenvalues
@@ -80,15 +47,15 @@ TEST(LabGains, PrintedGainsPlaceTheTypedEigenvaluesWithinAHundredthPerSecond) {
 
     std::array<Real, 6> l{};
     for (int i = 0; i < 6; ++i) l[i] = std::strtold(printed.text[i].c_str(), nullptr);
-    const auto found = test::roots(error_polynomial(k.c, l));
+    const auto found = test::roots(test::error_polynomial(k.c, l));
     std::vector<Complex> want;
     for (const lab::Eigenvalue& z : wanted) want.emplace_back(z.real(), z.imag());
-    EXPECT_LE(worst_miss(found, want), 0.01L) << printed.digits << " digits";
+    EXPECT_LE(test::worst_miss(found, want), 0.01L) << printed.digits << " digits";
 
     // The eigenvalues the screen says the printed gains give are the ones found here.
     std::vector<Complex> shown;
     for (const lab::Eigenvalue& z : printed.eigenvalues) shown.emplace_back(z.real(), z.imag());
-    EXPECT_LE(worst_miss(found, shown), 0.01L);
+    EXPECT_LE(test::worst_miss(found, shown), 0.01L);
   }
 }
 
@@ -99,7 +66,7 @@ TEST(LabGains, TheAdjugateFormAgreesWithThePlainPolynomialForSmallGains) {
   test::Matrix m = test::pendulum_matrix();
   for (int i = 0; i < 6; ++i) m[i][0] += l[i];
   const auto plain = test::characteristic_polynomial(m);
-  const auto adjugate = error_polynomial({1, 0, 0, 0, 0, 0}, l);
+  const auto adjugate = test::error_polynomial({1, 0, 0, 0, 0, 0}, l);
   for (int k = 0; k < 7; ++k) EXPECT_NEAR(adjugate[k], plain[k], 1e-6L * (1 + std::abs(plain[k]))) << k;
 }
 
@@ -120,8 +87,8 @@ TEST(LabGains, AnAngleAlonePlacesTheAnglesAndLeavesTheCartAtZero) {
   const lab::Vector l = lab::ackermann_gains(c, 4, wanted);
   std::array<Real, 6> gains{};
   for (int i = 0; i < 6; ++i) gains[i] = l[i];
-  const auto found = test::roots(error_polynomial(c, gains));
-  EXPECT_LE(worst_miss(found, {-4, -5, -6, -7, Complex(0), Complex(0)}), 1e-4L);
+  const auto found = test::roots(test::error_polynomial(c, gains));
+  EXPECT_LE(test::worst_miss(found, {-4, -5, -6, -7, Complex(0), Complex(0)}), 1e-4L);
 }
 
 struct EntryCase {
