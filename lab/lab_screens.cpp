@@ -23,7 +23,10 @@ std::optional<char> read_choice(Console& con, int row, int col, cues::LabCue cue
     cues::say(con, cue);
     const std::optional<std::string> typed = read_lab_line(con, row, col, 8);
     if (!typed) return std::nullopt;
-    if (typed->size() == 1 && find((*typed)[0])) return (*typed)[0];
+    if (typed->size() == 1 && find((*typed)[0])) {
+      if (cue.refusal != cues::LabRefusal::None) blank_row(con, row + 2);
+      return (*typed)[0];
+    }
     blank_row(con, row, col);
     blank_row(con, row + 2);
     text_at(con, row + 2, 2, "Scelta non valida: " + typed->substr(0, 18));
