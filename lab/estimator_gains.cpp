@@ -1,10 +1,12 @@
 #include "lab/estimator_gains.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <locale>
 #include <numeric>
+#include <sstream>
 
 namespace morbi::lab {
 namespace {
@@ -215,10 +217,11 @@ double worst_miss(const std::vector<Eigenvalue>& found, const std::vector<Eigenv
 }
 
 std::string decimal_text(double value, int decimals) {
-  char text[400];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  if (error != std::errc{}) return "?";
-  std::string out(text, end);
+  if (!std::isfinite(value)) return "?";
+  std::ostringstream text;
+  text.imbue(std::locale::classic());  // a point for the decimals, whatever the user's locale
+  text << std::fixed << std::setprecision(decimals) << value;
+  std::string out = text.str();
   // Zeros at the end of the decimals say nothing: "-30.3000" is printed "-30.3".
   if (out.find('.') != std::string::npos) {
     while (out.back() == '0') out.pop_back();

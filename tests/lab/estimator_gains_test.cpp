@@ -91,6 +91,19 @@ TEST(LabGains, AnAngleAlonePlacesTheAnglesAndLeavesTheCartAtZero) {
   EXPECT_LE(test::worst_miss(found, {-4, -5, -6, -7, Complex(0), Complex(0)}), 1e-4L);
 }
 
+// The cart's velocity sees five of the six: a pair the count would split is placed as its real
+// part, and the cart's position keeps its eigenvalue 0.
+TEST(LabGains, AnOddRankPlacesASplitPairAsItsRealPart) {
+  const lab::IntRow c = {0, 1, 0, 0, 0, 0};
+  ASSERT_EQ(lab::observe(c).rank, 5);
+  const std::vector<lab::Eigenvalue> wanted = {-1, -2, -3, -4, {-5, 1}, {-5, -1}};
+  const lab::Vector l = lab::ackermann_gains(c, 5, wanted);
+  std::array<Real, 6> gains{};
+  for (int i = 0; i < 6; ++i) gains[i] = l[i];
+  const auto found = test::roots(test::error_polynomial(c, gains));
+  EXPECT_LE(test::worst_miss(found, {-1, -2, -3, -4, -5, 0}), 1e-4L);
+}
+
 struct EntryCase {
   const char* typed;
   std::variant<std::vector<lab::Eigenvalue>, lab::EntryFault> expected;
