@@ -251,9 +251,12 @@ PrintedGains printed_gains(const IntRow& c, int rank, const std::vector<Eigenval
     out.miss = worst_miss(out.eigenvalues, placed);
     if (out.miss <= tolerance) break;
   }
-  // Slowest first, as the student reads them against the ones asked for.
-  std::sort(out.eigenvalues.begin(), out.eigenvalues.end(), [](const Eigenvalue& a, const Eigenvalue& b) {
-    return a.real() != b.real() ? a.real() > b.real() : a.imag() > b.imag();
+  // Slowest first, as the student reads them against the ones asked for; compared as printed
+  // (thousandths), so a pair whose real parts differ in the last bits keeps +i before -i on
+  // every machine.
+  const auto shown = [](double v) { return std::round(v * 1000); };
+  std::sort(out.eigenvalues.begin(), out.eigenvalues.end(), [&](const Eigenvalue& a, const Eigenvalue& b) {
+    return shown(a.real()) != shown(b.real()) ? shown(a.real()) > shown(b.real()) : shown(a.imag()) > shown(b.imag());
   });
   return out;
 }

@@ -505,8 +505,7 @@ def check_lab(browser, args, url, work):
     keys = script_keys(args.lab_keys)
     if len(pauses) != len(keys):
         fail(f"the lab's replay paused {len(pauses)} times for {len(keys)} keys")
-    page = browser.new_page()
-    page.navigate(url)
+    page = started(url, browser)
     for i, key in enumerate(keys):
         wait_for(f"the lab's key pause before key {i + 1}", lambda: (lambda st: not st["over"] and st["waitingForKey"]
                  and st["pending"] == 0 and st["consumed"] == i)(probe(page)), 60, step=0.02)
