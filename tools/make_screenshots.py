@@ -5,7 +5,8 @@
 
 A game is played from a key script on a fixed clock. The right answers are found by trying: the
 random draws of a game do not depend on the answers, so each test's answers can be tried in turn
-until its verdict says "Complimenti", keeping the answers found before it. The chosen frames are
+until its verdict says "Complimenti", keeping the answers found before it. Two more come from the
+observer lab (--lab): an angle's observability screen and a comparison 2 s in. The chosen frames are
 scaled to 640×480 (4:3, whole-pixel doubling then a smooth stretch of the remainder) with
 ImageMagick's convert.
 """
