@@ -64,6 +64,7 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
       {"rank", std::to_string(cue.rank)},
       {"det", cue.det},
       {"digits", std::to_string(cue.digits)},
+      {"miss", cue.miss},
       {"slowest", cue.slowest},
       {"hidden", hidden},
       {"count", std::to_string(6 - cue.rank)},
@@ -78,6 +79,7 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
     case LabScreen::Gains:
       lines = w.gains;
       if (cue.rank < 6) lines[2] = w.gains_hidden;
+      if (!cue.miss.empty()) lines[2] = w.gains_short;
       break;
     case LabScreen::Start: lines = w.start; break;
     case LabScreen::Noise: lines = w.noise; break;
@@ -112,7 +114,8 @@ const char* screen_name(LabScreen s) {
 std::string kind_of(const LabCue& cue) {
   std::string kind = std::string("lab screen=") + screen_name(cue.screen);
   if (cue.output) kind += " output=" + std::to_string(cue.output) + " rank=" + std::to_string(cue.rank);
-  if (cue.screen == LabScreen::Gains) kind += " digits=" + std::to_string(cue.digits);
+  if (cue.screen == LabScreen::Gains)
+    kind += " digits=" + std::to_string(cue.digits) + (cue.miss.empty() ? "" : " short=" + cue.miss);
   if (cue.screen == LabScreen::Comparison || cue.screen == LabScreen::ComparisonOver)
     kind += " start=" + std::to_string(cue.start) + " noise=" + std::to_string(cue.noise);
   if (cue.screen == LabScreen::ComparisonOver) kind += " within=" + (cue.within.empty() ? "never" : cue.within);

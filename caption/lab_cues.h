@@ -38,10 +38,11 @@ struct LabCue {
   std::vector<std::array<long long, 6>> hidden;  // the directions that cannot be told
   std::string det;                               // det O as the screen prints it ("16 g^6 = 14173478.1")
   int digits = 0;                                // of the printed gains
-  std::string slowest;                           // the slowest eigenvalue placed, as printed ("-5")
-  int start = 1;                                 // 1 to 3
-  int noise = 0;                                 // 0 to 2
-  std::string within;                            // seconds from which the rebuilt pendulum is within a pixel; "" never
+  std::string miss;     // how far even those digits leave an eigenvalue, 1/s; "" when close enough
+  std::string slowest;  // the slowest eigenvalue placed, as printed ("-5")
+  int start = 1;        // 1 to 3
+  int noise = 0;        // 0 to 2
+  std::string within;   // seconds from which the rebuilt pendulum is within a pixel; "" never
   LabRefusal refusal = LabRefusal::None;
   std::string typed;  // what was refused (WrongCount: the count read)
 };

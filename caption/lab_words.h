@@ -23,6 +23,7 @@ struct LabWords {
   LabLines eigenvalues;
   LabLines gains;                 // {digits}, {slowest}
   std::string_view gains_hidden;  // {count} eigenvalues left to the pendulum
+  std::string_view gains_short;   // even {digits} digits move an eigenvalue by {miss}
   LabLines start;
   LabLines noise;
   std::array<std::string_view, 3> noise_name;  // 0 to 2

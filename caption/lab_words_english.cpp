@@ -27,6 +27,7 @@ const LabWords& lab_english_words() {
                 "The gains l1...l6 with {digits} significant digits, and the eigenvalues they give.",
                 "The error dies away at least as fast as e^({slowest} t)."},
       .gains_hidden = "{count} eigenvalues stay the pendulum's own: the output cannot see them.",
+      .gains_short = "Even with {digits} digits an eigenvalue moves by {miss} per second.",
       .start = {"Choose the start: 1, 2 or 3, then Enter",
                 "1 the lesson's own, 2 a larger swing, 3 the estimator starting from zero.", "Esc: back to the gains."},
       .noise = {"Choose the noise on the measurement: 0, 1 or 2, then Enter",

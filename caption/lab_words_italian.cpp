@@ -29,6 +29,7 @@ const LabWords& lab_italian_words() {
                 "I guadagni l1...l6 con {digits} cifre significative, e gli autovalori che danno.",
                 "L'errore si spegne almeno come e^({slowest} t)."},
       .gains_hidden = "{count} autovalori restano quelli del pendolo: la misura non li vede.",
+      .gains_short = "Anche con {digits} cifre un autovalore si sposta di {miss} al secondo.",
       .start = {"Scegli la partenza: 1, 2 o 3, poi Invio",
                 "1 quella della lezione, 2 un'oscillazione più ampia, 3 lo stimatore da zero.",
                 "Esc: torna ai guadagni."},

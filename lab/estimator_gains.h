@@ -57,9 +57,12 @@ struct PrintedGains {
   double miss = 0;                      // their worst distance from the wanted ones, 1/s
 };
 
+/// How close the printed gains must place each eigenvalue, 1/s.
+inline constexpr double kPlacementTolerance = 0.004;
+
 /// The fewest significant digits (up to 15) whose printed gains place every placed eigenvalue
 /// within `tolerance` of the wanted one; the others (the hidden part's) are left out of the check.
 PrintedGains printed_gains(const IntRow& c, int rank, const std::vector<Eigenvalue>& wanted, const Vector& gains,
-                           double tolerance = 0.004);
+                           double tolerance = kPlacementTolerance);
 
 }  // namespace morbi::lab

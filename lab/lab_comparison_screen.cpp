@@ -77,14 +77,18 @@ void draw_plot_frame(Console& con) {
   for (int s = 1; s * 40 < kGraphicsWidth; ++s) con.line(s * 40, kPlotAxis - 2, s * 40, kPlotAxis, 3);
 }
 
-// The pendulums and carts of one frame over a freshly painted scene.
-void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f) {
-  con.filled_box(0, 16, kGraphicsWidth - 1, kPlotTop - 1, 2);
+// The pendulums and carts of one frame over a freshly painted scene. A rebuilt pendulum far off
+// swings its rods anywhere above the plot, over the rail and the labels too, so all of that is
+// painted afresh and the labels go on last.
+void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f, const LabSession& s) {
+  con.filled_box(0, 0, kGraphicsWidth - 1, kPlotTop - 1, 2);
   draw_rail_and_panel(con);
   con.place(cart_left(kReal, f.real), kCartTop, cart, Placement::Xor);
   con.place(cart_left(kRebuilt, f.rebuilt), kCartTop, cart, Placement::Xor);
   draw_pendulum(con, pose_of(kReal, f.real));
   draw_pendulum(con, pose_of(kRebuilt, f.rebuilt));
+  text_at(con, 1, 1, " Pendolo reale      Pendolo ricostruito");
+  text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + std::string(s.noise->italian));
 }
 
 enum class RunEnd { Over, Replay, Back, Leave };
@@ -109,7 +113,7 @@ RunEnd play(Console& con, const LabSession& s, const SpriteImage& cart, const st
   cues::say(con, lab_cue(s, cues::LabScreen::Comparison));
   for (std::size_t n = 0; n < frames.size(); ++n) {
     const ComparisonFrame& f = frames[n];
-    draw_frame(con, cart, f);
+    draw_frame(con, cart, f, s);
     if (n > 0) con.line(plot_x(n - 1), plot_y(frames[n - 1].error), plot_x(n), plot_y(f.error), 1);
     text_at(con, 25, 2, "t = " + seconds_text(f.t) + " s");
     con.pause(kFrameSeconds);
@@ -136,8 +140,6 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
     con.clear();
     SceneState scene;
     draw_and_capture_cart(con, scene);
-    text_at(con, 1, 1, " Pendolo reale      Pendolo ricostruito");
-    text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + std::string(s.noise->italian));
     switch (play(con, s, scene.cart_sprite, frames)) {
       case RunEnd::Replay: continue;
       case RunEnd::Back: return LabStep::Noise;

@@ -154,7 +154,10 @@ LabStep show_gains(Console& con, const LabSession& s) {
     text_at(con, row++, 3, r);
   row = 7;
   for (int i = 0; i < 6; ++i) text_at(con, row++, 1, " l" + std::to_string(i + 1) + " = " + s.printed.text[i]);
-  text_at(con, 14, 1, " (" + std::to_string(s.printed.digits) + " cifre significative)");
+  text_at(con, 14, 1,
+          s.printed.miss <= kPlacementTolerance
+              ? " (" + std::to_string(s.printed.digits) + " cifre significative)"
+              : " (" + std::to_string(s.printed.digits) + " cifre, e ancora non bastano)");
   text_at(con, 16, 1, " Con questi numeri gli autovalori");
   text_at(con, 17, 1, " di A+lc sono:");
   row = 18;

@@ -16,6 +16,7 @@ cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
     if (s.seen.rank == 6) cue.det = determinant_text(s.seen);
   }
   cue.digits = s.printed.digits;
+  if (s.printed.miss > kPlacementTolerance) cue.miss = decimal_text(s.printed.miss, 2);
   const auto placed = placed_eigenvalues(s.wanted, s.seen.rank);
   if (!placed.empty()) {
     double slowest = placed[0].real();

@@ -181,6 +181,7 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
           if (!observable) cue.hidden = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}};
           else cue.det = "16 g^6 = 14173478.1";
           cue.digits = 12;
+          cue.miss = observable ? "" : "0.13";
           cue.slowest = "-4.8";
           cue.within = observable ? "2.75" : "";
           cue.refusal = static_cast<LabRefusal>(refusal);
