@@ -35,7 +35,7 @@ morbi::PlaceInputs page_places() {
 }
 
 // The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
-// "?lesson" as --lesson), read by the same table as the window's command line. One that is not
+// "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
 // understood is reported on the page and the game plays without it.
 morbi::ProgramOptions page_options(int argc, char** argv) {
   morbi::ProgramOptions options;
@@ -65,6 +65,7 @@ int run(int argc, char** argv) {
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
+  p.start.lab = options.lab;
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {

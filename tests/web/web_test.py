@@ -14,6 +14,8 @@ file uploaded takes its place. Then the faults: a reload during a save, a damage
 leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down; F11; and the
 caption beneath the canvas: its language from the address or the browser, and F1.
 
+Last the observer lab from ?lab: a lab session's every key pause is the replay's picture and caption.
+
 Figures (time to the title box, CPU at a key pause, the pace of each run) are printed."""
 
 import argparse
@@ -489,6 +491,40 @@ def check_held_key(browser, url):
              + (" and the game stopped" if state["over"] else ""))
 
 
+def check_lab(browser, args, url, work):
+    """The observer lab from ?lab: every key pause of a lab session is the replay's picture of the
+    same keys with --lab, with the replay's caption beneath, and leaving it ends the page."""
+    folder = os.path.join(work, "lab-dir")
+    out = os.path.join(work, "lab-out")
+    os.makedirs(folder)
+    result = subprocess.run([args.replay, "--lab", "--keys", args.lab_keys, "--clock", CLOCK, "--dir", folder,
+                             "--out", out], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"the replay runner failed on the lab ({result.returncode}): {result.stderr}")
+    pauses = sorted(f for f in os.listdir(out) if f[:4].isdigit() and f.endswith(".png"))
+    keys = script_keys(args.lab_keys)
+    if len(pauses) != len(keys):
+        fail(f"the lab's replay paused {len(pauses)} times for {len(keys)} keys")
+    page = started(url, browser)
+    for i, key in enumerate(keys):
+        wait_for(f"the lab's key pause before key {i + 1}", lambda: (lambda st: not st["over"] and st["waitingForKey"]
+                 and st["pending"] == 0 and st["consumed"] == i)(probe(page)), 60, step=0.02)
+        if i < len(pauses):
+            expected = read_png(os.path.join(out, pauses[i]))
+            ok, seen = shows(page, expected)
+            if not ok:
+                name = f"lab-pause-{i + 1:04d}-seen.png"
+                write_png(os.path.join(work, name), *seen)
+                fail(f"the lab's key pause {i + 1} is not the replay's {pauses[i]}: "
+                     f"{differing_pixels(seen, expected)}; see {name}")
+            said, shown = replay_caption(out, pauses[i], "en"), page_caption(page)
+            if said is None or shown != said:
+                fail(f"the lab's key pause {i + 1}: the caption beneath the canvas is {shown}, the replay's {said}")
+        press(page, key)
+    wait_for("the lab to end after its keys", lambda: probe(page)["over"], 30)
+    write_png(os.path.join(work, "lab-last-seen.png"), *canvas(page))
+
+
 def started(url, browser, language=None):
     page = browser.new_page()
     if language:  # the browser's own language, as a player's browser set to it gives it
@@ -588,7 +624,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("chromium", "single", "site", "replay", "assets", "keys", "work"):
+    for name in ("chromium", "single", "site", "replay", "assets", "keys", "lab-keys", "work"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     if not shutil.which(args.chromium):
@@ -628,6 +664,8 @@ def main():
         check_full_screen(browser, single)
         print("-- captions", flush=True)
         check_captions(browser, single)
+        print("-- the observer lab", flush=True)
+        check_lab(browser, args, "file://" + os.path.abspath(args.single) + f"?lab&clock={CLOCK}&captions=en", work)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:

@@ -24,12 +24,13 @@ declare -A allowed=(
   [game]="sim caption console"
   [ranking]="caption console"
   [lesson]="sim caption console"
-  [app]="sim music caption game ranking lesson console"
+  [lab]="sim caption console"
+  [app]="sim music caption game ranking lesson lab console"
 )
 # The programs' entry files in app/ choose a host: they may also include the hosts.
 entry_allowed="console/sdl console/script console/web console/desktop platform"
 # The program's own layers: no host, file system or process calls of their own.
-program_layers=" sim music caption game ranking lesson app "
+program_layers=" sim music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
 
 folder_of() {  # the longest folder of the table that holds the file
