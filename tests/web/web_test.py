@@ -10,9 +10,12 @@ and beneath it the replay's caption of that pause, in English from the single fi
 The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
 hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
 browser's storage after a reload, byte for byte the replay's; it downloads as that file and a
-file uploaded takes its place. Then the faults: a reload during a save, a damaged stored
-leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down; F11; and the
-caption beneath the canvas: its language from the address or the browser, and F1.
+file uploaded takes its place. Then the faults: a reload during a save, a temporary file left
+in storage, a damaged stored leaderboard, no IndexedDB, a paste longer than the key buffer, a
+key held down, F11, an address parameter and an upload too long; two tabs that each play a
+game on one board while a third uploads another (both results stored, no copy set aside lost);
+storage refusing the save (the table says so, the result is stored once storage takes it);
+and the caption beneath the canvas: its language from the address or the browser, and F1.
 
 Figures (time to the title box, CPU at a key pause, the pace of each run) are printed."""
 
@@ -385,12 +388,13 @@ def store_files(page, files, rename=None):
 
 def replay_board(args, work, name, start, games):
     """The board after `games` games of the key script played one after another by the replay
-    runner in a folder that starts with `start`: the desktop's own save and merge."""
+    runner in a folder that starts with `start`: the desktop's own save and merge. Without the
+    march, as the pages that play them here (the same key pauses, the same results)."""
     folder = os.path.join(work, name)
     os.makedirs(folder)
     open(os.path.join(folder, "graduor"), "wb").write(start)
     for _ in range(games):
-        subprocess.run([args.replay, "--keys", args.keys, "--clock", CLOCK, "--dir", folder],
+        subprocess.run([args.replay, "--keys", args.keys, "--clock", CLOCK, "--dir", folder, "--no-march"],
                        check=True, capture_output=True)
     return open(os.path.join(folder, "graduor"), "rb").read()
 
@@ -838,10 +842,10 @@ def main():
         check_full_screen(browser, single)
         check_caps(browser, single, work)
         print("-- two tabs, and storage that refuses", flush=True)
-        check_two_tabs(browser, args, single, keys, work)
+        check_two_tabs(browser, args, single + "&no-march", keys, work)
         # The table's key pause: the replay's screen with the table's column heads.
         table = next(i for i, p in enumerate(pauses) if "Posizione" in texts[p])
-        check_storage_refused(browser, args, single, keys, work, table)
+        check_storage_refused(browser, args, single + "&no-march", keys, work, table)
         print("-- captions", flush=True)
         check_captions(browser, single)
     except (AssertionError, BrowserError) as e:
