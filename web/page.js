@@ -339,7 +339,17 @@ var MorbiPage = (function () {
     return true;
   }
   function database() {
-    return new Promise((resolve, reject) => IDBFS.getDB(BOARD_DIR, (err, db) => (err ? reject(err) : resolve(db))));
+    return new Promise((resolve, reject) => IDBFS.getDB(BOARD_DIR, (err, db) => {
+      if (err) return reject(err);
+      // A database the browser closed (its storage cleared) is opened afresh at the next update.
+      const forget = () => {
+        db.close();
+        if (IDBFS.dbs[BOARD_DIR] === db) delete IDBFS.dbs[BOARD_DIR];
+      };
+      db.onclose = forget;
+      db.onversionchange = forget;
+      resolve(db);
+    }));
   }
   function transaction(db, mode) {
     return db.transaction([IDBFS.DB_STORE_NAME], mode);
@@ -576,7 +586,8 @@ var MorbiPage = (function () {
           if (err) return finish(failed(err));
           const folder = folderOf(BOARD_FILE);
           pageFiles(folder).forEach((file, name) => isTemporary(name) && FS.unlink(folder + '/' + name));
-          sweepLeftovers().then(() => finish(''), () => finish(''));
+          finish('');
+          sweepLeftovers().catch(() => {});  // under the lock, beside the game's first update
         });
       } catch (e) {
         finish(failed(e));
@@ -676,9 +687,10 @@ var MorbiPage = (function () {
   const OPTIONS_LIMIT = 16;
   Module['arguments'] = [];
   const leftOut = [];
+  let options = 0;
   params.forEach((value, name) => {
     if (name === 'log') return;  // the page's own
-    if (name.length > OPTION_LIMIT || value.length > OPTION_LIMIT || Module['arguments'].length >= 2 * OPTIONS_LIMIT) {
+    if (name.length > OPTION_LIMIT || value.length > OPTION_LIMIT || ++options > OPTIONS_LIMIT) {
       leftOut.push('?' + cut(name, 20) + (value.length > OPTION_LIMIT ? ' (' + value.length + ' characters)' : ''));
       return;
     }

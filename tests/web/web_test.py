@@ -507,10 +507,14 @@ def check_leftovers(page, url):
     reload_until_running(page, url)
     page.evaluate(LEFTOVER)
     reload_until_running(page, url)
-    left = [name for name in stored_files(page) if ".tmp-" in name]
     seen = page.evaluate(f"FS.readdir('{FOLDER}').filter((n) => n.includes('.tmp-'))")
-    if left or seen:
-        fail(f"a temporary file left in storage stays after a start (stored: {left}, in the page: {seen})")
+    try:
+        wait_for("the temporary file to leave the storage",
+                 lambda: not any(".tmp-" in name for name in stored_files(page)), 5)
+    except AssertionError:
+        seen += [name for name in stored_files(page) if ".tmp-" in name]
+    if seen:
+        fail(f"a temporary file left in storage stays after a start: {seen}")
 
 
 def check_damaged_board(page, url):
