@@ -501,6 +501,30 @@ LEFTOVER = f"""new Promise((done, failed) => {{
 }})"""
 
 
+# How the page answers the game when storage refuses an update's files (console/web/web_host.cpp:
+# 2 is a full disk to the game, 3 a refusal), by the browser's name for the refusal.
+REFUSED_ANSWERS = [("QuotaExceededError", 2), ("UnknownError", 3), ("InvalidStateError", 3), ("SecurityError", 3)]
+
+
+def check_refused_updates(page, url):
+    """Storage that refuses an update: the game hears which refusal, nothing is stored, and the
+    page's files are as before the update, so the next save merges into the stored board."""
+    reload_until_running(page, url)
+    before = stored_files(page)
+    for name, answer in REFUSED_ANSWERS:
+        page.evaluate(f"""(() => {{ window.savedPut = window.savedPut || IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function () {{ throw new DOMException('refused', '{name}'); }}; }})()""")
+        got = store_files(page, {"graduor": "a board that is never stored", "graduor.bad-20250202-000000": "nor this"})
+        page.evaluate("IDBObjectStore.prototype.put = window.savedPut")
+        why = page.evaluate("MorbiPage.updateWhy()")
+        if got != answer or name not in why:
+            fail(f"storage refusing with {name}: the page answered {got} ({why!r}), not {answer}")
+        if stored_files(page) != before or stored_board(page) != before.get("graduor", b""):
+            fail(f"storage refusing with {name}: the stored board or the page's copy of it changed")
+        if page.evaluate(f"FS.readdir('{FOLDER}').includes('graduor.bad-20250202-000000')"):
+            fail(f"storage refusing with {name}: the page keeps a file that was not stored")
+
+
 def check_leftovers(page, url):
     """A temporary file that a tab closed during a save (or an older page) left in the browser's
     storage is gone after the next start, from the storage and from the page's files."""
@@ -839,6 +863,7 @@ def main():
         print("-- faults", flush=True)
         check_reload_during_save(page, single)
         check_leftovers(page, single)
+        check_refused_updates(page, single)
         check_damaged_board(page, single)
         check_no_storage(browser, single)
         check_paste(browser, single)
