@@ -77,20 +77,6 @@ inline int as_account(uid_t uid, gid_t gid, const std::function<int()>& piece, u
 /// Runs `piece` in a child process, as the account "nobody" when this process is root
 /// (permission bits do not stop root), otherwise as this account. The child's exit status,
 /// or -1 when it did not exit.
-inline int as_other_account(const std::function<int()>& piece) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (running_as_root() && (::setgid(kOtherGid) != 0 || ::setuid(kOtherUid) != 0)) ::_exit(120);
-    int status = 121;
-    try {
-      status = piece();
-    } catch (...) {}
-    ::_exit(status);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+inline int as_other_account(const std::function<int()>& piece) { return as_account(kOtherUid, kOtherGid, piece); }
 
 }  // namespace morbi::test

@@ -47,20 +47,20 @@ void own(const fs::path& path, uid_t uid, gid_t gid, mode_t mode) {
   }
 }
 
-// What one game as the teacher saw: the warning under its table and its log.
+// What one game saw: the warning under its table and its log.
 struct Seen {
   int status = -1;  // 0 when the game ran to its end
   std::string warning;
   std::string reports;
 };
 
-// The teacher plays one game on the board in `dir`: start-up, a result of 500, its save.
-Seen teacher_plays(const fs::path& dir, const fs::path& own_dir) {
+// One game as the account `uid` on the board in `dir`: start-up, a result, its save, its end.
+Seen plays(uid_t uid, const std::string& name, float points, const fs::path& dir, const fs::path& own_dir) {
   const fs::path out = fresh_folder("seen");
   ::chmod(out.c_str(), 0777);
   Seen seen;
   seen.status = as_account(
-      kTeacher, kClass,
+      uid, kClass,
       [&] {
         ScriptOptions options;
         options.places = FilePlaces{{dir}, dir, own_dir};
@@ -69,8 +69,8 @@ Seen teacher_plays(const fs::path& dir, const fs::path& own_dir) {
         Console con(host);
         Program p(con);
         load_leaderboard(p.con, p.ranking);
-        p.game.player_name = "Teacher";
-        if (place_score(p.ranking, p.game.player_name, 500)) save_leaderboard(p.con, p.ranking);
+        p.game.player_name = name;
+        if (place_score(p.ranking, p.game.player_name, points)) save_leaderboard(p.con, p.ranking);
         keep_unsaved_results(p.con, p.ranking);
         std::string log;
         for (const std::string& line : host.reports()) log += line + "\n";
@@ -164,7 +164,7 @@ TEST(PlantedFiles, ABoardPlantedInASharedFolderIsNeitherFollowedNorReadNorCopied
     const std::set<std::string> planted = names_in(shared);
 
     const auto started = std::chrono::steady_clock::now();
-    const Seen seen = teacher_plays(shared, home / "data");
+    const Seen seen = plays(kTeacher, "Teacher", 500, shared, home / "data");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(seen.status, 0) << "the game did not end (it hung or failed)";
     EXPECT_EQ(file_bytes(notes), kSecret) << "the teacher's notes were written";
@@ -205,19 +205,9 @@ TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave)
   own(board, kTeacher, kClass, 0664);
   struct stat before {};
   ASSERT_EQ(::lstat(board.c_str(), &before), 0);
-  const int status = as_account(kStudent, kClass, [&] {
-    ScriptOptions options;
-    options.places = FilePlaces{{shared}, shared};
-    ScriptHost host(options);
-    Console con(host);
-    Program p(con);
-    load_leaderboard(p.con, p.ranking);
-    p.game.player_name = "Student";
-    place_score(p.ranking, p.game.player_name, 300);
-    save_leaderboard(p.con, p.ranking);
-    return p.ranking.file_warning.empty() ? 0 : 1;
-  });
-  EXPECT_EQ(status, 0);
+  const Seen seen = plays(kStudent, "Student", 300, shared, fs::path());
+  EXPECT_EQ(seen.status, 0);
+  EXPECT_EQ(seen.warning, "") << seen.reports;
   struct stat after {};
   ASSERT_EQ(::lstat(board.c_str(), &after), 0);
   EXPECT_TRUE(file_bytes(board).starts_with("\"Student\",300\r\n"));
@@ -248,7 +238,7 @@ TEST(PlantedFiles, CopiesSetAsideKeepTheBoardsModeAndAnotherAccountsBoardIsCopie
     const fs::path board = shared / "graduor";
     write_bytes(board, "not a board\r\n");
     own(board, c.board_owner, kClass, c.board_mode);
-    const Seen seen = teacher_plays(shared, fs::path());
+    const Seen seen = plays(kTeacher, "Teacher", 500, shared, fs::path());
     ASSERT_EQ(seen.status, 0);
     EXPECT_EQ(seen.warning, "") << seen.reports;
     fs::path copy;
