@@ -28,6 +28,7 @@
 #include "console/console.h"
 #include "console/script/script_host.h"
 #include "platform/file_places.h"
+#include "ranking/leaderboard.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -166,6 +167,7 @@ int run(int argc, char** argv) {
   for (const fs::path& other : {inputs.executable_dir, inputs.share_dir})
     if (!other.empty()) options.places.picture_dirs.push_back(other);
   options.places.data_dir = dir;
+  options.places.own_dir = dir;  // the game's folder is the one running the replay's own
   options.reports_on_stderr = true;
 
   morbi::ScriptHost host(options);
@@ -176,6 +178,8 @@ int run(int argc, char** argv) {
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd&) {
+    // As the window game: a result the board did not take is tried once more, then kept.
+    morbi::keep_unsaved_results(con, p.ranking);
     return kEnded;
   } catch (const morbi::ScriptExhausted&) {
     std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits() << " waits for input\n";
