@@ -146,54 +146,56 @@ TEST(PlantedFiles, ABoardPlantedInASharedFolderIsNeitherFollowedNorReadNorCopied
        },
        Then::Saved, ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path root = fresh_folder("planted");
-    const fs::path home = root / "teacher";
-    const fs::path shared = root / "class";
-    fs::create_directories(home / "data");
-    fs::create_directories(shared);
-    own(home, kTeacher, kClass, 0700);
-    own(home / "data", kTeacher, kClass, 0700);
-    own(shared, 0, 0, 01777);
-    const fs::path notes = home / "notes.txt";
-    write_bytes(notes, kSecret);
-    own(notes, kTeacher, kClass, 0600);
-    const fs::path board = shared / "graduor";
-    c.plant(board, notes);
-    const std::set<std::string> planted = names_in(shared);
+  // The teacher plays, then root: root passes every permission, so only the checks stop it.
+  for (const uid_t player : {kTeacher, uid_t{0}})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (player == 0 ? ", played as root" : ", played by the teacher"));
+      const fs::path root = fresh_folder("planted");
+      const fs::path home = root / "teacher";
+      const fs::path shared = root / "class";
+      fs::create_directories(home / "data");
+      fs::create_directories(shared);
+      own(home, kTeacher, kClass, 0700);
+      own(home / "data", kTeacher, kClass, 0700);
+      own(shared, 0, 0, 01777);
+      const fs::path notes = home / "notes.txt";
+      write_bytes(notes, kSecret);
+      own(notes, kTeacher, kClass, 0600);
+      const fs::path board = shared / "graduor";
+      c.plant(board, notes);
+      const std::set<std::string> planted = names_in(shared);
 
-    const auto started = std::chrono::steady_clock::now();
-    const Seen seen = plays(kTeacher, "Teacher", 500, shared, home / "data");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_EQ(seen.status, 0) << "the game did not end (it hung or failed)";
-    EXPECT_EQ(file_bytes(notes), kSecret) << "the teacher's notes were written";
-    EXPECT_FALSE(fs::exists(home / "made-by-the-game")) << "a dangling link made a file";
-    if (c.then == Then::Refused) {
-      EXPECT_EQ(seen.warning, c.warning) << seen.reports;
-      EXPECT_EQ(names_in(shared), planted) << "something was copied or made beside the planted file";
-      // The result is not lost: it is kept in the teacher's own folder, for the teacher alone.
-      const std::set<std::string> kept = names_in(home / "data");
-      ASSERT_EQ(kept.size(), 1u) << seen.reports;
-      const fs::path kept_file = home / "data" / *kept.begin();
-      EXPECT_TRUE(kept_file.filename().string().starts_with("graduor.unsaved-")) << kept_file;
-      EXPECT_EQ(file_bytes(kept_file), "\"Teacher\",500\r\n");
-      struct stat st {};
-      ASSERT_EQ(::lstat(kept_file.c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0777, 0600u);
-      EXPECT_EQ(st.st_uid, kTeacher);
-      EXPECT_NE(seen.reports.find(kept_file.string()), std::string::npos) << seen.reports;
-    } else {
-      EXPECT_EQ(seen.warning, "") << seen.reports;
-      EXPECT_TRUE(file_bytes(board).starts_with("\"Teacher\",500\r\n"));
-      struct stat st {};
-      ASSERT_EQ(::lstat(board.c_str(), &st), 0);
-      EXPECT_EQ(st.st_uid, kStudent) << "the board changed owner";
-      EXPECT_EQ(st.st_mode & 07777, 0666u);
+      const auto started = std::chrono::steady_clock::now();
+      const Seen seen = plays(player, "Teacher", 500, shared, home / "data");
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      ASSERT_EQ(seen.status, 0) << "the game did not end (it hung or failed)";
+      EXPECT_EQ(file_bytes(notes), kSecret) << "the teacher's notes were written";
+      EXPECT_FALSE(fs::exists(home / "made-by-the-game")) << "a dangling link made a file";
+      if (c.then == Then::Refused) {
+        EXPECT_EQ(seen.warning, c.warning) << seen.reports;
+        EXPECT_EQ(names_in(shared), planted) << "something was copied or made beside the planted file";
+        // The result is not lost: it is kept in the teacher's own folder, for the teacher alone.
+        const std::set<std::string> kept = names_in(home / "data");
+        ASSERT_EQ(kept.size(), 1u) << seen.reports;
+        const fs::path kept_file = home / "data" / *kept.begin();
+        EXPECT_TRUE(kept_file.filename().string().starts_with("graduor.unsaved-")) << kept_file;
+        EXPECT_EQ(file_bytes(kept_file), "\"Teacher\",500\r\n");
+        struct stat st {};
+        ASSERT_EQ(::lstat(kept_file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_uid, player);
+        EXPECT_NE(seen.reports.find(kept_file.string()), std::string::npos) << seen.reports;
+      } else {
+        EXPECT_EQ(seen.warning, "") << seen.reports;
+        EXPECT_TRUE(file_bytes(board).starts_with("\"Teacher\",500\r\n"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(board.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kStudent) << "the board changed owner";
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+      }
+      EXPECT_LT(seconds, 15) << "the game hung on the planted file";
+      fs::remove_all(root);
     }
-    EXPECT_LT(seconds, 15) << "the game hung on the planted file";
-    fs::remove_all(root);
-  }
 }
 
 TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave) {
