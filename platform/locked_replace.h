@@ -37,6 +37,7 @@ class LockedFile {
   bool exists() const { return fd_ >= 0; }
   bool locked() const { return locked_; }
   bool lock_busy() const { return lock_busy_; }
+  bool writable() const { return write_error_ == 0; }
   /// The file's own name (after the links followed) and its status when it was opened.
   const std::filesystem::path& path() const { return target_; }
   const struct stat& status() const { return stat_; }

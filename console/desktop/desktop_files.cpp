@@ -77,7 +77,7 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     const FileChange wanted = change(file.bytes());
     // Another game holds the lock: writing now could lose its result, so nothing is written
     // (nor copied) and the caller keeps its own for the next try.
-    if (file.lock_busy() && wanted.bytes)
+    if (file.lock_busy() && file.writable() && wanted.bytes)
       return failed("cannot write " + where, std::make_error_code(std::errc::resource_unavailable_try_again), result);
     if (wanted.copy) {
       const std::optional<platform::AsideCopyMade> copy =
