@@ -20,6 +20,7 @@
 #include "app/program_state.h"
 #include "console/desktop/folder_files.h"
 #include "console/script/script_host.h"
+#include "platform/files.h"
 #include "ranking/leaderboard.h"
 #include "tests/platform/file_cases.h"
 
@@ -198,6 +199,48 @@ TEST(PlantedFiles, ABoardPlantedInASharedFolderIsNeitherFollowedNorReadNorCopied
       EXPECT_LT(seconds, 15) << "the game hung on the planted file";
       fs::remove_all(root);
     }
+}
+
+TEST(PlantedFiles, ALinkIsFollowedOnlyWhereItsOwnerMayBeTrusted) {
+  if (!running_as_root()) GTEST_SKIP() << "links of other accounts need root to plant";
+  const struct {
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool followed;
+  } cases[] = {
+      // A folder only its owner writes: the player's own links and root's.
+      {0755, kTeacher, kTeacher, true},
+      {0755, kTeacher, 0, true},
+      {0777, kTeacher, kStudent, false},
+      // A group folder: a student's link is never the teacher's to follow.
+      {02775, kTeacher, kStudent, false},
+      // A sticky folder every account writes: the player's own; the owner's only when that is root.
+      {01777, 0, kTeacher, true},
+      {01777, 0, 0, true},
+      {01777, 0, kStudent, false},
+      {01777, kStudent, kStudent, false},
+      {01777, kStudent, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("folder " + std::to_string(c.folder_mode) + " of " + std::to_string(c.folder_owner) + ", link of " +
+                 std::to_string(c.link_owner));
+    const fs::path root = fresh_folder("trust");
+    write_bytes(root / "board", empty_board());
+    own(root / "board", kTeacher, kClass, 0666);
+    fs::create_directories(root / "seat");
+    fs::create_symlink(root / "board", root / "seat" / "graduor");
+    own(root / "seat" / "graduor", c.link_owner, c.link_owner, 0);
+    own(root / "seat", c.folder_owner, kClass, c.folder_mode);
+    const int status = as_account(kTeacher, kClass, [&] {
+      std::error_code ec;
+      const std::optional<std::string> bytes = read_checked(root / "seat" / "graduor", OpenRules{true, true}, ec);
+      if (bytes) return *bytes == empty_board() ? 0 : 3;
+      return refusal_of(ec) == FileRefusal::UnsafeLink ? 1 : 2;
+    });
+    EXPECT_EQ(status, c.followed ? 0 : 1);
+    fs::remove_all(root);
+  }
 }
 
 TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave) {
