@@ -263,6 +263,12 @@ TEST(SharedBoard, ALockHeldForEverLeavesEachResultUnsavedOnItsPlayersScreenThenS
       Console con(host);
       Program p(con);
       load_leaderboard(p.con, p.ranking);
+      // A second game of the same player starting at once does not take the same result again.
+      ScriptHost second_host(options);
+      Console second_con(second_host);
+      Program second(second_con);
+      load_leaderboard(second.con, second.ranking);
+      EXPECT_TRUE(second.ranking.unsaved_results.empty()) << "two games took the same kept result";
       p.game.player_name = "Next";
       place_score(p.ranking, p.game.player_name, 50);
       save_leaderboard(p.con, p.ranking);
