@@ -23,6 +23,8 @@ bool ask(Console& con, int row, int col, std::string_view prompt, cues::MenuAsk 
 
 NextGame show_closing_menu(Program& p) {
   Console& con = p.con;
+  // A result the board could not take (another game held it) is tried again here.
+  retry_unsaved_results(con, p.ranking);
   begin_text_screen(con, 40, 2, 0);
   if (ask(con, 10, 8, "Giochi ancora     ?(S/N)", cues::MenuAsk::PlayAgain)) return NextGame::SamePlayer;
   if (ask(con, 12, 8, "Un altro giocatore?(S/N)", cues::MenuAsk::AnotherPlayer)) return NextGame::NewPlayer;

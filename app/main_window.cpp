@@ -16,6 +16,7 @@
 #include "console/sdl/settings_file.h"
 #include "console/sdl/window_layout.h"
 #include "platform/file_places.h"
+#include "ranking/leaderboard.h"
 
 namespace {
 
@@ -94,6 +95,17 @@ int run(const morbi::ProgramOptions& options) {
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
   p.start.lab = options.lab;
+  // However the game ends, a result not yet on the board is tried once more, then kept.
+  struct KeepOnExit {
+    morbi::Program& p;
+    ~KeepOnExit() {
+      try {
+        morbi::keep_unsaved_results(p.con, p.ranking);
+      } catch (...) {
+        std::cerr << "morbilantesca: the results not saved could not be kept\n";
+      }
+    }
+  } keep_on_exit{p};
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {

@@ -165,6 +165,9 @@ const Words& english_words() {
           {"cartella mancante", "the folder is missing"},
           {"errore del disco", "a disk error"},
           {"copia di riserva non riuscita", "the backup copy failed"},
+          {"collegamento non sicuro", "an unsafe link"},
+          {"file troppo grande", "the file is too large"},
+          {"classifica occupata", "another game holds it"},
       }},
 
       .menu = {{

@@ -164,6 +164,9 @@ const Words& italian_words() {
           {"cartella mancante", "cartella mancante"},
           {"errore del disco", "errore del disco"},
           {"copia di riserva non riuscita", "copia di riserva non riuscita"},
+          {"collegamento non sicuro", "collegamento non sicuro"},
+          {"file troppo grande", "file troppo grande"},
+          {"classifica occupata", "classifica occupata"},
       }},
 
       .menu = {{

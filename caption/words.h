@@ -95,7 +95,7 @@ struct Words {
   std::string_view not_saved;  // {reason}
 
   // Why a file of the leaderboard was not written, as the screen says it, and in these words.
-  std::array<std::pair<std::string_view, std::string_view>, 9> file_faults;
+  std::array<std::pair<std::string_view, std::string_view>, 12> file_faults;
 
   std::array<Lines, 4> menu;  // by MenuAsk
 

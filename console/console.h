@@ -156,6 +156,12 @@ class Console {
   std::string data_file_location(std::string_view name) { return host_.data_location(name); }
   /// One line for the person running the program, about its files: the host shows or keeps it.
   void report(std::string_view line) { host_.report(line); }
+  /// Results not saved, kept for a later game (see Host::keep_unsaved).
+  std::string keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes, std::string* why) {
+    return host_.keep_unsaved(name, stamp, bytes, why);
+  }
+  std::vector<KeptResults> kept_unsaved(std::string_view name) { return host_.kept_unsaved(name); }
+  void forget_kept(const std::string& where) { host_.forget_kept(where); }
 
   // ---- The caption beside the picture, drawn by the host ----------------------------------
   /// Makes this the current caption; the host hears of it only when it differs from the last.

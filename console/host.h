@@ -78,7 +78,10 @@ enum class FileFault : std::uint8_t {
   LinkLoop,  // its symbolic links lead round in a circle
   NotAFile,  // a folder or a device stands in its place
   NameTooLong,
-  NoFolder,  // the folder it should be in does not exist
+  NoFolder,    // the folder it should be in does not exist
+  UnsafeLink,  // a link or hard link another account may have planted
+  TooLarge,    // larger than any such file can be
+  Busy,        // another game holds its lock and did not let go in time: nothing written
   Other,
 };
 
@@ -104,10 +107,16 @@ struct FileUpdate {
   std::string detail;        // when not ok: what failed and why, as one line for the log
   bool existed = false;      // the file was there and was read
   bool written = false;      // new contents are on disk
-  bool lock_missed = false;  // the lock was not had in time (another game holds it); written anyway
+  bool lock_missed = false;  // the disk takes no locks; written without one
   bool in_place = false;     // rewritten in place (a hard link, or a folder that takes no new file)
   std::string copy;          // the copy set aside, or the identical one already there
   bool copy_made = false;
+};
+
+/// Results the program could not save, kept in a file of the player's own until a game saves them.
+struct KeptResults {
+  std::string where;  // the file, as the person running the program knows it
+  std::string bytes;  // records of the data file's kind
 };
 
 /// What the program waits for and why, as the player reads it beside the picture: the same
@@ -159,12 +168,29 @@ class Host {
 
   /// Reads the program's data file of that name (the leaderboard) and writes what `change`
   /// makes of it, as one step that no other game sharing the file can come between: under a
-  /// lock, following symbolic links, keeping the file's permissions, never leaving it
-  /// half-written. `change` may be called more than once (when another game created the file
-  /// meanwhile) and is not called when the file cannot be read.
+  /// lock (never written without it), following only the symbolic links no other account can
+  /// have planted, keeping the file's owner and permissions, never leaving it half-written. `change` may be called more
+  /// than once (when another game created the file meanwhile) and is not called when the file cannot be read.
   virtual FileUpdate update_data(std::string_view name, const FileChanger& change) = 0;
   /// The data file as the person running the program knows it (a path), for messages.
   virtual std::string data_location(std::string_view name) = 0;
+
+  /// Keeps `bytes` (results that could not be saved in the data file `name`) in a new file of
+  /// the player's own, where no other account reads it, as "<name>.unsaved-<stamp>"; where it
+  /// is, or "" with the reason in *why when the host has no such place.
+  virtual std::string keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes,
+                                   std::string* why) {
+    (void)name, (void)stamp, (void)bytes;
+    if (why) *why = "this host keeps no files of the player's own";
+    return {};
+  }
+  /// The results kept so by earlier games for the data file `name`.
+  virtual std::vector<KeptResults> kept_unsaved(std::string_view name) {
+    (void)name;
+    return {};
+  }
+  /// Removes a file of kept results once they are saved.
+  virtual void forget_kept(const std::string& where) { (void)where; }
 
   /// One line for the person running the program, about its files (a damaged leaderboard, a
   /// save that failed). A desktop host writes it to stderr; the script host also keeps it.

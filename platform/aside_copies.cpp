@@ -1,10 +1,9 @@
 #include "platform/aside_copies.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/locked_replace.h"
 
 namespace morbi::platform {
@@ -29,7 +28,7 @@ std::optional<fs::path> newest_copy(const fs::path& target, const std::string& p
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code entry_ec;
-    if (!name.starts_with(prefix) || !it->is_regular_file(entry_ec)) continue;
+    if (!name.starts_with(prefix) || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
     const fs::file_time_type time = it->last_write_time(entry_ec);
     if (entry_ec) continue;
     // The stamp is "YYYYMMDD-HHMMSS": what follows it is the copy's number.
@@ -43,18 +42,17 @@ std::optional<fs::path> newest_copy(const fs::path& target, const std::string& p
   return newest;
 }
 
+// Only a copy of this account's own, by the same rules as the board, is taken for one.
 bool holds(const fs::path& path, std::string_view bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return !in.bad() && contents.str() == bytes;
+  std::error_code ec;
+  const std::optional<std::string> contents = read_checked(path, OpenRules{}, ec);
+  return contents && *contents == bytes;
 }
 
 }  // namespace
 
 std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
-                                        std::string_view bytes, bool once, std::error_code& ec) {
+                                        std::string_view bytes, bool once, mode_t mode, std::error_code& ec) {
   ec.clear();
   const std::string prefix = target.filename().string() + "." + std::string(kind) + "-";
   if (once) {
@@ -64,7 +62,7 @@ std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view
   const std::string base = (target.parent_path() / prefix).string() + std::string(stamp);
   for (long n = 0; n < 1000000; ++n) {
     const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-    if (create_new(candidate, bytes, ec)) return AsideCopyMade{candidate, true};
+    if (create_new(candidate, bytes, mode, ec)) return AsideCopyMade{candidate, true};
     if (ec != std::errc::file_exists) return std::nullopt;
   }
   ec = std::make_error_code(std::errc::file_exists);

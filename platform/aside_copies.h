@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/types.h>
+
 namespace morbi::platform {
 
 struct AsideCopyMade {
@@ -17,7 +19,10 @@ struct AsideCopyMade {
 /// Writes `bytes` beside `target` as "<file>.<kind>-<stamp>", or with "-1", "-2", … added when
 /// that name is taken. With `once`, no copy is made when the newest copy of this kind (by time
 /// of change, then by number) already holds the same bytes; that copy's path is given instead.
+/// The copy is created exclusively (never through a link) with exactly `mode`, which the caller
+/// makes no wider than the file's own.
 std::optional<AsideCopyMade> copy_aside(const std::filesystem::path& target, std::string_view kind,
-                                        std::string_view stamp, std::string_view bytes, bool once, std::error_code& ec);
+                                        std::string_view stamp, std::string_view bytes, bool once, mode_t mode,
+                                        std::error_code& ec);
 
 }  // namespace morbi::platform

@@ -33,6 +33,7 @@ FilePlaces game_file_places(const PlaceInputs& in) {
   places.data_dir = in.current_dir;
   const bool portable = is_file(in.current_dir / in.board_file) || is_file(in.current_dir / in.marker_picture);
   const fs::path user_dir = user_data_dir(in);
+  places.own_dir = user_dir;
   if (portable || user_dir.empty()) return places;
 
   std::error_code ec;

@@ -18,6 +18,9 @@ namespace morbi {
 struct FilePlaces {
   std::vector<std::filesystem::path> picture_dirs{"."};
   std::filesystem::path data_dir{"."};
+  /// The player's own data folder, for results that could not be saved in a shared board;
+  /// empty when there is none. It may be data_dir itself.
+  std::filesystem::path own_dir{};
 };
 
 struct PlaceInputs {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/temporary_files.h"
 
 namespace morbi::platform {
@@ -27,19 +28,6 @@ bool write_at(int fd, std::string_view bytes, off_t offset) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-bool read_all(int fd, std::string& out) {
-  out.clear();
-  char buffer[8192];
-  for (off_t offset = 0;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<std::size_t>(n));
-    offset += n;
-  }
 }
 
 void sync_folder(const fs::path& file) {
@@ -69,11 +57,10 @@ Lock try_lock(int fd, bool exclusive) {
   return errno == EAGAIN || errno == EACCES ? Lock::Busy : Lock::Unsupported;
 }
 
-bool wait_for_lock(int fd, bool exclusive, std::chrono::steady_clock::time_point deadline) {
+Lock wait_for_lock(int fd, bool exclusive, std::chrono::steady_clock::time_point deadline) {
   for (unsigned round = 0;; ++round) {
     const Lock lock = try_lock(fd, exclusive);
-    if (lock == Lock::Had) return true;
-    if (lock == Lock::Unsupported || std::chrono::steady_clock::now() >= deadline) return false;
+    if (lock != Lock::Busy || std::chrono::steady_clock::now() >= deadline) return lock;
     // Short, uneven naps, so several waiting games do not wake in step.
     std::this_thread::sleep_for(
         std::chrono::microseconds(500 + (round * 7919 + static_cast<unsigned>(::getpid())) % 2500));
@@ -88,7 +75,7 @@ bool folder_refuses(int e) { return e == EACCES || e == EPERM || e == ENOSPC || 
 template <typename Prepare>
 std::optional<fs::path> write_temporary(const fs::path& target, std::string_view bytes, mode_t mode, Prepare prepare) {
   const fs::path temp = temporary_name(target);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::nullopt;
   int why = 0;
   if (!write_at(fd, bytes, 0)) why = errno;
@@ -105,29 +92,6 @@ std::optional<fs::path> write_temporary(const fs::path& target, std::string_view
 
 }  // namespace
 
-fs::path follow_links(const fs::path& path, std::error_code& ec) {
-  ec.clear();
-  fs::path current = path;
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) ec = last_error(errno);
-      return current;  // a missing file is made where the last link points
-    }
-    if (!S_ISLNK(st.st_mode)) return current;
-    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-    if (n < 0) {
-      ec = last_error(errno);
-      return current;
-    }
-    const fs::path link(std::string(buffer.data(), static_cast<std::size_t>(n)));
-    current = link.is_absolute() ? link : current.parent_path() / link;
-  }
-  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-  return path;
-}
-
 LockedFile::LockedFile(LockedFile&& other) noexcept { *this = std::move(other); }
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
@@ -135,6 +99,7 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   close();
   fd_ = other.fd_;
   locked_ = other.locked_;
+  lock_busy_ = other.lock_busy_;
   write_error_ = other.write_error_;
   stat_ = other.stat_;
   target_ = std::move(other.target_);
@@ -153,39 +118,28 @@ void LockedFile::close() {
 LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wait, std::error_code& ec) {
   ec.clear();
   const auto deadline = std::chrono::steady_clock::now() + wait;
+  OpenRules rules;
+  rules.write = true;
+  rules.others_files = true;  // a board shared by a class belongs to whoever made it
   for (int attempt = 0; attempt < 1000; ++attempt) {
     LockedFile file;
-    file.target_ = target;
-    file.fd_ = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-    if (file.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-      file.write_error_ = errno;
-      file.fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (file.fd_ < 0) {
-      if (errno != ENOENT) ec = last_error(errno);
-      return file;
-    }
-    if (::fstat(file.fd_, &file.stat_) != 0) {
-      ec = last_error(errno);
-      return file;
-    }
-    if (!S_ISREG(file.stat_.st_mode)) {
-      ec = std::make_error_code(S_ISDIR(file.stat_.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
-      file.close();
-      return file;
-    }
-    file.locked_ = wait_for_lock(file.fd_, file.write_error_ == 0, deadline);
+    CheckedFile opened = open_checked(target, rules, ec);
+    file.fd_ = opened.fd;
+    file.stat_ = opened.status;
+    file.write_error_ = opened.write_error;
+    file.target_ = opened.path;
+    if (file.fd_ < 0) return file;
+    const Lock lock = wait_for_lock(file.fd_, file.write_error_ == 0, deadline);
+    file.locked_ = lock == Lock::Had;
+    file.lock_busy_ = lock == Lock::Busy;
     // Another game may have renamed its new file over this one while we waited: the lock on the
     // old one guards nothing, so the file that has the name now is opened again.
     struct stat now {};
     const bool same =
-        ::stat(target.c_str(), &now) == 0 && now.st_ino == file.stat_.st_ino && now.st_dev == file.stat_.st_dev;
+        ::lstat(file.target_.c_str(), &now) == 0 && now.st_ino == file.stat_.st_ino && now.st_dev == file.stat_.st_dev;
     if (!same) continue;
     file.stat_ = now;
-    if (!read_all(file.fd_, file.bytes_)) {
-      ec = last_error(errno);
-      file.close();
-    }
+    if (!read_whole(file.fd_, file.bytes_, rules.largest, ec)) file.close();
     return file;
   }
   ec = std::make_error_code(std::errc::resource_unavailable_try_again);
@@ -206,12 +160,19 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
   if (stat_.st_nlink > 1) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
 
   remove_stale_temporaries(target_);
+  bool owner_kept = true;
   const std::optional<fs::path> temp = write_temporary(target_, bytes, 0600, [&](int fd) {
-    // The old owner and group where this process may set them (the group alone often), then the
-    // old mode, so the other accounts of a shared folder can still write the file.
-    if (::fchown(fd, stat_.st_uid, stat_.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), stat_.st_gid);
+    // The old owner, group and mode, so the other accounts of a shared folder can still write
+    // the file and the board stays its owner's.
+    owner_kept = ::fchown(fd, stat_.st_uid, stat_.st_gid) == 0;
     (void)::fchmod(fd, stat_.st_mode & 0777);
   });
+  if (temp && !owner_kept) {
+    // Another account's board (a teacher's in a class folder): a new file would be this
+    // player's, who could then swap anything in its place; it is rewritten where it is.
+    ::unlink(temp->c_str());
+    return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+  }
   if (!temp) {
     const int e = errno;
     if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
@@ -248,10 +209,12 @@ bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
   return false;
 }
 
-bool create_new(const fs::path& target, std::string_view bytes, std::error_code& ec) {
+bool create_new(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode, std::error_code& ec) {
   ec.clear();
   remove_stale_temporaries(target);
-  const std::optional<fs::path> temp = write_temporary(target, bytes, 0666, [](int) {});
+  const std::optional<fs::path> temp = write_temporary(target, bytes, mode.value_or(0666), [&](int fd) {
+    if (mode) (void)::fchmod(fd, *mode);
+  });
   if (!temp) {
     ec = last_error(errno);
     return false;

@@ -15,19 +15,17 @@
 
 namespace morbi::platform {
 
-/// The file a path names once its symbolic links are followed, each relative link from its
-/// own folder; the file itself may not exist yet. too_many_symbolic_link_levels for a loop.
-std::filesystem::path follow_links(const std::filesystem::path& path, std::error_code& ec);
-
 enum class Replaced : std::uint8_t { Renamed, InPlace };
 
 /// An existing regular file, open and locked (fcntl on the file itself: exclusive when it can be
 /// written, shared when it can only be read), with its bytes as read under the lock.
 class LockedFile {
  public:
-  /// Opens `target` (no symbolic link) and waits up to `wait` for the lock; a file renamed over
-  /// it meanwhile is opened again. When there is no such file, exists() is false and ec clear.
-  /// When the lock is not had in time, the file is read anyway and locked() is false.
+  /// Opens `target` by the rules of open_checked (files.h) for a shared board, and waits up to
+  /// `wait` for the lock; a file renamed over it meanwhile is opened again. When there is no
+  /// such file, exists() is false, ec clear and path() where it is to be made. When the lock is
+  /// not had in time, the file is read anyway and locked() is false: lock_busy() when another
+  /// game holds it, not when the disk takes no locks.
   static LockedFile open(const std::filesystem::path& target, std::chrono::milliseconds wait, std::error_code& ec);
 
   LockedFile(LockedFile&& other) noexcept;
@@ -38,14 +36,20 @@ class LockedFile {
 
   bool exists() const { return fd_ >= 0; }
   bool locked() const { return locked_; }
+  bool lock_busy() const { return lock_busy_; }
+  bool writable() const { return write_error_ == 0; }
+  /// The file's own name (after the links followed) and its status when it was opened.
+  const std::filesystem::path& path() const { return target_; }
+  const struct stat& status() const { return stat_; }
   const std::string& bytes() const { return bytes_; }
 
   /// New contents. Normally a temporary file beside it, written, synced and renamed over it,
-  /// with the old mode, and owner and group where this process may set them. In place (written
-  /// from the start, cut to the new length, synced) when the file has other hard links, or its
-  /// folder refuses a temporary file or the rename (no write or sticky permission, a full
-  /// disk); then a copy of the new contents is kept beside it while it is rewritten, where the
-  /// folder allows, and a failed rewrite puts the old contents back.
+  /// with the old mode, owner and group. In place (written from the start, cut to the new
+  /// length, synced) when the file has other hard links, or the old owner and group cannot be
+  /// given to a new file (another account's board), or its folder refuses a temporary file or
+  /// the rename (no write or sticky permission, a full disk); then a copy of the new contents
+  /// is kept beside it while it is rewritten, where the folder allows, and a failed rewrite
+  /// puts the old contents back.
   std::optional<Replaced> replace(std::string_view bytes, std::error_code& ec);
 
  private:
@@ -55,15 +59,18 @@ class LockedFile {
 
   int fd_ = -1;
   bool locked_ = false;
+  bool lock_busy_ = false;
   int write_error_ = 0;  // why the file could only be opened for reading
   struct stat stat_ {};
   std::filesystem::path target_;
   std::string bytes_;
 };
 
-/// Creates `target` with `bytes` when no file has that name: a temporary file beside it, linked
-/// into place, so the file is never seen half-written. file_exists when one appeared meanwhile.
-bool create_new(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec);
+/// Creates `target` with `bytes` when no file has that name (not even a link): a temporary file
+/// beside it, linked into place, so the file is never seen half-written. file_exists when one
+/// appeared meanwhile. With `mode`, the file gets exactly that mode; otherwise 0666 less umask.
+bool create_new(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
+                std::error_code& ec);
 
 /// Replaces `target` with `bytes` through a temporary file renamed over it, without a lock: for
 /// files only this process writes (the tools' outputs).

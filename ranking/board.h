@@ -37,8 +37,9 @@ struct Ranking {
   PodiumSprites podium;
   bool board_writable = true;  // false when the file could not be read, or not copied aside when damaged
   std::vector<LeaderboardEntry> unsaved_results;  // placed this run, not yet on disk, in order
-  std::string file_warning;    // why the last save or reset failed, in the game's words; "" when it did not
-  bool told_in_place = false;  // the log has said once that the file is rewritten in place
+  std::string file_warning;             // why the last save or reset failed, in the game's words; "" when it did not
+  bool told_in_place = false;           // the log has said once that the file is rewritten in place
+  std::vector<std::string> kept_files;  // files of results an earlier game could not save, now among the unsaved
 };
 
 }  // namespace morbi

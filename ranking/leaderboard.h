@@ -20,6 +20,12 @@ void show_leaderboard(Console& con, const Ranking& ranking, int place);
 /// Places this run's unsaved results into the file as it is now, under a lock; the board and
 /// the place become the merged ones. A failure is logged and kept in ranking.file_warning.
 void save_leaderboard(Console& con, Ranking& ranking);
+/// When results are still unsaved, tries the save again (the closing menu does, whatever the
+/// player answers); nothing on the screen.
+void retry_unsaved_results(Console& con, Ranking& ranking);
+/// As the program ends: a last try, then the results still unsaved are kept in a file of the
+/// player's own (a later game places them on the board), and the log says which and where.
+void keep_unsaved_results(Console& con, Ranking& ranking);
 /// Writes twenty empty records, keeping the old file as graduor.before-reset-STAMP.
 void reset_leaderboard_file(Console& con, Ranking& ranking);
 /// Why the last save or reset failed, in brackets as the screen shows it; "" when it did not.

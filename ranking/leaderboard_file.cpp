@@ -125,6 +125,9 @@ std::string reason_in_italian(FileFault fault) {
     case FileFault::NotAFile: return "non e' un file";
     case FileFault::NameTooLong: return "nome troppo lungo";
     case FileFault::NoFolder: return "cartella mancante";
+    case FileFault::UnsafeLink: return "collegamento non sicuro";
+    case FileFault::TooLarge: return "file troppo grande";
+    case FileFault::Busy: return "classifica occupata";
     case FileFault::None:
     case FileFault::Other: break;
   }
@@ -135,9 +138,7 @@ std::string reason_in_italian(FileFault fault) {
 void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what) {
   const std::string path = con.data_file_location(ranking.board_file);
   if (update.lock_missed)
-    con.report("the lock on " + path +
-               " could not be had in time (another game holds it, or the disk takes no locks); " +
-               "the leaderboard is " + std::string(what) + " without it");
+    con.report("the disk of " + path + " takes no locks; the leaderboard is " + std::string(what) + " without one");
   if (update.in_place && !ranking.told_in_place) {
     ranking.told_in_place = true;
     con.report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
@@ -159,7 +160,39 @@ std::string damage_line(const std::string& path, const FileDamage& damage) {
 
 }  // namespace
 
-void load_leaderboard(Console& con, Ranking& ranking) {
+namespace {
+
+// Results an earlier game could not save: placed on the board in play, and saved with this
+// game's own at the next save.
+void take_kept_results(Console& con, Ranking& ranking) {
+  for (const KeptResults& kept : con.kept_unsaved(ranking.board_file)) {
+    Leaderboard records;
+    const FileDamage damage = read_board(kept.bytes, records);
+    for (std::size_t i = 0; i < damage.good; ++i) {
+      const LeaderboardEntry& result = records.entries[i];
+      if (result.points >= 1 && place_entry(ranking.board, result)) ranking.unsaved_results.push_back(result);
+    }
+    ranking.kept_files.push_back(kept.where);
+    con.report("the results an earlier game kept in " + kept.where + " are placed on the leaderboard " +
+               con.data_file_location(ranking.board_file) + " at the next save");
+  }
+}
+
+std::string results_bytes(const std::vector<LeaderboardEntry>& results) {
+  std::string out;
+  for (const LeaderboardEntry& result : results) append_record(out, result.name, points_text(result.points));
+  return out;
+}
+
+std::string results_named(const std::vector<LeaderboardEntry>& results) {
+  std::string names;
+  for (const LeaderboardEntry& result : results)
+    names += (names.empty() ? "" : ", ") + result.name + " " + points_text(result.points);
+  return names;
+}
+
+// The board as the file holds it at start-up.
+void load_board_file(Console& con, Ranking& ranking) {
   const std::string path = con.data_file_location(ranking.board_file);
   reset_entries(ranking.board);
   ranking.board_writable = true;
@@ -194,6 +227,13 @@ void load_leaderboard(Console& con, Ranking& ranking) {
   con.report(line);
 }
 
+}  // namespace
+
+void load_leaderboard(Console& con, Ranking& ranking) {
+  load_board_file(con, ranking);
+  take_kept_results(con, ranking);
+}
+
 void save_leaderboard(Console& con, Ranking& ranking) {
   ranking.file_warning.clear();
   const std::string path = con.data_file_location(ranking.board_file);
@@ -219,6 +259,31 @@ void save_leaderboard(Console& con, Ranking& ranking) {
   // What the table shows is what the file holds now, other games' results included.
   ranking.board = merged->board;
   ranking.place = merged->place;
+  ranking.unsaved_results.clear();
+  for (const std::string& kept : ranking.kept_files) con.forget_kept(kept);
+  ranking.kept_files.clear();
+}
+
+void retry_unsaved_results(Console& con, Ranking& ranking) {
+  if (!ranking.unsaved_results.empty()) save_leaderboard(con, ranking);
+}
+
+void keep_unsaved_results(Console& con, Ranking& ranking) {
+  retry_unsaved_results(con, ranking);
+  if (ranking.unsaved_results.empty()) return;
+  const std::string path = con.data_file_location(ranking.board_file);
+  std::string why;
+  const std::string where =
+      con.keep_unsaved(ranking.board_file, con.timestamp(), results_bytes(ranking.unsaved_results), &why);
+  const std::string results = "the results not saved in " + path + " (" + results_named(ranking.unsaved_results) + ")";
+  if (where.empty()) {
+    con.report(results + " could not be kept: " + why);
+    return;
+  }
+  con.report(results + " are kept in " + where + "; the next game places them on the leaderboard");
+  // The new file holds what the older ones held.
+  for (const std::string& kept : ranking.kept_files) con.forget_kept(kept);
+  ranking.kept_files.clear();
   ranking.unsaved_results.clear();
 }
 

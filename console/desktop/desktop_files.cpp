@@ -2,7 +2,10 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 #include "platform/aside_copies.h"
+#include "platform/files.h"
 #include "platform/locked_replace.h"
 
 namespace morbi {
@@ -10,19 +13,35 @@ namespace fs = std::filesystem;
 namespace {
 
 FileFault fault_of(const std::error_code& ec) {
+  if (const std::optional<FileRefusal> refused = refusal_of(ec)) {
+    switch (*refused) {
+      case FileRefusal::UnsafeLink: return FileFault::UnsafeLink;
+      case FileRefusal::NotAFile: return FileFault::NotAFile;
+      case FileRefusal::TooLarge: return FileFault::TooLarge;
+      case FileRefusal::NotOwn: return FileFault::NoAccess;
+    }
+  }
+  if (ec == std::errc::resource_unavailable_try_again) return FileFault::Busy;
   if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT) return FileFault::NoSpace;
   if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return FileFault::NoAccess;
   if (ec == std::errc::read_only_file_system || ec == std::errc::text_file_busy) return FileFault::ReadOnly;
   if (ec == std::errc::too_many_symbolic_link_levels) return FileFault::LinkLoop;
-  if (ec == std::errc::is_a_directory || ec == std::errc::invalid_argument) return FileFault::NotAFile;
+  if (ec == std::errc::is_a_directory) return FileFault::NotAFile;
   if (ec == std::errc::filename_too_long) return FileFault::NameTooLong;
   if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return FileFault::NoFolder;
   return FileFault::Other;
 }
 
 std::string because(const std::error_code& ec) {
-  if (ec == std::errc::invalid_argument) return "not a regular file";
+  if (ec == std::errc::resource_unavailable_try_again) return "another game holds its lock";
   return ec.message();
+}
+
+// A copy set aside gets the file's own mode, never wider; another account's file is copied
+// for this account's eyes alone.
+mode_t aside_mode(const struct stat& st) {
+  const mode_t mode = st.st_mode & 0666;
+  return st.st_uid == ::geteuid() ? mode : mode & 0600;
 }
 
 FileUpdate failed(const std::string& what, const std::error_code& ec, FileUpdate so_far = {}) {
@@ -36,18 +55,17 @@ FileUpdate failed(const std::string& what, const std::error_code& ec, FileUpdate
 
 FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, std::chrono::milliseconds lock_wait) {
   std::error_code ec;
-  const fs::path target = platform::follow_links(path, ec);
-  if (ec) return failed("cannot follow the link " + path.string(), ec);
-  const std::string where = target == path ? path.string() : target.string() + " (linked from " + path.string() + ")";
-
   for (int attempt = 0; attempt < 100; ++attempt) {
-    platform::LockedFile file = platform::LockedFile::open(target, lock_wait, ec);
+    platform::LockedFile file = platform::LockedFile::open(path, lock_wait, ec);
+    const fs::path& target = file.path();
+    const std::string where =
+        target.empty() || target == path ? path.string() : target.string() + " (linked from " + path.string() + ")";
     if (ec) return failed("cannot read " + where, ec);
     FileUpdate result;
     if (!file.exists()) {
       const FileChange wanted = change(std::nullopt);
       if (!wanted.bytes) return result;
-      if (platform::create_new(target, *wanted.bytes, ec)) {
+      if (platform::create_new(target, *wanted.bytes, std::nullopt, ec)) {
         result.written = true;
         return result;
       }
@@ -55,11 +73,16 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
       return failed("cannot create " + where, ec);
     }
     result.existed = true;
-    result.lock_missed = !file.locked();
+    result.lock_missed = !file.locked() && !file.lock_busy();
     const FileChange wanted = change(file.bytes());
+    // Another game holds the lock: writing now could lose its result, so nothing is written
+    // (nor copied) and the caller keeps its own for the next try.
+    if (file.lock_busy() && file.writable() && wanted.bytes)
+      return failed("cannot write " + where, std::make_error_code(std::errc::resource_unavailable_try_again), result);
     if (wanted.copy) {
       const std::optional<platform::AsideCopyMade> copy =
-          platform::copy_aside(target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once, ec);
+          platform::copy_aside(target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once,
+                               aside_mode(file.status()), ec);
       if (!copy) return failed("cannot copy " + where + " aside", ec, result);
       result.copy = copy->path.string();
       result.copy_made = copy->made;
@@ -71,7 +94,7 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     result.in_place = *replaced == platform::Replaced::InPlace;
     return result;
   }
-  return failed("cannot create " + where, std::make_error_code(std::errc::file_exists));
+  return failed("cannot create " + path.string(), std::make_error_code(std::errc::file_exists));
 }
 
 }  // namespace morbi

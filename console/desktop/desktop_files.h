@@ -9,7 +9,8 @@
 
 namespace morbi {
 
-/// How long a save waits for another game's lock before it writes anyway.
+/// How long a save waits for another game's lock; then nothing is written, and the caller keeps
+/// its results for the next try.
 inline constexpr std::chrono::milliseconds kLockWait{3000};
 
 FileUpdate update_desktop_file(const std::filesystem::path& path, const FileChanger& change,

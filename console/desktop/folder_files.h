@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/desktop/desktop_files.h"
 #include "console/host.h"
@@ -17,12 +18,18 @@ class FolderFiles {
  public:
   explicit FolderFiles(FilePlaces places) : places_(std::move(places)) {}
 
-  /// The picture from the first folder that holds it; when none does, the error names the file
-  /// and the folders looked in.
+  /// The picture from the first folder that holds it as a file of this account's own or
+  /// root's (another's is passed over, and stderr says so); when none does, the error names the
+  /// file and the folders looked in.
   FileRead read_picture(std::string_view name) const;
   std::filesystem::path data_path(std::string_view name) const {
     return places_.data_dir / std::filesystem::path(name);
   }
+  /// Results not saved in the data file `name`, kept in the player's own data folder.
+  std::string keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes,
+                           std::string* why) const;
+  std::vector<KeptResults> kept_unsaved(std::string_view name) const;
+  void forget_kept(const std::string& where) const;
 
  private:
   FilePlaces places_;
@@ -44,6 +51,12 @@ class DesktopHost : public Host {
     return update_desktop_file(files_.data_path(name), change, lock_wait_);
   }
   std::string data_location(std::string_view name) override { return files_.data_path(name).string(); }
+  std::string keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes,
+                           std::string* why) override {
+    return files_.keep_unsaved(name, stamp, bytes, why);
+  }
+  std::vector<KeptResults> kept_unsaved(std::string_view name) override { return files_.kept_unsaved(name); }
+  void forget_kept(const std::string& where) override { files_.forget_kept(where); }
   void report(std::string_view line) override { report_on_stderr(line); }
 
  private:

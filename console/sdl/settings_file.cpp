@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
-#include <unistd.h>
+#include "platform/files.h"
+#include "platform/locked_replace.h"
 
 namespace morbi {
 namespace {
@@ -121,26 +121,24 @@ std::string format_settings(const Settings& s) {
 
 Settings load_settings(const fs::path& path, std::ostream& errors) {
   if (path.empty()) return {};
+  // The same checks as every data file: a link of another account is not followed, a pipe or
+  // a device is not waited on, and no settings file is larger than a few hundred bytes.
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const std::optional<std::string> text = read_checked(path, OpenRules{}, ec);
   // No file (or a folder on the way that is no folder): nothing remembered yet.
-  if (!fs::exists(status)) return {};
-  const bool regular = fs::is_regular_file(status);
-  std::ifstream in;
-  if (regular) in.open(path, std::ios::binary);
-  std::ostringstream text;
-  if (in.is_open()) text << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
-    errors << "morbilantesca: cannot read the settings file " << path.string() << " ("
-           << (regular ? std::strerror(errno) : "not a file") << "); using the defaults\n";
+  if (!text && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)) return {};
+  if (!text) {
+    errors << "morbilantesca: cannot read the settings file " << path.string() << " (" << ec.message()
+           << "); using the defaults\n";
     return {};
   }
   std::string problem;
-  if (const std::optional<Settings> s = parse_settings(text.str(), problem)) return *s;
+  if (const std::optional<Settings> s = parse_settings(*text, problem)) return *s;
 
+  // The copy replaces whatever has its name, a link included, and is never written through one.
   fs::path copy = path;
   copy += ".damaged";
-  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
+  platform::replace_atomically(copy, *text, ec);
   errors << "morbilantesca: the settings file " << path.string() << " is damaged (" << problem
          << "); using the defaults"
          << (ec ? std::string(" (no copy could be kept: ") + ec.message() + ")"
@@ -153,26 +151,10 @@ void save_settings(const fs::path& path, const Settings& settings, std::ostream&
   if (path.empty()) return;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  // A file of this run's own, renamed over the old one: two games ending at once on a shared
-  // account each leave a whole file.
-  fs::path temporary = path;
-  temporary += ".new-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << format_settings(settings);
-    out.close();
-    if (!out) {
-      errors << "morbilantesca: cannot save the settings in " << path.string() << " ("
-             << (ec ? ec.message() : std::string(std::strerror(errno))) << ")\n";
-      fs::remove(temporary, ec);
-      return;
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
+  // A file of this run's own, made exclusively and renamed over the old one: two games ending
+  // at once on a shared account each leave a whole file, and no link is written through.
+  if (!platform::replace_atomically(path, format_settings(settings), ec))
     errors << "morbilantesca: cannot save the settings in " << path.string() << " (" << ec.message() << ")\n";
-    fs::remove(temporary, ec);
-  }
 }
 
 }  // namespace morbi

@@ -89,8 +89,10 @@ std::vector<Cue> extreme_cues() {
   }
   for (int place = 1; place <= 3; ++place) cues.push_back(Podium{place});
   for (int place : {0, 1, 20})
-    for (const std::string& fault : {std::string(), std::string("disco pieno"), std::string("non e' un file"),
-                                     std::string("copia di riserva non riuscita"), long_typed()})
+    for (const std::string& fault :
+         {std::string(), std::string("disco pieno"), std::string("non e' un file"),
+          std::string("copia di riserva non riuscita"), std::string("collegamento non sicuro"),
+          std::string("classifica occupata"), long_typed()})
       cues.push_back(Leaderboard{place, fault});
   for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
     cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});

@@ -204,21 +204,24 @@ pid_t hold_lock(const fs::path& board) {
   return child;
 }
 
-TEST(DesktopFiles, ALockHeldTooLongIsSaidAndTheSaveMadeAnywayAndAKilledHolderFreesIt) {
+TEST(DesktopFiles, ALockHeldTooLongLeavesTheBoardUnwrittenAndAKilledHolderFreesIt) {
   const fs::path dir = fresh_folder("lock");
   write_bytes(dir / "graduor", kOld);
   const pid_t holder = hold_lock(dir / "graduor");
   const FileUpdate held = write_new(dir / "graduor", std::chrono::milliseconds(200));
-  EXPECT_TRUE(held.ok) << held.detail;
-  EXPECT_TRUE(held.lock_missed) << "a held lock went unnoticed";
-  EXPECT_EQ(file_bytes(dir / "graduor"), kNew);
+  EXPECT_FALSE(held.ok) << "a save was made while another game held the lock";
+  EXPECT_EQ(held.fault, FileFault::Busy) << held.detail;
+  EXPECT_FALSE(held.written);
+  EXPECT_EQ(file_bytes(dir / "graduor"), kOld);
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"graduor"});
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(write_new(dir / "graduor").ok);
 
   // A game killed while it holds the lock leaves nothing behind that stops the next save.
   const pid_t second = hold_lock(dir / "graduor");  // locks the new file
   ::kill(second, SIGKILL);
   ::waitpid(second, nullptr, 0);
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
   const FileUpdate freed = write_new(dir / "graduor");
   EXPECT_TRUE(freed.ok) << freed.detail;
   EXPECT_FALSE(freed.lock_missed) << "the lock of a killed game was still held";

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,14 +53,16 @@ inline bool running_as_root() { return ::geteuid() == 0; }
 inline constexpr uid_t kOtherUid = 65534;
 inline constexpr gid_t kOtherGid = 65534;
 
-/// Runs `piece` in a child process, as the account "nobody" when this process is root
-/// (permission bits do not stop root), otherwise as this account. The child's exit status,
-/// or -1 when it did not exit.
-inline int as_other_account(const std::function<int()>& piece) {
+/// Runs `piece` in a child process as the account uid:gid with no other groups (as
+/// `setpriv --reuid=N --regid=N --clear-groups` does; numeric ids need no account), when this
+/// process is root; otherwise as this account. The child's exit status, or -1 when it did not
+/// exit (it is stopped after `limit` seconds, so a game that waits for ever fails the test).
+inline int as_account(uid_t uid, gid_t gid, const std::function<int()>& piece, unsigned limit = 60) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    if (running_as_root() && (::setgid(kOtherGid) != 0 || ::setuid(kOtherUid) != 0)) ::_exit(120);
+    ::alarm(limit);
+    if (running_as_root() && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(120);
     int status = 121;
     try {
       status = piece();
@@ -70,5 +73,10 @@ inline int as_other_account(const std::function<int()>& piece) {
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+/// Runs `piece` in a child process, as the account "nobody" when this process is root
+/// (permission bits do not stop root), otherwise as this account. The child's exit status,
+/// or -1 when it did not exit.
+inline int as_other_account(const std::function<int()>& piece) { return as_account(kOtherUid, kOtherGid, piece); }
 
 }  // namespace morbi::test

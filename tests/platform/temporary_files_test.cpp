@@ -85,7 +85,7 @@ TEST(AsideCopies, TheSameBytesAreCopiedOnceAndChangedBytesAgain) {
   const fs::path dir = fresh_folder("aside");
   std::error_code ec;
   auto copy = [&](std::string_view bytes, std::string_view stamp) {
-    const auto made = platform::copy_aside(dir / "graduor", "bad", stamp, bytes, true, ec);
+    const auto made = platform::copy_aside(dir / "graduor", "bad", stamp, bytes, true, 0644, ec);
     EXPECT_TRUE(made) << ec.message();
     return made.value_or(platform::AsideCopyMade{});
   };

@@ -325,7 +325,7 @@ TEST(LeaderboardSave, TheResultOfAFailedSaveIsSavedWithTheNextOne) {
   EXPECT_EQ(rig.p.ranking.place, 3);
 }
 
-TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
+TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResultUnsavedUntilItIsFree) {
   Rig rig;
   write_bytes(rig.dir() / "graduor", repeat(kResetRecord, 20));
   fs::create_hard_link(rig.dir() / "graduor", rig.dir() / "graduor-shared");
@@ -359,11 +359,19 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongAtEachSave) {
   Program other(con);
   other.game.player_name = "Carla";
   ASSERT_TRUE(place_score(other.ranking, other.game.player_name, 300));
+  const std::string before = file_bytes(rig.dir() / "graduor");
   const std::string message = saving(host, other);
+  EXPECT_NE(message.find("another game holds its lock"), std::string::npos) << message;
+  EXPECT_EQ(other.ranking.file_warning, "classifica occupata") << "a save not made was not shown as failed";
+  EXPECT_EQ(file_bytes(rig.dir() / "graduor"), before) << "the board was written without the lock";
+  // The closing menu tries again: still held, still kept; once the holder is gone, saved.
+  retry_unsaved_results(other.con, other.ranking);
+  EXPECT_EQ(other.ranking.unsaved_results.size(), 1u);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
-  EXPECT_NE(message.find("lock"), std::string::npos) << message;
-  EXPECT_EQ(other.ranking.file_warning, "") << "a save made without the lock was shown as failed";
+  retry_unsaved_results(other.con, other.ranking);
+  EXPECT_EQ(other.ranking.file_warning, "");
+  EXPECT_TRUE(other.ranking.unsaved_results.empty());
   EXPECT_TRUE(file_bytes(rig.dir() / "graduor").starts_with("\"Carla\",300\r\n\"Anna\",100\r\n\"Bruno\",100\r\n"));
 }
 

@@ -71,6 +71,8 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
       {standard(keys) + " --palette pink", "--palette 'pink'"},
       {standard(keys) + " --lesson=yes", "--lesson"},
       {bad_key_script, "<Nothing>"},
+      // A device that never ends is refused at the cap, not read until memory runs out.
+      {standard("/dev/zero"), "'/dev/zero' is larger than 1 MiB"},
   };
   for (const auto& [arguments, named] : cases) {
     EXPECT_EQ(run(arguments), 2) << arguments;

@@ -1,10 +1,12 @@
 // The window's settings remembered between runs, and what becomes of a damaged file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -125,6 +127,48 @@ TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNotTakenForSettings) {
   std::ostringstream errors;
   EXPECT_EQ(load_settings(file, errors), Settings{});
   EXPECT_NE(errors.str().find("cannot read the settings file"), std::string::npos) << errors.str();
+}
+
+TEST_F(SettingsFile, OddFilesInThePlaceOfTheSettingsAreNotReadAndTheDamagedCopyIsNoLinkWrittenThrough) {
+  const fs::path file = dir_ / "settings.ini";
+  const fs::path other = dir_ / "other";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* said;  // "" for no word
+    bool remembered;   // the settings in `other` are used
+  } cases[] = {
+      {"a sparse file of 3 GB",
+       [&] {
+         write(file, "[window]\n");
+         fs::resize_file(file, std::uintmax_t{3} << 30);
+       },
+       "too large", false},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }, "not a regular file", false},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not a regular file", false},
+      {"a link of the player's own to their settings", [&] { fs::create_symlink(other, file); }, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(other, "[window]\npalette = bright\n");
+    c.plant();
+    std::ostringstream errors;
+    const Settings s = load_settings(file, errors);
+    EXPECT_EQ(s.palette == Palette::Bright, c.remembered);
+    if (*c.said == '\0') EXPECT_EQ(errors.str(), "");
+    else EXPECT_NE(errors.str().find(c.said), std::string::npos) << errors.str();
+    EXPECT_FALSE(fs::exists(dir_ / "settings.ini.damaged"));
+    fs::remove(file);
+  }
+  // A damaged file whose copy's name is a link: the link is replaced, what it names is kept.
+  write(file, "width\n");
+  write(other, "kept");
+  fs::create_symlink(other, dir_ / "settings.ini.damaged");
+  std::ostringstream errors;
+  EXPECT_EQ(load_settings(file, errors), Settings{});
+  EXPECT_EQ(read(other), "kept") << "the copy was written through the link";
+  EXPECT_FALSE(fs::is_symlink(dir_ / "settings.ini.damaged"));
+  EXPECT_EQ(read(dir_ / "settings.ini.damaged"), "width\n");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "console/console.h"
 #include "console/script/script_host.h"
 #include "platform/file_places.h"
+#include "ranking/leaderboard.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -35,6 +36,9 @@ namespace fs = std::filesystem;
 constexpr int kEnded = 0;
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
+// A key script of a whole game is under a kilobyte; one larger than this is no key script (a
+// device such as /dev/zero would otherwise be read until memory ran out).
+constexpr std::size_t kLargestKeyScript = 1u << 20;
 constexpr int kScriptExhausted = 3;
 
 const char* const kUsageHead =
@@ -56,6 +60,20 @@ struct Arguments {
 struct BadArguments {
   std::string message;
 };
+
+// The key script, read up to its cap (a pipe or a process substitution reads as a file does).
+std::string read_key_script(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw BadArguments{"cannot read the key script '" + file + "'"};
+  std::string text(kLargestKeyScript + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw BadArguments{"cannot read the key script '" + file + "'"};
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kLargestKeyScript)
+    throw BadArguments{"the key script '" + file + "' is larger than " + std::to_string(kLargestKeyScript >> 20) +
+                       " MiB: no key script is that long"};
+  return text;
+}
 
 // The runner's own options, then the program's (the window options choose nothing here: the
 // pictures are the screen's own 320x200 or 640x200 pixels, and there is no sound to mute).
@@ -119,12 +137,7 @@ int run(int argc, char** argv) {
       std::cout << morbi::version_line("morbilantesca-replay") << "\n";
       return kEnded;
     }
-    std::ifstream in(args.keys_file, std::ios::binary);
-    if (!in) throw BadArguments{"cannot read the key script '" + args.keys_file + "'"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw BadArguments{"cannot read the key script '" + args.keys_file + "'"};
-    options.keys = morbi::parse_key_script(text.str());
+    options.keys = morbi::parse_key_script(read_key_script(args.keys_file));
     options.ahead = morbi::parse_key_script(args.ahead);
   } catch (const BadArguments& e) {
     std::cerr << "morbilantesca-replay: " << e.message << "\n" << usage(specs);
@@ -154,6 +167,7 @@ int run(int argc, char** argv) {
   for (const fs::path& other : {inputs.executable_dir, inputs.share_dir})
     if (!other.empty()) options.places.picture_dirs.push_back(other);
   options.places.data_dir = dir;
+  options.places.own_dir = dir;  // the game's folder is the one running the replay's own
   options.reports_on_stderr = true;
 
   morbi::ScriptHost host(options);
@@ -165,6 +179,8 @@ int run(int argc, char** argv) {
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd&) {
+    // As the window game: a result the board did not take is tried once more, then kept.
+    morbi::keep_unsaved_results(con, p.ranking);
     return kEnded;
   } catch (const morbi::ScriptExhausted&) {
     std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits() << " waits for input\n";

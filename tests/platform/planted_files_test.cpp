@@ -1,0 +1,351 @@
+// A class sharing one board: files another account planted in the shared folder, in the
+// board's place, the settings' place and the pictures' place, and what each game must do with
+// them. The games run as separate accounts (numeric ids, no other groups), so the permissions
+// hold as they do in a classroom; as another account, only the cases a non-root test can plant
+// are run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "app/program_state.h"
+#include "console/desktop/folder_files.h"
+#include "console/script/script_host.h"
+#include "platform/files.h"
+#include "ranking/leaderboard.h"
+#include "tests/platform/file_cases.h"
+
+namespace morbi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kTeacher = 2101;
+constexpr uid_t kStudent = 2102;
+constexpr gid_t kClass = 2100;
+
+const std::string kEmptyRecord = "\"       \",0\r\n";
+const std::string kSecret = "the teacher's private notes\n";
+
+std::string empty_board() {
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += kEmptyRecord;
+  return bytes;
+}
+
+void own(const fs::path& path, uid_t uid, gid_t gid, mode_t mode) {
+  ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path;
+  if (!fs::is_symlink(path)) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  }
+}
+
+// What one game saw: the warning under its table and its log.
+struct Seen {
+  int status = -1;  // 0 when the game ran to its end
+  std::string warning;
+  std::string reports;
+};
+
+// One game as the account `uid` on the board in `dir`: start-up, a result, its save, its end.
+Seen plays(uid_t uid, const std::string& name, float points, const fs::path& dir, const fs::path& own_dir) {
+  const fs::path out = fresh_folder("seen");
+  ::chmod(out.c_str(), 0777);
+  Seen seen;
+  seen.status = as_account(
+      uid, kClass,
+      [&] {
+        ScriptOptions options;
+        options.places = FilePlaces{{dir}, dir, own_dir};
+        options.lock_wait = std::chrono::milliseconds(300);
+        ScriptHost host(options);
+        Console con(host);
+        Program p(con);
+        load_leaderboard(p.con, p.ranking);
+        p.game.player_name = name;
+        if (place_score(p.ranking, p.game.player_name, points)) save_leaderboard(p.con, p.ranking);
+        keep_unsaved_results(p.con, p.ranking);
+        std::string log;
+        for (const std::string& line : host.reports()) log += line + "\n";
+        write_bytes(out / "warning", p.ranking.file_warning);
+        write_bytes(out / "reports", log);
+        return 0;
+      },
+      20);
+  seen.warning = file_bytes(out / "warning");
+  seen.reports = file_bytes(out / "reports");
+  fs::remove_all(out);
+  return seen;
+}
+
+TEST(PlantedFiles, ABoardPlantedInASharedFolderIsNeitherFollowedNorReadNorCopied) {
+  if (!running_as_root()) GTEST_SKIP() << "planting files as other accounts needs root";
+  enum class Then : std::uint8_t { Refused, Saved };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& board, const fs::path& notes)> plant;
+    Then then;
+    const char* warning;  // under the table
+  } cases[] = {
+      {"a student's link to the teacher's 0600 notes",
+       [](const fs::path& board, const fs::path& notes) {
+         fs::create_symlink(notes, board);
+         own(board, kStudent, kStudent, 0);
+       },
+       Then::Refused, "collegamento non sicuro"},
+      {"a student's dangling link to a file the game would make",
+       [](const fs::path& board, const fs::path& notes) {
+         fs::create_symlink(notes.parent_path() / "made-by-the-game", board);
+         own(board, kStudent, kStudent, 0);
+       },
+       Then::Refused, "collegamento non sicuro"},
+      {"a hard link to the teacher's notes, made where hard links are not protected",
+       [](const fs::path& board, const fs::path& notes) { fs::create_hard_link(notes, board); }, Then::Refused,
+       "collegamento non sicuro"},
+      {"a pipe 0444",
+       [](const fs::path& board, const fs::path&) {
+         ASSERT_EQ(::mkfifo(board.c_str(), 0444), 0);
+         own(board, kStudent, kStudent, 0444);
+       },
+       Then::Refused, "non e' un file"},
+      {"a pipe 0666",
+       [](const fs::path& board, const fs::path&) {
+         ASSERT_EQ(::mkfifo(board.c_str(), 0666), 0);
+         own(board, kStudent, kStudent, 0666);
+       },
+       Then::Refused, "non e' un file"},
+      {"a student's link to a device",
+       [](const fs::path& board, const fs::path&) {
+         fs::create_symlink("/dev/zero", board);
+         own(board, kStudent, kStudent, 0);
+       },
+       Then::Refused, "collegamento non sicuro"},
+      {"a device in the board's place",
+       [](const fs::path& board, const fs::path&) {
+         // As /dev/zero; a container without the right to make devices skips this case.
+         (void)::mknod(board.c_str(), S_IFCHR | 0666, ::makedev(1, 5));
+       },
+       Then::Refused, "non e' un file"},
+      {"a sparse board of 2 GB",
+       [](const fs::path& board, const fs::path&) {
+         write_bytes(board, empty_board());
+         fs::resize_file(board, std::uintmax_t{2} << 30);
+         own(board, kStudent, kStudent, 0666);
+       },
+       Then::Refused, "file troppo grande"},
+      {"a student's own board, writable by all (the control: a shared board is used)",
+       [](const fs::path& board, const fs::path&) {
+         write_bytes(board, empty_board());
+         own(board, kStudent, kStudent, 0666);
+       },
+       Then::Saved, ""},
+  };
+  // The teacher plays, then root: root passes every permission, so only the checks stop it.
+  for (const uid_t player : {kTeacher, uid_t{0}})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (player == 0 ? ", played as root" : ", played by the teacher"));
+      const fs::path root = fresh_folder("planted");
+      const fs::path home = root / "teacher";
+      const fs::path shared = root / "class";
+      fs::create_directories(home / "data");
+      fs::create_directories(shared);
+      own(home, kTeacher, kClass, 0700);
+      own(home / "data", kTeacher, kClass, 0700);
+      own(shared, 0, 0, 01777);
+      const fs::path notes = home / "notes.txt";
+      write_bytes(notes, kSecret);
+      own(notes, kTeacher, kClass, 0600);
+      const fs::path board = shared / "graduor";
+      c.plant(board, notes);
+      const std::set<std::string> planted = names_in(shared);
+
+      const auto started = std::chrono::steady_clock::now();
+      const Seen seen = plays(player, "Teacher", 500, shared, home / "data");
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      ASSERT_EQ(seen.status, 0) << "the game did not end (it hung or failed)";
+      EXPECT_EQ(file_bytes(notes), kSecret) << "the teacher's notes were written";
+      EXPECT_FALSE(fs::exists(home / "made-by-the-game")) << "a dangling link made a file";
+      if (c.then == Then::Refused) {
+        EXPECT_EQ(seen.warning, c.warning) << seen.reports;
+        EXPECT_EQ(names_in(shared), planted) << "something was copied or made beside the planted file";
+        // The result is not lost: it is kept in the teacher's own folder, for the teacher alone.
+        const std::set<std::string> kept = names_in(home / "data");
+        ASSERT_EQ(kept.size(), 1u) << seen.reports;
+        const fs::path kept_file = home / "data" / *kept.begin();
+        EXPECT_TRUE(kept_file.filename().string().starts_with("graduor.unsaved-")) << kept_file;
+        EXPECT_EQ(file_bytes(kept_file), "\"Teacher\",500\r\n");
+        struct stat st {};
+        ASSERT_EQ(::lstat(kept_file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_uid, player);
+        EXPECT_NE(seen.reports.find(kept_file.string()), std::string::npos) << seen.reports;
+      } else {
+        EXPECT_EQ(seen.warning, "") << seen.reports;
+        EXPECT_TRUE(file_bytes(board).starts_with("\"Teacher\",500\r\n"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(board.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kStudent) << "the board changed owner";
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+      }
+      EXPECT_LT(seconds, 15) << "the game hung on the planted file";
+      fs::remove_all(root);
+    }
+}
+
+TEST(PlantedFiles, ALinkIsFollowedOnlyWhereItsOwnerMayBeTrusted) {
+  if (!running_as_root()) GTEST_SKIP() << "links of other accounts need root to plant";
+  const struct {
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool followed;
+  } cases[] = {
+      // A folder only its owner writes: the player's own links and root's.
+      {0755, kTeacher, kTeacher, true},
+      {0755, kTeacher, 0, true},
+      {0777, kTeacher, kStudent, false},
+      // A group folder: a student's link is never the teacher's to follow.
+      {02775, kTeacher, kStudent, false},
+      // A sticky folder every account writes: the player's own; the owner's only when that is root.
+      {01777, 0, kTeacher, true},
+      {01777, 0, 0, true},
+      {01777, 0, kStudent, false},
+      {01777, kStudent, kStudent, false},
+      {01777, kStudent, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("folder " + std::to_string(c.folder_mode) + " of " + std::to_string(c.folder_owner) + ", link of " +
+                 std::to_string(c.link_owner));
+    const fs::path root = fresh_folder("trust");
+    write_bytes(root / "board", empty_board());
+    own(root / "board", kTeacher, kClass, 0666);
+    fs::create_directories(root / "seat");
+    fs::create_symlink(root / "board", root / "seat" / "graduor");
+    own(root / "seat" / "graduor", c.link_owner, c.link_owner, 0);
+    own(root / "seat", c.folder_owner, kClass, c.folder_mode);
+    const int status = as_account(kTeacher, kClass, [&] {
+      std::error_code ec;
+      const std::optional<std::string> bytes = read_checked(root / "seat" / "graduor", OpenRules{true, true}, ec);
+      if (bytes) return *bytes == empty_board() ? 0 : 3;
+      return refusal_of(ec) == FileRefusal::UnsafeLink ? 1 : 2;
+    });
+    EXPECT_EQ(status, c.followed ? 0 : 1);
+    fs::remove_all(root);
+  }
+}
+
+TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave) {
+  if (!running_as_root()) GTEST_SKIP() << "playing as other accounts needs root";
+  const fs::path shared = fresh_folder("group");
+  own(shared, kTeacher, kClass, 02775);
+  const fs::path board = shared / "graduor";
+  write_bytes(board, empty_board());
+  own(board, kTeacher, kClass, 0664);
+  struct stat before {};
+  ASSERT_EQ(::lstat(board.c_str(), &before), 0);
+  const Seen seen = plays(kStudent, "Student", 300, shared, fs::path());
+  EXPECT_EQ(seen.status, 0);
+  EXPECT_EQ(seen.warning, "") << seen.reports;
+  struct stat after {};
+  ASSERT_EQ(::lstat(board.c_str(), &after), 0);
+  EXPECT_TRUE(file_bytes(board).starts_with("\"Student\",300\r\n"));
+  EXPECT_EQ(after.st_uid, kTeacher) << "the board became the student's";
+  EXPECT_EQ(after.st_gid, kClass);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "expected the board rewritten where it is";
+  EXPECT_EQ(names_in(shared), std::set<std::string>{"graduor"});
+  fs::remove_all(shared);
+}
+
+TEST(PlantedFiles, CopiesSetAsideKeepTheBoardsModeAndAnotherAccountsBoardIsCopiedForThePlayerAlone) {
+  if (!running_as_root()) GTEST_SKIP() << "playing as other accounts needs root";
+  const struct {
+    const char* what;
+    uid_t board_owner;
+    mode_t board_mode;
+    mode_t copy_mode;
+  } cases[] = {
+      {"the teacher's own private board", kTeacher, 0600, 0600},
+      {"the teacher's own board for the group", kTeacher, 0660, 0660},
+      {"a student's board readable by all", kStudent, 0666, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path shared = fresh_folder("aside");
+    own(shared, 0, 0, 01777);
+    const fs::path board = shared / "graduor";
+    write_bytes(board, "not a board\r\n");
+    own(board, c.board_owner, kClass, c.board_mode);
+    const Seen seen = plays(kTeacher, "Teacher", 500, shared, fs::path());
+    ASSERT_EQ(seen.status, 0);
+    EXPECT_EQ(seen.warning, "") << seen.reports;
+    fs::path copy;
+    for (const std::string& name : names_in(shared))
+      if (name.starts_with("graduor.bad-")) copy = shared / name;
+    ASSERT_FALSE(copy.empty()) << seen.reports;
+    struct stat st {};
+    ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.copy_mode);
+    EXPECT_EQ(file_bytes(copy), "not a board\r\n");
+    fs::remove_all(shared);
+  }
+}
+
+TEST(PlantedFiles, PicturesPlantedInTheStartingFolderByAnotherAccountAreNotUsed) {
+  if (!running_as_root()) GTEST_SKIP() << "planting files as other accounts needs root";
+  const fs::path root = fresh_folder("pictures");
+  const fs::path start = root / "class";
+  const fs::path installed = root / "share";
+  fs::create_directories(start);
+  fs::create_directories(installed);
+  own(start, 0, 0, 01777);
+  write_bytes(installed / "tavorin", "installed");
+  write_bytes(installed / "BAN1", "installed banner");
+  write_bytes(start / "tavorin", "planted");
+  own(start / "tavorin", kStudent, kStudent, 0644);
+  fs::create_symlink(installed / "BAN1", start / "BAN1");
+  own(start / "BAN1", kStudent, kStudent, 0);
+  write_bytes(start / "PODIO", "the teacher's own");
+  own(start / "PODIO", kTeacher, kClass, 0644);
+  ASSERT_EQ(::mkfifo((start / "OMPOD1").c_str(), 0666), 0);
+  own(start / "OMPOD1", kStudent, kStudent, 0666);
+  write_bytes(installed / "OMPOD1", "installed figure");
+
+  const fs::path out = fresh_folder("pictures-seen");
+  ::chmod(out.c_str(), 0777);
+  const int status = as_account(kTeacher, kClass, [&] {
+    // The reasons go to stderr, as the window game writes them.
+    const int log = ::open((out / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(log, 2);
+    FolderFiles files(FilePlaces{{start, installed}, start});
+    std::string seen;
+    for (const char* name : {"tavorin", "BAN1", "PODIO", "OMPOD1"})
+      seen += files.read_picture(name).bytes.value_or("-") + "|";
+    write_bytes(out / "pictures", seen);
+    std::fflush(stderr);
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(file_bytes(out / "pictures"), "installed|installed banner|the teacher's own|installed figure|");
+  // One line for each picture passed over, naming it and why.
+  const std::string said = file_bytes(out / "stderr");
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+  for (const std::string& line : {(start / "tavorin").string() + " is not used (it belongs to another account)",
+                                  (start / "BAN1").string() + " is not used (an unsafe link",
+                                  (start / "OMPOD1").string() + " is not used (not a regular file)"})
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+  fs::remove_all(out);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace morbi::test
