@@ -4,17 +4,25 @@
 # Writes BUILD_DIR/out/site/ (index.html, morbilantesca.js, morbilantesca.wasm) and
 # BUILD_DIR/out/morbilantesca.html (one file).
 set -euo pipefail
-source_dir="$(cd "$(dirname "$0")" && pwd)"
-build_dir="$1"
-asset_dir="$2"
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: $0 BUILD_DIR ASSET_DIR [JOBS]" >&2
+  exit 2
+fi
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="$(realpath -m "$1")"
+asset_dir="$(realpath -m "$2")"
 jobs="${3:-$(nproc)}"
 if ! command -v emcmake >/dev/null 2>&1; then
   echo "emcmake not found: the browser game needs Debian's emscripten (apt-get install emscripten;" >&2
   echo "./build.sh web and ./build.sh test install it)" >&2
   exit 1
 fi
-# emscripten's JavaScript tools need Debian's node modules (acorn), which a node installed from
-# elsewhere does not look for.
-export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DMORBI_ASSET_DIR="$asset_dir" >/dev/null
+# The whole project with the preset "web", in BUILD_DIR. A folder configured by an older layout
+# (web/ as a project of its own) is configured afresh.
+fresh=()
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+   ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$build_dir/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+(cd "$source_dir" && emcmake cmake --preset web "${fresh[@]}" -B "$build_dir" -DMORBI_ASSET_DIR="$asset_dir" >/dev/null)
 cmake --build "$build_dir" -j "$jobs"
