@@ -1,0 +1,154 @@
+#include "class/json_text.h"
+
+#include <cstdio>
+
+#include "console/cp437.h"
+
+namespace morbi::classroom {
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  void blanks() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+      ++at_;
+  }
+  bool take(char c) {
+    blanks();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool at_end() {
+    blanks();
+    return at_ == text_.size();
+  }
+
+  bool hex4(unsigned& value) {
+    if (at_ + 4 > text_.size()) return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[at_++];
+      value <<= 4;
+      if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') value |= static_cast<unsigned>(c - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  // A string after its opening quote.
+  std::optional<std::string> string_rest() {
+    std::string out;
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '"') return out;
+      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (at_ >= text_.size()) return std::nullopt;
+      const char e = text_[at_++];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned cp = 0;
+          if (!hex4(cp)) return std::nullopt;
+          if (cp >= 0xD800 && cp < 0xDC00) {
+            unsigned low = 0;
+            if (at_ + 2 > text_.size() || text_[at_] != '\\' || text_[at_ + 1] != 'u') return std::nullopt;
+            at_ += 2;
+            if (!hex4(low) || low < 0xDC00 || low >= 0xE000) return std::nullopt;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (cp >= 0xDC00 && cp < 0xE000) {
+            return std::nullopt;
+          }
+          append_utf8(out, static_cast<char32_t>(cp));
+          break;
+        }
+        default: return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> parse_string_object(std::string_view text, std::string& error) {
+  Reader in(text);
+  std::map<std::string, std::string> members;
+  if (!in.take('{')) {
+    error = "the request is not a JSON object";
+    return std::nullopt;
+  }
+  if (!in.take('}')) {
+    for (;;) {
+      if (!in.take('"')) {
+        error = "a member's name is not a string";
+        return std::nullopt;
+      }
+      std::optional<std::string> name = in.string_rest();
+      if (!name || !in.take(':')) {
+        error = "a member is not \"name\": value";
+        return std::nullopt;
+      }
+      if (!in.take('"')) {
+        error = "the member \"" + *name + "\" is not a string";
+        return std::nullopt;
+      }
+      std::optional<std::string> value = in.string_rest();
+      if (!value) {
+        error = "the member \"" + *name + "\" is not a whole string";
+        return std::nullopt;
+      }
+      if (!members.emplace(*name, *value).second) {
+        error = "the member \"" + *name + "\" is given twice";
+        return std::nullopt;
+      }
+      if (in.take(',')) continue;
+      if (in.take('}')) break;
+      error = "the object does not end with }";
+      return std::nullopt;
+    }
+  }
+  if (!in.at_end()) {
+    error = "text follows the object";
+    return std::nullopt;
+  }
+  return members;
+}
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (u < 0x20 || c == '<' || c == '>' || c == '&' || u == 0x7F) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      out += esc;
+    } else out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace morbi::classroom
