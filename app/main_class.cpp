@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,7 @@ struct Arguments {
   std::string name = "MORBILANTESCA";
   std::string site;
   int per_address = 60;
+  std::optional<std::string> clock;
 };
 
 int number_in(std::string_view value, int low, int high, const char* option) {
@@ -70,6 +72,11 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
        }},
       {"site", 0, "DIR", "the built browser game (default: installed beside the server)",
        [&a](std::string_view v) { a.site = v; }},
+      {"clock", 0, "HH:MM:SS", "every game of the class at this clock: the same game for everyone",
+       [&a](std::string_view v) {
+         if (!morbi::valid_clock(v)) throw morbi::OptionError("--clock '" + std::string(v) + "' is not HH:MM:SS");
+         a.clock = v;
+       }},
       {"per-address", 0, "N", "games started, and results sent, a minute from one address (default 60; 0: no limit)",
        [&a](std::string_view v) { a.per_address = number_in(v, 0, 1000000, "per-address"); }},
   };
@@ -122,6 +129,7 @@ int run(int argc, char** argv) {
   for (const fs::path& dir : {inputs.executable_dir, inputs.share_dir})
     if (!dir.empty()) config.picture_dirs.push_back(dir);
   config.secret = room::random_hex(12);
+  config.fixed_clock = args.clock;
 
   const std::vector<std::string> addresses = room::outside_ipv4_addresses();
   const bool every_address = args.bind == "0.0.0.0";

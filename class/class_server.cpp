@@ -253,8 +253,11 @@ void ClassServer::State::routes() {
   http.set_keep_alive_max_count(100);
   http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                             {"Referrer-Policy", "no-referrer"},
-                            {"Content-Security-Policy", kPagePolicy},
                             {"Cross-Origin-Opener-Policy", "same-origin"}});
+  // Every answer says what may run in it; only the game's page allows its WebAssembly.
+  http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.has_header("Content-Security-Policy")) res.set_header("Content-Security-Policy", kPagePolicy);
+  });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     const char* why = res.status == 404   ? "no such page"
