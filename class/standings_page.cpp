@@ -45,13 +45,16 @@ const std::string& standings_js() {
     places.replaceChildren();
     board.forEach((entry, i) => {
       const li = document.createElement('li');
+      const place = document.createElement('span');
+      place.className = 'place';
+      place.textContent = (i + 1) + '.';
       const name = document.createElement('span');
       name.className = 'name';
       name.textContent = entry.name || '\u2014';
       const points = document.createElement('span');
       points.className = 'points';
       points.textContent = number(entry.points);
-      li.append(name, points);
+      li.append(place, name, points);
       if (marked === i + 1) li.className = 'new';
       places.appendChild(li);
     });
@@ -96,14 +99,16 @@ h1 { margin: 0 0 1vh; font-size: 5.5vh; color: #ffff55; }
 h2 { margin: 1vh 0; font-size: 3vh; color: #ffff55; }
 #status { font-size: 2.4vh; color: #ccc; }
 main { flex: 1; display: flex; gap: 3vw; min-height: 0; }
-ol { flex: 1; margin: 0; padding: 0 0 0 5vw; columns: 2; column-gap: 4vw; font-size: 3.6vh; }
-ol li { padding: .3vh 0; break-inside: avoid; }
-ol li .name { display: inline-block; min-width: 12em; font-family: ui-monospace, monospace; }
-ol li .points { float: right; font-variant-numeric: tabular-nums; }
+ol { flex: 1; margin: 0; padding: 0; list-style: none; columns: 2; column-gap: 4vw; font-size: 3.6vh; }
+ol li { display: flex; gap: 1vw; padding: .35vh .6vw; break-inside: avoid; }
+ol li .place { width: 2.2em; text-align: right; color: #ccc; }
+ol li .name { flex: 1; font-family: ui-monospace, monospace; }
+ol li .points { font-variant-numeric: tabular-nums; }
 ol li.new { color: #000; background: #ffff55; }
+ol li.new .place { color: #000; }
 aside { width: 24vw; display: flex; flex-direction: column; }
 #qr { width: 22vh; height: 22vh; background: #fff; image-rendering: pixelated; }
-#address { font-size: 3.4vh; font-family: ui-monospace, monospace; margin: 1vh 0 2vh; }
+#address { font-size: 3vh; font-family: ui-monospace, monospace; margin: 1vh 0 2vh; overflow-wrap: anywhere; }
 ul { margin: 0; padding: 0; list-style: none; font-size: 2.6vh; }
 ul li { padding: .4vh 0; border-bottom: 1px solid #444; }
 )";
