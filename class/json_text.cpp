@@ -136,6 +136,14 @@ std::optional<std::map<std::string, std::string>> parse_string_object(std::strin
   return members;
 }
 
+std::optional<std::string> string_member(std::string_view json, std::string_view name) {
+  const std::string key = "\"" + std::string(name) + "\":\"";
+  const std::size_t at = json.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  Reader in(json.substr(at + key.size()));
+  return in.string_rest();
+}
+
 std::string json_string(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {

@@ -95,10 +95,7 @@ std::string member(const std::string& json, const std::string& name) {
 }
 
 std::string string_member(const std::string& json, const std::string& name) {
-  const std::string quoted = member(json, name);
-  std::string error;
-  const auto parsed = classroom::parse_string_object("{\"v\":" + quoted + "}", error);
-  return parsed ? parsed->at("v") : "";
+  return classroom::string_member(json, name).value_or("");
 }
 
 std::string result_body(const std::string& session, const std::string& keys) {
