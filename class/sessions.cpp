@@ -99,7 +99,8 @@ std::string Sessions::load(std::int64_t now) {
   std::lock_guard lock(mutex_);
   if (bytes) table_ = parse(bytes->substr(0, 4 << 20));
   expire_locked(now);
-  return "";
+  // The file is made now, while its name is known to be free of anyone else's link.
+  return bytes ? "" : save_locked();
 }
 
 void Sessions::expire_locked(std::int64_t now) {

@@ -14,6 +14,7 @@
 #include "class/class_board.h"
 #include "class/json_text.h"
 #include "class/replay_check.h"
+#include "class/sessions.h"
 #include "tests/class/class_fixture.h"
 #include "tests/support/rig.h"
 
@@ -333,6 +334,57 @@ TEST_F(ClassServerTest, ASlowClientHoldsNoThreadForLong) {
     ::close(fd);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(20));
+}
+
+TEST(ClassSessions, AGameExpiresAfterItsHoursAndIsForgottenByTheNextStart) {
+  TempFolder dir;
+  const fs::path file = dir.path() / "graduor.class-sessions";
+  std::string detail;
+  std::string id;
+  {
+    classroom::Sessions sessions(file, {10, 3600});
+    ASSERT_EQ(sessions.load(1000), "");
+    const auto opened = sessions.open(1000, detail, std::string("10:20:30"));
+    ASSERT_TRUE(opened) << detail;
+    id = opened->first;
+    std::string clock;
+    EXPECT_EQ(sessions.claim(id, 1000 + 3600, clock), classroom::Claim::Ok);
+    EXPECT_EQ(clock, "10:20:30");
+    EXPECT_EQ(sessions.claim(id, 1000 + 3600, clock), classroom::Claim::Busy) << "a result being placed";
+    sessions.finish(id, false);
+    EXPECT_EQ(sessions.claim(id, 1000 + 3601, clock), classroom::Claim::Expired);
+  }
+  classroom::Sessions again(file, {10, 3600});
+  ASSERT_EQ(again.load(1000 + 60), "");
+  EXPECT_EQ(again.open_count(), 1u) << "an open game was not kept across a restart";
+  classroom::Sessions late(file, {10, 3600});
+  ASSERT_EQ(late.load(1000 + 3601), "");
+  EXPECT_EQ(late.open_count(), 0u) << "an expired game was kept";
+  // A damaged line in the file is left out, the others kept.
+  write_text_file(file, id + " 10:20:30 1000 0\nrubbish\n" + std::string(32, 'b') + " 25:00:00 1000 0\n");
+  classroom::Sessions read(file, {10, 3600});
+  ASSERT_EQ(read.load(1000), "");
+  EXPECT_EQ(read.open_count(), 1u);
+}
+
+// The standings page hears of each new result as it is placed.
+TEST_F(ClassServerTest, TheStandingsHearOfEachNewResult) {
+  ClassServerRun run(board(), [&](ServerConfig& c) { c.fixed_clock = kWinClock; });
+  std::string heard;
+  std::thread listener([&] {
+    httplib::Client c = run.client();
+    c.Get("/api/events", [&](const char* data, std::size_t size) {
+      heard.append(data, size);
+      return heard.find("data: ") == std::string::npos;
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  httplib::Client c = run.client();
+  const Started game = start_game(c);
+  const auto res = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
+  ASSERT_TRUE(res);
+  listener.join();
+  EXPECT_NE(heard.find("\"name\":\"Ada\",\"points\":19501.5,\"place\":2"), std::string::npos) << heard;
 }
 
 TEST(ReplayCheck, ARecordThatRunsOnForeverIsCutShort) {
