@@ -2,10 +2,20 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
-
 namespace morbi::classroom {
 namespace {
+
+// A code point from a \u escape, as UTF-8: a lead byte, then six bits in each byte after it.
+void put_code_point(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  }
+  const int after = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+  static constexpr unsigned kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[after] | (cp >> (6 * after)));
+  for (int k = after - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));
+}
 
 class Reader {
  public:
@@ -76,7 +86,7 @@ class Reader {
           } else if (cp >= 0xDC00 && cp < 0xE000) {
             return std::nullopt;
           }
-          append_utf8(out, static_cast<char32_t>(cp));
+          put_code_point(out, cp);
           break;
         }
         default: return std::nullopt;

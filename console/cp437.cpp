@@ -6,6 +6,8 @@ char32_t cp437_to_unicode(std::uint8_t byte) { return kCp437Unicode[byte]; }
 
 int unicode_to_cp437(char32_t code_point) { return detail::cp437_byte(code_point); }
 
+namespace {
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -23,6 +25,8 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+}  // namespace
 
 std::string to_cp437(std::string_view utf8) {
   std::string out;

@@ -23,8 +23,6 @@ int unicode_to_cp437(char32_t code_point);
 std::string to_cp437(std::string_view utf8);
 /// CP437 to UTF-8 (for text dumps and messages).
 std::string cp437_to_utf8(std::string_view cp437);
-/// Appends one code point as UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
 
 /// The code page as Unicode, byte by byte: 0x00 is the empty cell, 0x01–0x1F and 0x7F the
 /// graphic characters the adapter's font shows for them, 0x80–0xFF the standard upper half.
