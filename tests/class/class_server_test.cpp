@@ -198,9 +198,13 @@ TEST_F(ClassServerTest, AddressesNameNoFileOutsideTheServersOwn) {
 }
 
 TEST_F(ClassServerTest, PagesSayWhatMayRunInThem) {
+  // A name no replay gives (the name entry takes letters only) but a board edited by hand may hold.
+  std::string edited = golden("win/board-before");
+  edited.replace(edited.find("\"Elsa\""), 6, "\"<img>\"");
+  write_text_file(board(), edited);
   ClassServerRun run(board(), [&](ServerConfig& c) { c.class_name = "<script>alert(1)</script>"; });
   httplib::Client c = run.client();
-  for (const char* path : {"/standings", "/standings.js", "/api/board", "/"}) {
+  for (const char* path : {"/standings", "/standings.js", "/api/board", "/", "/api/events-none"}) {
     const auto res = c.Get(path);
     ASSERT_TRUE(res) << path;
     const std::string policy = res->get_header_value("Content-Security-Policy");
@@ -208,6 +212,7 @@ TEST_F(ClassServerTest, PagesSayWhatMayRunInThem) {
     EXPECT_EQ(policy.find("script-src 'self' 'unsafe-inline'"), std::string::npos) << path;
     EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
     EXPECT_EQ(res->body.find("<script>alert"), std::string::npos) << path << " writes the class name as markup";
+    EXPECT_EQ(res->body.find("<img>"), std::string::npos) << path << " writes a name as markup";
   }
 }
 
