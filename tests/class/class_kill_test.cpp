@@ -80,6 +80,7 @@ TEST(ClassKill, EveryAnsweredResultIsOnTheBoardAfterAKill) {
   std::mt19937 random(20261225);
   const std::string keys = golden("win/keys");
   int answered_total = 0;
+  int minimum_answered = 0;
   int name_number = 0;
   const int rounds =
       std::getenv("MORBI_CLASS_KILL_ROUNDS") ? std::atoi(std::getenv("MORBI_CLASS_KILL_ROUNDS")) : kRounds;
@@ -104,8 +105,13 @@ TEST(ClassKill, EveryAnsweredResultIsOnTheBoardAfterAKill) {
                        .count()
                 << " ms\n";
 
-    const auto kill_after = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 120)(random));
-    std::thread killer([pid, kill_after] {
+    // The kill comes after a random number of answered results and a random moment more, so it
+    // falls among the posts however fast the machine replays.
+    const int kill_after_answers = std::uniform_int_distribution<int>(0, kResultsPerRound - 1)(random);
+    const auto kill_after = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(random));
+    std::atomic<int> answers{0};
+    std::thread killer([pid, kill_after, kill_after_answers, &answers] {
+      while (answers.load() < kill_after_answers) std::this_thread::sleep_for(std::chrono::microseconds(200));
       std::this_thread::sleep_for(kill_after);
       ::kill(pid, SIGKILL);
     });
@@ -122,8 +128,12 @@ TEST(ClassKill, EveryAnsweredResultIsOnTheBoardAfterAKill) {
       if (!res) break;
       ASSERT_EQ(res->status, 200) << res->body;
       answered.push_back(name);
+      ++answers;
     }
+    // The server died before the round's last results, or they were all sent: the killer ends.
+    answers = kResultsPerRound;
     killer.join();
+    minimum_answered += kill_after_answers;
     int status = 0;
     ::waitpid(pid, &status, 0);
 
@@ -143,7 +153,7 @@ TEST(ClassKill, EveryAnsweredResultIsOnTheBoardAfterAKill) {
                 << " ms\n";
     answered_total += static_cast<int>(answered.size());
   }
-  EXPECT_GT(answered_total, rounds) << "the kills came before any result could be answered";
+  EXPECT_GE(answered_total, minimum_answered) << "the kills came before the results they waited for";
   std::cout << answered_total << " answered results over " << rounds << " kills\n";
 }
 
