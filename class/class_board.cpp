@@ -95,6 +95,7 @@ std::string ClassBoard::prepare(const std::string& stamp) const {
 
 PlacedResult ClassBoard::place(const LeaderboardEntry& result, const std::string& stamp) const {
   PlacedResult placed;
+  const std::lock_guard turn(writing_);
   std::optional<MergedBoard> merged;
   Leaderboard empty;
   reset_entries(empty);
@@ -119,6 +120,7 @@ PlacedResult ClassBoard::place(const LeaderboardEntry& result, const std::string
 }
 
 std::string ClassBoard::reset(const std::string& stamp) const {
+  const std::lock_guard turn(writing_);
   return failure(update_desktop_file(file_, [&](const std::optional<std::string>& current) {
     FileChange change;
     change.bytes = reset_bytes();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,9 @@ class ClassBoard {
 
  private:
   std::filesystem::path file_;
+  // The server's own writers take turns here, so none of them waits out the file lock's time
+  // and writes without it; other processes (desktop games) are kept apart by the file lock.
+  mutable std::mutex writing_;
 };
 
 /// "YYYYMMDD-HHMMSS" of the local time now, for the names of copies set aside.
