@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -58,6 +59,11 @@ TEST_F(ClassServerTest, AWholeGamePlacesWhatTheGoldenGameSaves) {
   EXPECT_EQ(member(res->body, "place"), "2");
   EXPECT_EQ(string_member(res->body, "name"), "Ada");
   EXPECT_EQ(member(res->body, "points"), "19501.5");
+  // Nothing but the board and the open games' file beside it.
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"graduor", "graduor.class-sessions"}));
 }
 
 // At a clock of the server's choosing, the answer is the replay runner's, placed or not.
