@@ -10,6 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(cmake g++ pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev)
+# The class server: its HTTP library and the QR code it prints for the students.
+build_packages+=(libcpp-httplib-dev libqrencode-dev)
 # The window test runs the real game under a virtual X server, with a window manager for full screen.
 test_packages=(xvfb xdotool x11-apps libx11-dev openbox desktop-file-utils appstream)
 # The .deb test: CPack reads the programs' library needs with file and dpkg-shlibdeps (dpkg-dev).

@@ -7,11 +7,18 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
+#ifdef MORBI_CLASS_PLAY
+#include "class/class_play.h"
+#endif
 #include "console/sdl/sdl_host.h"
 #include "console/sdl/settings_file.h"
 #include "console/sdl/window_layout.h"
@@ -62,7 +69,7 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
 
 // The places are those of platform/file_places.h: current folder, beside the executable, the
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
-int run(const morbi::ProgramOptions& options) {
+int run(const morbi::ProgramOptions& options, const std::optional<std::string>& class_url) {
   const std::filesystem::path settings_file = morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME"));
   morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr);
 
@@ -70,6 +77,18 @@ int run(const morbi::ProgramOptions& options) {
   choices.look = opening_look(remembered, options);
   choices.muted = options.mute;
   choices.clock = options.clock;
+#ifdef MORBI_CLASS_PLAY
+  // With a class, the game plays at the clock its server gives and saves to the class board.
+  std::optional<morbi::classroom::ClassGame> class_game;
+  if (class_url) {
+    class_game = morbi::classroom::join_class(*class_url);
+    choices.clock = class_game->clock;
+    std::cerr << "morbilantesca: playing with the class \"" << class_game->class_name << "\" at " << class_game->server
+              << "\n";
+  }
+#else
+  if (class_url) throw std::runtime_error("this build plays with no class (it was built without the class server)");
+#endif
   morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
@@ -90,7 +109,13 @@ int run(const morbi::ProgramOptions& options) {
     ~SaveOnExit() { morbi::save_settings(file, remembered_after(remembered, opened, host.look()), std::cerr); }
   } save_on_exit{host, opened, remembered, settings_file};
 
+#ifdef MORBI_CLASS_PLAY
+  std::unique_ptr<morbi::classroom::ClassPlayHost> class_host;
+  if (class_game) class_host = std::make_unique<morbi::classroom::ClassPlayHost>(host, *class_game);
+  morbi::Console con(class_host ? static_cast<morbi::Host&>(*class_host) : host);
+#else
   morbi::Console con(host);
+#endif
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
@@ -119,7 +144,12 @@ int run(const morbi::ProgramOptions& options) {
 
 int main(int argc, char** argv) {
   morbi::ProgramOptions options;
-  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
+  std::optional<std::string> class_url;
+  std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
+  specs.push_back({"class", 0, "URL",
+                   "play with a class: at the clock of the class server at URL (http://HOST:PORT),\n"
+                   "the result on its board",
+                   [&class_url](std::string_view v) { class_url = std::string(v); }});
   try {
     morbi::parse_command_line(specs, argc, argv);
   } catch (const morbi::OptionError& e) {
@@ -135,7 +165,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return run(options);
+    return run(options, class_url);
   } catch (const morbi::ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {

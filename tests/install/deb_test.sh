@@ -12,6 +12,11 @@ case "$depends" in
   *libsdl2-2.0-0*) ;;
   *) echo "the package does not depend on SDL2: $depends"; exit 1 ;;
 esac
+if [ -e "$build_dir/bin/morbilantesca-class" ]; then
+  for lib in libqrencode4 libcpp-httplib; do
+    case "$depends" in *"$lib"*) ;; *) echo "the package does not depend on $lib: $depends"; exit 1 ;; esac
+  done
+fi
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/morbilantesca ./usr/bin/morbilantesca-replay ./usr/share/morbilantesca/tavorin \
          ./usr/share/morbilantesca/graduor ./usr/share/applications/io.github.morbilantesca.Morbilantesca.desktop \
@@ -19,4 +24,9 @@ for f in ./usr/bin/morbilantesca ./usr/bin/morbilantesca-replay ./usr/share/morb
          ./usr/share/man/man1/morbilantesca-replay.1; do
   grep -q " $f\$" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
 done
+if [ -e "$build_dir/bin/morbilantesca-class" ]; then
+  for f in ./usr/bin/morbilantesca-class ./usr/share/man/man6/morbilantesca-class.6; do
+    grep -q " $f\$" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
+  done
+fi
 echo "package: ok ($deb)"

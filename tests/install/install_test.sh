@@ -25,6 +25,10 @@ expect share/doc/morbilantesca/LICENSE
 expect share/doc/morbilantesca/README.md
 expect share/man/man6/morbilantesca.6
 expect share/man/man1/morbilantesca-replay.1
+if [ -e "$build_dir/bin/morbilantesca-class" ]; then
+  expect bin/morbilantesca-class
+  expect share/man/man6/morbilantesca-class.6
+fi
 [ "$fail" = 0 ] || exit 1
 
 # The installed runner, started from an empty folder, reaches the first key pause.
@@ -40,5 +44,23 @@ fi
 # Nothing of the game's files was written into the share folder.
 if [ -n "$(find "$prefix/share/morbilantesca" -newer "$work/installed" -type f)" ]; then
   echo "the installed share folder was written to"; exit 1
+fi
+
+# The installed class server, on loopback, finds the pictures its replays need and answers.
+if [ -e "$prefix/bin/morbilantesca-class" ]; then
+  mkdir -m 700 "$work/class"
+  port=$((20000 + RANDOM % 20000))
+  "$prefix/bin/morbilantesca-class" --bind 127.0.0.1 --port "$port" --board "$work/class/graduor" > "$work/class.out" 2>&1 &
+  server=$!
+  answer=""
+  for _ in $(seq 50); do
+    answer=$(python3 -c "import urllib.request,sys; print(urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:$port/api/start', data=b'{}')).read().decode())" 2>/dev/null) && break
+    sleep 0.1
+  done
+  kill "$server"; wait "$server" || true
+  case "$answer" in
+    *'"session":"'*) ;;
+    *) echo "the installed class server did not start a game:"; cat "$work/class.out"; exit 1 ;;
+  esac
 fi
 echo "install layout and lookup: ok"

@@ -26,9 +26,10 @@ declare -A allowed=(
   [lesson]="sim caption console"
   [lab]="sim caption console"
   [app]="sim music caption game ranking lesson lab console"
+  [class]="app sim music caption game ranking lesson lab console console/script console/desktop platform"
 )
 # The programs' entry files in app/ choose a host: they may also include the hosts.
-entry_allowed="console/sdl console/script console/web console/desktop platform"
+entry_allowed="console/sdl console/script console/web console/desktop platform class"
 # The program's own layers: no host, file system or process calls of their own.
 program_layers=" sim music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
@@ -70,6 +71,9 @@ while IFS= read -r file; do
     else
       if [[ "$header" =~ ^SDL ]] && [ "$folder" != console/sdl ] && [ "$entry" = no ]; then
         complain "$where: <$header> outside the window host"
+      fi
+      if { [ "$header" = httplib.h ] || [ "$header" = qrencode.h ]; } && [ "$folder" != class ]; then
+        complain "$where: <$header> outside the class server"
       fi
       if [ "$header" = png.h ] && [ "$folder" != console/script ]; then
         complain "$where: <png.h> outside the script host"

@@ -1,0 +1,200 @@
+// morbilantesca-class: one board for a whole class. Serves the browser game in its class mode,
+// the standings for the projector and the API the games send their key records to; every result
+// is replayed here and placed on the board the game itself keeps.
+//
+//   morbilantesca-class [--port 8080] [--bind ADDRESS] [--board FILE] [--name "Teoria dei sistemi, 2a"]
+//
+// Exit status: 0 when stopped (Ctrl+C), 2 for bad arguments, 1 when the server cannot start.
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+#include "app/options.h"
+#include "app/program_state.h"
+#include "class/address_qr.h"
+#include "class/class_server.h"
+#include "class/sessions.h"
+#include "platform/file_places.h"
+#include "ranking/board.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace room = morbi::classroom;
+
+constexpr int kStopped = 0;
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+
+struct Arguments {
+  bool help = false;
+  bool version = false;
+  std::string bind = "0.0.0.0";
+  int port = 8080;
+  std::string board;
+  std::string name = "MORBILANTESCA";
+  std::string site;
+  int per_address = 60;
+  std::optional<std::string> clock;
+};
+
+int number_in(std::string_view value, int low, int high, const char* option) {
+  const std::string text(value);
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < low || n > high)
+    throw morbi::OptionError(std::string("--") + option + " '" + text + "' is not a number from " +
+                             std::to_string(low) + " to " + std::to_string(high));
+  return static_cast<int>(n);
+}
+
+std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
+  return {
+      {"help", 'h', "", "show this help and end", [&a](std::string_view) { a.help = true; }},
+      {"version", 0, "", "show the version and end", [&a](std::string_view) { a.version = true; }},
+      {"port", 'p', "PORT", "the port the class connects to (default 8080)",
+       [&a](std::string_view v) { a.port = number_in(v, 1, 65535, "port"); }},
+      {"bind", 0, "ADDRESS", "the address to listen on (default 0.0.0.0: every IPv4 address)",
+       [&a](std::string_view v) { a.bind = v; }},
+      {"board", 0, "FILE", "the class board (default: your own leaderboard, as the game keeps it)",
+       [&a](std::string_view v) { a.board = v; }},
+      {"name", 0, "TEXT", "the class's name on the standings page",
+       [&a](std::string_view v) {
+         if (v.size() > 200) throw morbi::OptionError("--name is longer than 200 bytes");
+         a.name = v;
+       }},
+      {"site", 0, "DIR", "the built browser game (default: installed beside the server)",
+       [&a](std::string_view v) { a.site = v; }},
+      {"clock", 0, "HH:MM:SS", "every game of the class at this clock: the same game for everyone",
+       [&a](std::string_view v) {
+         if (!morbi::valid_clock(v)) throw morbi::OptionError("--clock '" + std::string(v) + "' is not HH:MM:SS");
+         a.clock = v;
+       }},
+      {"per-address", 0, "N", "games started, and results sent, a minute from one address (default 60; 0: no limit)",
+       [&a](std::string_view v) { a.per_address = number_in(v, 0, 1000000, "per-address"); }},
+  };
+}
+
+const char* const kUsageHead =
+    "usage: morbilantesca-class [--port 8080] [--bind ADDRESS] [--board FILE] [--name TEXT] [OPTION]...\n"
+    "Serves MORBILANTESCA to a class: the game for browsers, standings for the projector, one board.\n";
+
+// The built browser game: installed in the share folder, or in a build tree beside bin/.
+fs::path default_site(const morbi::PlaceInputs& in) {
+  for (const fs::path& candidate : {in.share_dir / "site", in.executable_dir.parent_path() / "web" / "out" / "site"}) {
+    std::error_code ec;
+    if (!candidate.empty() && fs::is_regular_file(candidate / "morbilantesca.wasm", ec) &&
+        fs::is_regular_file(candidate / "class_mode.js", ec))
+      return candidate;
+  }
+  return {};
+}
+
+int run(int argc, char** argv) {
+  Arguments args;
+  const std::vector<morbi::OptionSpec> specs = specs_for(args);
+  try {
+    morbi::parse_command_line(specs, argc, argv);
+  } catch (const morbi::OptionError& e) {
+    std::cerr << "morbilantesca-class: " << e.what() << "\n" << kUsageHead << morbi::option_help(specs);
+    return kBadArguments;
+  }
+  if (args.help) {
+    std::cout << kUsageHead << morbi::option_help(specs);
+    return kStopped;
+  }
+  if (args.version) {
+    std::cout << morbi::version_line("morbilantesca-class") << "\n";
+    return kStopped;
+  }
+
+  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  inputs.board_file = morbi::kLeaderboardFile;
+  inputs.marker_picture = morbi::kTitlePageFile;
+  room::ServerConfig config;
+  config.bind = args.bind;
+  config.port = args.port;
+  config.class_name = args.name;
+  config.per_address_per_minute = args.per_address;
+  config.board = args.board.empty() ? morbi::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
+                                    : fs::absolute(args.board);
+  config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);
+  for (const fs::path& dir : {inputs.executable_dir, inputs.share_dir})
+    if (!dir.empty()) config.picture_dirs.push_back(dir);
+  config.secret = room::random_hex(12);
+  config.fixed_clock = args.clock;
+
+  const std::vector<std::string> addresses = room::outside_ipv4_addresses();
+  const bool every_address = args.bind == "0.0.0.0";
+  std::vector<std::string> shown;
+  if (every_address)
+    for (const std::string& a : addresses) shown.push_back("http://" + a + ":" + std::to_string(args.port) + "/");
+  else shown.push_back("http://" + args.bind + ":" + std::to_string(args.port) + "/");
+  config.student_address = shown.empty() ? "" : shown.front();
+
+  // Ctrl+C and the end of a session stop the server from a thread of their own.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<room::ClassServer> server;
+  try {
+    server = std::make_unique<room::ClassServer>(config);
+    server->bind();
+  } catch (const std::exception& e) {
+    std::cerr << "morbilantesca-class: " << e.what() << "\n";
+    return kFailed;
+  }
+
+  std::cout << "MORBILANTESCA for the class \"" << args.name << "\"\n";
+  std::cout << "Board: " << config.board.string() << "\n";
+  if (config.site.empty()) std::cout << "(The browser game is not built here: only the window game can join.)\n";
+  if (shown.empty()) std::cout << "This machine has no network address but loopback: the class cannot reach it.\n";
+  std::cout << "The students open:\n";
+  for (const std::string& a : shown) std::cout << "  " << a << "\n";
+  if (!shown.empty()) {
+    std::cout << "The projector shows " << shown.front() << "standings\n";
+    for (const std::string& line : room::qr_terminal_lines(shown.front())) std::cout << "  " << line << "\n";
+  }
+  std::cout << "Teacher's secret for resetting the board: " << config.secret << "\n"
+            << "  (curl -d '{\"secret\":\"" << config.secret << "\"}' http://127.0.0.1:" << args.port << "/api/reset)\n"
+            << "Ctrl+C stops the server; the board and the open games stay on disk." << std::endl;
+
+  room::ClassServer* serving = server.get();
+  std::thread stopper([&stop_signals, serving] {
+    int which = 0;
+    sigwait(&stop_signals, &which);
+    serving->stop();
+  });
+  const bool ok = server->serve();
+  if (!ok) {
+    std::cerr << "morbilantesca-class: the server stopped listening\n";
+    pthread_kill(stopper.native_handle(), SIGTERM);
+  }
+  stopper.join();
+  return ok ? kStopped : kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "morbilantesca-class: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "morbilantesca-class: unexpected failure\n";
+  }
+  return kFailed;
+}

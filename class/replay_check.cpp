@@ -1,0 +1,124 @@
+#include "class/replay_check.h"
+
+#include <stdexcept>
+
+#include "app/program.h"
+#include "app/program_state.h"
+#include "console/console.h"
+#include "console/desktop/folder_files.h"
+#include "console/script/script_host.h"
+
+namespace morbi::classroom {
+namespace {
+
+// Every picture and sprite the program loads.
+constexpr std::string_view kPictureNames[] = {"tavorin", "PODIO",  "BAN1",   "BAN2",   "BAN3",   "BAN4", "BAN5",
+                                              "BAN6",    "OMPOD1", "OMPOD2", "OMPOD3", "COPLEZ", "BOCCA"};
+
+// Thrown out of the program at the save of a placed result: the replay has learnt what it came for.
+struct ResultPlaced {};
+struct ReplayTooLong {
+  std::string why;
+};
+
+// The script host with the class board in memory: the start-up reads the board as it is, and
+// the first save ends the replay before anything is written.
+class ReplayHost : public ScriptHost {
+ public:
+  ReplayHost(ScriptOptions options, const PictureShelf& pictures, const std::string& board, const ReplayBounds& bounds)
+      : ScriptHost(std::move(options)),
+        pictures_(pictures),
+        board_(board),
+        bounds_(bounds),
+        started_(std::chrono::steady_clock::now()) {}
+
+  FileRead read_picture(std::string_view name) override { return pictures_.read(name); }
+
+  FileUpdate update_data(std::string_view name, const FileChanger& change) override {
+    (void)name;
+    FileUpdate update;
+    update.existed = true;
+    const FileChange wanted = change(board_);
+    // Loading only reads; a change of the bytes is a save (a reset is never reached: the
+    // closing menu comes after the result).
+    if (wanted.bytes) throw ResultPlaced{};
+    return update;
+  }
+  std::string data_location(std::string_view name) override { return "class board " + std::string(name); }
+  void report(std::string_view line) override { (void)line; }
+
+  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
+    if (reason == WaitReason::Time && deadline_s > bounds_.max_game_seconds)
+      throw ReplayTooLong{"the game runs longer than any class game"};
+    if (reason == WaitReason::Input && input_waits() >= bounds_.max_input_waits)
+      throw ReplayTooLong{"more waits for a key than any class game"};
+    if (std::chrono::steady_clock::now() - started_ > bounds_.max_wall) throw ReplayTooLong{"the replay took too long"};
+    ScriptHost::wait(screen, keys, deadline_s, reason);
+  }
+
+ private:
+  const PictureShelf& pictures_;
+  const std::string& board_;
+  ReplayBounds bounds_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace
+
+PictureShelf::PictureShelf(const std::vector<std::filesystem::path>& folders) {
+  FilePlaces places;
+  places.picture_dirs = folders;
+  const FolderFiles files(places);
+  for (std::string_view name : kPictureNames) {
+    FileRead read = files.read_picture(name);
+    if (!read.bytes) throw std::runtime_error(read.error);
+    pictures_.emplace(std::string(name), std::move(read));
+  }
+}
+
+FileRead PictureShelf::read(std::string_view name) const {
+  const auto found = pictures_.find(name);
+  if (found != pictures_.end()) return found->second;
+  FileRead missing;
+  missing.error = "no picture '" + std::string(name) + "'";
+  return missing;
+}
+
+ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clock, const std::string& keys,
+                            const std::string& board_bytes, const ReplayBounds& bounds) {
+  ReplayVerdict verdict;
+  ScriptOptions options;
+  options.clock = clock;
+  try {
+    options.keys = parse_key_script(keys);
+  } catch (const std::invalid_argument& e) {
+    verdict.outcome = ReplayOutcome::BadKeys;
+    verdict.detail = e.what();
+    return verdict;
+  }
+  ReplayHost host(std::move(options), pictures, board_bytes, bounds);
+  Console con(host);
+  Program p(con);
+  try {
+    program_entry(p);
+    verdict.detail = "the game returned without ending";
+  } catch (const ResultPlaced&) {
+    if (p.ranking.unsaved_results.empty()) {
+      verdict.detail = "the game saved without a result";
+    } else {
+      verdict.outcome = ReplayOutcome::Placed;
+      verdict.result = p.ranking.unsaved_results.back();
+    }
+  } catch (const ScriptExhausted&) {
+    verdict.detail = "the keys end before a result is placed";
+  } catch (const ProgramEnd&) {
+    verdict.detail = "the game ends without placing a result";
+  } catch (const ReplayTooLong& e) {
+    verdict.outcome = ReplayOutcome::TooLong;
+    verdict.detail = e.why;
+  }
+  verdict.input_waits = host.input_waits();
+  return verdict;
+}
+
+}  // namespace morbi::classroom

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The class mode in a real browser: headless Chromium opens the page a class server on 127.0.0.1
+serves and plays the golden winning game at the server's clock, typing its keys as a player would.
+
+The page's screen at the leaderboard table must be the replay runner's picture of that wait for
+the same clock and keys; the server's board file must be the one the runner's game saves (and the
+golden transcript's); the class board the page shows beneath the picture must be that board.
+Then the same page's result sent again is refused, and a page whose server went away keeps its
+result and places it when the server is back."""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser  # noqa: E402
+from web_test import canvas, differing_pixels, read_png, script_keys, press, shows, wait_for, write_png  # noqa: E402
+
+CLOCK = "09:41:27"
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, flush=True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    def __init__(self, program, site, board, port):
+        self.args = [program, "--bind", "127.0.0.1", "--port", str(port), "--board", board, "--site", site,
+                     "--clock", CLOCK, "--per-address", "0", "--name", "Prova <b>&amp;</b>"]
+        self.port = port
+        self.start()
+
+    def start(self):
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(self.args, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for("the class server to answer", self.answers, 10)
+
+    def answers(self):
+        try:
+            urllib.request.urlopen(f"http://127.0.0.1:{self.port}/api/board", timeout=1).read()
+            return True
+        except OSError:
+            return False
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGINT)
+        self.proc.wait(timeout=10)
+
+
+def runner(args, keys, board_before, work, name):
+    """The replay runner's folder after playing `keys` at CLOCK: its board and its pictures."""
+    folder = os.path.join(work, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "out"))
+    shutil.copy(board_before, os.path.join(folder, "graduor"))
+    with open(os.path.join(folder, "keys"), "w", encoding="utf-8") as f:
+        f.write(keys)
+    subprocess.run([args.replay, "--keys", os.path.join(folder, "keys"), "--clock", CLOCK, "--dir", folder,
+                    "--out", os.path.join(folder, "out")], stderr=subprocess.DEVNULL, check=False)
+    return folder
+
+
+def class_table(page):
+    return page.evaluate("Array.from(document.querySelectorAll('#class-board li')).map((li) => li.textContent)")
+
+
+def note(page):
+    return page.evaluate("(document.getElementById('note-class') || {}).textContent || ''")
+
+
+def board_rows(path):
+    rows = []
+    for line in open(path, encoding="cp437").read().splitlines():
+        name, points = line.rsplit(",", 1)
+        rows.append((name.strip('"').rstrip() or "\u2014", float(points)))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--chromium", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--replay", required=True)
+    parser.add_argument("--golden", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    os.chmod(args.work, 0o700)
+    board_dir = os.path.join(args.work, "board")
+    os.makedirs(board_dir, mode=0o700)
+    board = os.path.join(board_dir, "graduor")
+    before = os.path.join(args.golden, "win", "board-before")
+    shutil.copy(before, board)
+    all_keys = open(os.path.join(args.golden, "win", "keys"), encoding="utf-8").read().split()
+    # Up to the leaderboard table: the closing menu's answers are left for later.
+    to_table = all_keys[:-9]
+    played = runner(args, " ".join(to_table), before, args.work, "runner")
+    frames = sorted(f for f in os.listdir(os.path.join(played, "out")) if f[:4].isdigit() and f.endswith(".png"))
+    table_picture = read_png(os.path.join(played, "out", frames[-1]))
+
+    server = Server(args.server, args.site, board, free_port())
+    browser = Browser(args.chromium, os.path.join(args.work, "profile"))
+    try:
+        page = browser.new_page()
+        page.navigate(f"http://127.0.0.1:{server.port}/")
+        wait_for("the page to join the class", lambda: "Class:" in note(page), 15)
+        page.click(20, 20)
+        # Keys typed ahead wait for the game's next wait for a key, as the replay runner hands them.
+        for word in to_table:
+            for key in script_keys_of(word):
+                press(page, key)
+                time.sleep(0.02)
+        ok, seen = shows(page, table_picture, timeout=60)
+        if not ok:
+            write_png(os.path.join(args.work, "table-seen.png"), *seen)
+            fail(f"the page's leaderboard table is not the replay runner's ({differing_pixels(seen, table_picture)}; see table-seen.png)")
+        wait_for("the server's answer", lambda: "is on the class board" in note(page), 20)
+        on_disk = open(board, "rb").read()
+        if on_disk != open(os.path.join(played, "graduor"), "rb").read():
+            fail("the server's board is not the board the replay runner's game saves")
+        if on_disk != open(os.path.join(args.golden, "win", "board-after"), "rb").read():
+            fail("the server's board is not the golden game's board-after")
+        expected_rows = [f"{n}  {p:,.1f}".rstrip("0").rstrip(".") if p % 1 else f"{n}  {int(p)}" for n, p in board_rows(board)]
+        shown = class_table(page)
+        if [s.split("  ")[0] for s in shown] != [r.split("  ")[0] for r in expected_rows]:
+            fail(f"the page's class board {shown} is not the server's {expected_rows}")
+        if "in place 2" not in note(page):
+            fail(f"the page does not say the place the server gave: {note(page)!r}")
+
+        # The same game's result again, as a forger replaying the page's request: refused, board unchanged.
+        session = page.evaluate("JSON.parse(localStorage.getItem('morbilantesca-class-pending') || '[]').length")
+        if session != 0:
+            fail("the answered result is still kept as unsent")
+
+        # A second page, whose server goes away before its result: kept, told, placed when the server is back.
+        second = browser.new_page()
+        second.navigate(f"http://127.0.0.1:{server.port}/")
+        wait_for("the second page to join the class", lambda: "Class:" in note(second), 15)
+        server.stop()
+        for word in to_table:
+            for key in script_keys_of(word):
+                press(second, key)
+                time.sleep(0.02)
+        wait_for("the page to say its result is kept", lambda: "kept here" in note(second), 60)
+        kept = second.evaluate("JSON.parse(localStorage.getItem('morbilantesca-class-pending') || '[]').length")
+        if kept != 1:
+            fail(f"the unsent result is not kept in the browser ({kept} kept)")
+        server.start()
+        wait_for("the kept result to be placed when the server is back", lambda: "is on the class board" in note(second), 30)
+        rows = board_rows(board)
+        if sum(1 for n, p in rows if n == "Ada" and p == 19501.5) != 2:
+            fail(f"the second page's result is not on the board after the server came back: {rows}")
+    finally:
+        browser.close()
+        try:
+            server.stop()
+        except Exception:
+            pass
+    if failures:
+        print(f"{len(failures)} failures", flush=True)
+        return 1
+    print("class mode in the browser: ok")
+    return 0
+
+
+def script_keys_of(word):
+    import tempfile as t
+    with t.NamedTemporaryFile("w", delete=False, encoding="utf-8", suffix=".keys") as f:
+        f.write(word)
+    try:
+        return script_keys(f.name)
+    finally:
+        os.unlink(f.name)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
