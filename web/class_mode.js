@@ -103,7 +103,7 @@
   let session = null;
   let armed = false;
   let sent = false;
-  const page = { sleep: MorbiPage.sleep, nextKey: MorbiPage.nextKey, filesChanged: MorbiPage.filesChanged, caption: MorbiPage.caption };
+  const page = { sleep: MorbiPage.sleep, nextKey: MorbiPage.nextKey, endUpdate: MorbiPage.endUpdate, caption: MorbiPage.caption };
   MorbiPage.sleep = function (wakeMs, forInput, wakeUp) {
     if (forInput) armed = true;
     return page.sleep(wakeMs, forInput, wakeUp);
@@ -120,9 +120,11 @@
       return code;
     }
   };
-  // The first save of the game is its result (a reset at the closing menu touches only this page's copy).
-  MorbiPage.filesChanged = function () {
-    if (sent || !session) return;
+  // The first save of the game is its result (a reset at the closing menu touches only this page's copy):
+  // the first update of the board in which the program wrote.
+  MorbiPage.endUpdate = function (changed, answer) {
+    page.endUpdate(changed, answer);
+    if (!changed || sent || !session) return;
     sent = true;
     unsent.push({ session, keys: record.join(' ') });
     keep(unsent);
