@@ -1,6 +1,8 @@
 // The page around the game: the canvas, the sound, the keys, the clock, the leaderboard's
-// storage and the bar below the picture. Runs before the game's module starts (emcc --pre-js);
-// the browser host (console/web/web_host_library.js) calls into MorbiPage.
+// storage, the keys on screen (web/key_strip.js) and the bar below the picture, whose choices
+// (captions, palette, sound, keys on screen) the browser keeps for the next visit. Runs before
+// the game's module starts (emcc --pre-js); the browser host (console/web/web_host_library.js)
+// calls into MorbiPage.
 'use strict';
 
 var MorbiPage = (function () {
@@ -40,6 +42,37 @@ var MorbiPage = (function () {
     const line = text.replace(/^morbilantesca: /, '');
     note('report-' + (reports++ % 3), line.charAt(0).toUpperCase() + line.slice(1));
   }
+
+  // ---- The player's choices, kept in the browser's storage for the next visit --------------
+  // Each is read when the page opens; a choice made on the page is written at once, into what
+  // is kept now (another tab may have changed another choice meanwhile). Without the storage
+  // (a private window, a full disk) a choice lasts until the page is closed.
+  const SETTINGS_KEY = 'morbilantesca.page';
+  const SETTING_VALUES = { captions: ['it', 'en', 'off'], palette: ['standard', 'bright'], sound: ['on', 'off'], keys: ['on', 'off'] };
+  function keptSettings() {
+    try {
+      const text = localStorage.getItem(SETTINGS_KEY);
+      if (!text || text.length > 1024) return {};
+      const kept = JSON.parse(text);
+      const valid = {};
+      for (const name in SETTING_VALUES) {
+        if (kept && SETTING_VALUES[name].includes(kept[name])) valid[name] = kept[name];
+      }
+      return valid;
+    } catch (e) {
+      return {};  // no storage, or what is kept is not ours: every choice starts as the default
+    }
+  }
+  const settings = keptSettings();
+  function remember(name, value) {
+    settings[name] = value;
+    try {
+      const kept = keptSettings();
+      kept[name] = value;
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(kept));
+    } catch (e) {}  // kept for this visit only
+  }
+  const setting = (name) => settings[name] || '';
 
   // ---- The clock: stands still while the tab is hidden ---------------------------------------
   const origin = performance.now();
@@ -106,6 +139,7 @@ var MorbiPage = (function () {
   function showCaption() {
     const box = el('caption');
     el('captions').textContent = 'Captions: ' + CAPTION_NAMES[captionChoice];
+    showHostKeys();
     box.hidden = captionChoice === 'off';
     if (box.hidden) return;
     box.lang = captionChoice;
@@ -120,11 +154,48 @@ var MorbiPage = (function () {
     captionChoice = choice in CAPTION_NEXT ? choice : 'off';
     showCaption();
   }
-  function caption(italian, english) {
+  function caption(kind, italian, english) {
     captionText = { it: italian, en: english };
     showCaption();
+    strip.follow(kind);
   }
-  const nextCaptions = () => setCaptions(CAPTION_NEXT[captionChoice]);
+  // A choice the player makes is kept; the one the game starts with is not.
+  function nextCaptions() {
+    setCaptions(CAPTION_NEXT[captionChoice]);
+    remember('captions', captionChoice);
+  }
+
+  // ---- The page's keys, named in the bar ---------------------------------------------------
+  // In the captions' language, or the browser's while they are off; F1 names the other
+  // language's captions in that language's own words, so whoever cannot read these finds them.
+  const HOST_KEYS = {
+    it: (bright, muted) => 'Tasti della pagina: F1 English captions, F11 schermo intero, F12 ' +
+      (bright ? 'colori normali' : 'colori vivaci') + ', Ctrl+M ' + (muted ? 'audio acceso' : 'audio spento') + '.',
+    en: (bright, muted) => 'Page keys: F1 sottotitoli in italiano, F11 full screen, F12 ' +
+      (bright ? 'standard palette' : 'bright palette') + ', Ctrl+M ' + (muted ? 'sound on' : 'sound off') + '.',
+  };
+  function pageLanguage() {
+    if (captionChoice !== 'off') return captionChoice;
+    return /^it\b/i.test(navigator.language || '') ? 'it' : 'en';
+  }
+  function showHostKeys() {
+    const language = pageLanguage();
+    note('keys', HOST_KEYS[language](bright, muted));
+    el('note-keys').lang = language;
+  }
+
+  // ---- The palette: the page's choice, drawn with the next picture -------------------------
+  let bright = false;
+  function paletteChosen(isBright) {
+    bright = isBright;
+    el('palette').textContent = 'Palette: ' + (bright ? 'bright' : 'standard');
+    showHostKeys();
+  }
+  function togglePalette() {
+    paletteChosen(!bright);
+    remember('palette', bright ? 'bright' : 'standard');
+    if (sleeper) wake();  // the game draws the screen again in the new colours, and waits on
+  }
 
   // ---- Waiting ----------------------------------------------------------------------------------
   // A timer sleeps until shortly before the moment; the last few milliseconds pass on messages,
@@ -187,6 +258,11 @@ var MorbiPage = (function () {
       if (!e.repeat) nextCaptions();
       return;
     }
+    if (e.key === 'F12' || (e.ctrlKey && !e.altKey && !e.metaKey && (e.key === 'm' || e.key === 'M'))) {
+      e.preventDefault();  // F12 the palette, Ctrl+M the sound: the page's, from anywhere
+      if (!e.repeat) (e.key === 'F12' ? togglePalette : toggleSound)();
+      return;
+    }
     if (e.target.closest && e.target.closest('#bar')) return;  // the bar's own buttons
     startSound();
     if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
@@ -194,6 +270,7 @@ var MorbiPage = (function () {
       if (!e.repeat) toggleFullscreen();
       return;
     }
+
     if (e.isComposing || e.key === 'Dead') return;
     // The browser's shortcuts stay the browser's; AltGr (Ctrl+Alt on some systems) types.
     if ((e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph')) return;
@@ -203,8 +280,9 @@ var MorbiPage = (function () {
     push(code);
   });
   // Text that comes without a usable key press (an on-screen keyboard, an input method) arrives
-  // as input into a field that is kept empty. A touch on the picture focuses it, which brings up
-  // the on-screen keyboard; with a mouse it stays unfocused, so no caret blinks in an idle tab.
+  // as input into a field that is kept empty. Without the keys on screen a touch on the picture
+  // focuses it, which brings up the on-screen keyboard; with a mouse it stays unfocused, so no
+  // caret blinks in an idle tab.
   const typing = el('typing');
   const typeText = (text) => Array.from(text || '').forEach((c) => push(c.codePointAt(0)));
   typing.addEventListener('beforeinput', (e) => {
@@ -220,9 +298,39 @@ var MorbiPage = (function () {
   });
   let pointer = 'mouse';
   stage.addEventListener('pointerdown', (e) => { pointer = e.pointerType; });
+  // A touch on the picture at a screen that waits for any key is that key.
   stage.addEventListener('click', () => {
-    if (pointer !== 'mouse') typing.focus({ preventScroll: true });
+    if (pointer === 'mouse' || strip.tapPicture()) return;
+    if (!stripShown) typing.focus({ preventScroll: true });
   });
+
+  // ---- The keys on screen -------------------------------------------------------------------
+  // Shown on a touch screen, or as the player chose with the bar's button; the first touch
+  // anywhere shows them on a screen that also has a mouse, unless the player chose otherwise.
+  const strip = MorbiKeyStrip.create(el('keys'), push, () => !!(sleeper && sleeper.forInput));
+  let stripShown = false;
+  function showStrip(shown) {
+    stripShown = shown;
+    el('keys').hidden = !shown;
+    play.classList.toggle('strip', shown);
+    el('touch-keys').textContent = 'Keys on screen: ' + (shown ? 'on' : 'off');
+    const invitation = el('note-sound');
+    if (invitation && SOUND_INVITATIONS.includes(invitation.textContent)) note('sound', SOUND_INVITATIONS[shown ? 1 : 0]);
+    fit();
+  }
+  const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+  const touchFirst = () => !!(coarse && coarse.matches);
+  const stripByDevice = () => {
+    if (!settings.keys) showStrip(touchFirst() || stripShown);
+  };
+  if (coarse && coarse.addEventListener) coarse.addEventListener('change', stripByDevice);
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch' && !settings.keys && !stripShown) showStrip(true);
+  }, true);
+  function toggleStrip() {
+    showStrip(!stripShown);
+    remember('keys', stripShown ? 'on' : 'off');
+  }
   window.addEventListener('paste', (e) => {
     const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
     const chars = Array.from(text.replace(/\r\n?/g, '\n'));
@@ -233,7 +341,10 @@ var MorbiPage = (function () {
 
   // ---- Sound ----------------------------------------------------------------------------------
   // Browsers let a page sound only after the player's first key or click.
+  const SOUND_INVITATIONS = ['Click or press a key for sound.', 'Tap the screen or press a key for sound.'];
   let audio = null;
+  let master = null;   // every voice goes through it: muting silences even a tone already sounding
+  let muted = params.has('mute') || settings.sound === 'off';
   let offset = null;   // page sound clock = game clock + offset
   let scheduledTo = 0; // sound-clock time of the end of the last tone scheduled
   let tones = 0;
@@ -248,7 +359,21 @@ var MorbiPage = (function () {
       return;
     }
     audio = new Context();
+    master = audio.createGain();
+    master.gain.value = muted ? 0 : 1;
+    master.connect(audio.destination);
     audio.resume().then(() => note('sound', ''));
+  }
+  // The page's sound on and off: the game plays on as before, its tones unheard.
+  function toggleSound() {
+    muted = !muted;
+    remember('sound', muted ? 'off' : 'on');
+    showSound();
+    if (master) master.gain.setTargetAtTime(muted ? 0 : 1, audio.currentTime, 0.005);
+  }
+  function showSound() {
+    el('sound').textContent = 'Sound: ' + (muted ? 'off' : 'on');
+    showHostKeys();
   }
   function tone(startS, hz, seconds) {
     if (log) logged(log.tones, [performance.now(), startS, hz, seconds]);
@@ -273,7 +398,7 @@ var MorbiPage = (function () {
     level.gain.linearRampToValueAtTime(AMPLITUDE, full);
     level.gain.setValueAtTime(AMPLITUDE, end);
     level.gain.linearRampToValueAtTime(0, end + RAMP_S);
-    voice.connect(level).connect(audio.destination);
+    voice.connect(level).connect(master);
     voice.start(begin);
     voice.stop(end + 2 * RAMP_S);
     ++tones;
@@ -289,7 +414,7 @@ var MorbiPage = (function () {
     voice.frequency.value = 1760;
     level.gain.value = 0;
     level.gain.setValueCurveAtTime(blipWindow, audio.currentTime, 0.04);
-    voice.connect(level).connect(audio.destination);
+    voice.connect(level).connect(master);
     voice.start();
     voice.stop(audio.currentTime + 0.05);
   }
@@ -445,6 +570,7 @@ var MorbiPage = (function () {
   let over = false;
   function ended(status, why) {
     over = true;
+    strip.ended();
     note('end', why ? 'The game stopped: ' + why + '. Reload the page to start again.' : 'The game has ended. Reload the page to play again.');
   }
 
@@ -456,14 +582,19 @@ var MorbiPage = (function () {
     });
   }
   button('captions', nextCaptions);
+  button('palette', togglePalette);
+  button('sound', toggleSound);
   button('fullscreen', toggleFullscreen);
+  button('touch-keys', toggleStrip);
   button('download', download);
   button('upload', () => el('upload-file').click());
   el('upload-file').addEventListener('change', (e) => {
     upload(e.target.files[0]);
     e.target.value = '';
   });
-  fit();
+  showSound();
+  showStrip(settings.keys ? settings.keys === 'on' : touchFirst());
+  strip.follow('');
 
   if (typeof WebAssembly !== 'object') note('end', 'This browser cannot run the game (it lacks WebAssembly); a current Chrome, Edge, Firefox or Safari can.');
   Module['onAbort'] = (what) => ended(1, /fetching of the wasm/.test(String(what))
@@ -483,12 +614,14 @@ var MorbiPage = (function () {
   return {
     now, show, sleep, nextKey, tone, blip, ended, log, filesChanged: boardChanged,
     captions: setCaptions, caption, locale: () => navigator.language || '',
+    setting, paletteChosen, bright: () => bright,
     // What a test or a teacher's console can look at.
     probe: () => ({
       frames, tones, blips, consumed, pending: keys.length, over, stored,
       waitingForKey: !!(sleeper && sleeper.forInput),
       sound: audio ? audio.state : 'off',
       captions: captionChoice,
+      palette: bright ? 'bright' : 'standard', muted, keys: stripShown ? strip.layout() : '',
     }),
   };
 })();
