@@ -8,8 +8,9 @@
 var MorbiKeyStrip = (function () {
   const ENTER = 13;
   const BACKSPACE = 8;
-  // A tap this soon after the screen changed is taken for the second tap of a double tap on the
-  // screen before it, and not as a key: one tap answers one pause.
+  // A tap this soon after the keys changed (or after a new screen that waits for any key) is
+  // taken for the second tap of a double tap aimed at what was there before, and is no key: one
+  // tap answers one pause, and a double tap on Continue types no letter of the name after it.
   const SETTLE_MS = 250;
   // The accented letters a name may hold (the old code page's à è é ì á í ó ú; not ò or ù).
   const NAME_ACCENTS = ['à', 'á', 'è', 'é', 'ì', 'í', 'ó', 'ú'];
@@ -114,7 +115,7 @@ var MorbiKeyStrip = (function () {
         return draw(layout);
       }
       if (action === 'wait') return;
-      if (action === 'continue' && !(waiting() && settled())) return;
+      if (!settled() || (action === 'continue' && !waiting())) return;
       const code = Number(b.dataset.code);
       const capital = layout === 'name' && code >= 65 && code <= 90;
       push(code);  // the game may take it at once, and its next caption redraw the strip
@@ -129,8 +130,9 @@ var MorbiKeyStrip = (function () {
       follow(nextKind) {
         if (nextKind === kind) return;
         kind = nextKind;
-        changedAt = performance.now();
-        draw(layoutOf(kind));
+        const next = layoutOf(kind);
+        if (next !== layout || next === 'continue') changedAt = performance.now();
+        if (next !== layout) draw(next);  // the same keys stay under the finger
       },
       /// A tap on the picture: at a screen that waits for any key, that key.
       tapPicture() {

@@ -169,10 +169,10 @@ var MorbiPage = (function () {
   // In the captions' language, or the browser's while they are off; F1 names the other
   // language's captions in that language's own words, so whoever cannot read these finds them.
   const HOST_KEYS = {
-    it: (bright, muted) => 'Tasti della pagina: F1 English captions, F11 schermo intero, F12 ' +
-      (bright ? 'colori normali' : 'colori vivaci') + ', Ctrl+M ' + (muted ? 'audio acceso' : 'audio spento') + '.',
-    en: (bright, muted) => 'Page keys: F1 sottotitoli in italiano, F11 full screen, F12 ' +
-      (bright ? 'standard palette' : 'bright palette') + ', Ctrl+M ' + (muted ? 'sound on' : 'sound off') + '.',
+    it: (bright, muted) => 'Tasti della pagina: F1 English captions \u00b7 F11 schermo intero \u00b7 F12 ' +
+      (bright ? 'colori normali' : 'colori vivaci') + ' \u00b7 F10 ' + (muted ? 'audio s\u00ec' : 'audio no'),
+    en: (bright, muted) => 'Page keys: F1 twice: sottotitoli in italiano \u00b7 F11 full screen \u00b7 F12 ' +
+      (bright ? 'standard palette' : 'bright palette') + ' \u00b7 F10 ' + (muted ? 'unmute' : 'mute'),
   };
   function pageLanguage() {
     if (captionChoice !== 'off') return captionChoice;
@@ -235,7 +235,7 @@ var MorbiPage = (function () {
   const EXTENDED = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
     PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67,  // F10 is the sound's
   };
   function push(code) {
     keys.push(code);
@@ -258,8 +258,8 @@ var MorbiPage = (function () {
       if (!e.repeat) nextCaptions();
       return;
     }
-    if (e.key === 'F12' || (e.ctrlKey && !e.altKey && !e.metaKey && (e.key === 'm' || e.key === 'M'))) {
-      e.preventDefault();  // F12 the palette, Ctrl+M the sound: the page's, from anywhere
+    if (e.key === 'F12' || e.key === 'F10') {
+      e.preventDefault();  // F12 the palette, F10 the sound: the page's, as the window's, from anywhere
       if (!e.repeat) (e.key === 'F12' ? togglePalette : toggleSound)();
       return;
     }
@@ -362,6 +362,18 @@ var MorbiPage = (function () {
     master = audio.createGain();
     master.gain.value = muted ? 0 : 1;
     master.connect(audio.destination);
+    if (log) {
+      // What reaches the speakers, measured once log.listen() is called: log.peak is the loudest
+      // sample since it was last set to 0.
+      const meter = audio.createAnalyser();
+      const samples = new Float32Array(meter.fftSize);
+      master.connect(meter);
+      log.peak = 0;
+      log.listen = () => setInterval(() => {
+        meter.getFloatTimeDomainData(samples);
+        for (const v of samples) log.peak = Math.max(log.peak, Math.abs(v));
+      }, 10);
+    }
     audio.resume().then(() => note('sound', ''));
   }
   // The page's sound on and off: the game plays on as before, its tones unheard.
@@ -369,7 +381,12 @@ var MorbiPage = (function () {
     muted = !muted;
     remember('sound', muted ? 'off' : 'on');
     showSound();
-    if (master) master.gain.setTargetAtTime(muted ? 0 : 1, audio.currentTime, 0.005);
+    if (master) {  // a fade of a few milliseconds: no click, and then wholly silent
+      const at = audio.currentTime;
+      master.gain.cancelScheduledValues(at);
+      master.gain.setValueAtTime(muted ? 1 : 0, at);
+      master.gain.linearRampToValueAtTime(muted ? 0 : 1, at + RAMP_S);
+    }
   }
   function showSound() {
     el('sound').textContent = 'Sound: ' + (muted ? 'off' : 'on');
@@ -621,7 +638,8 @@ var MorbiPage = (function () {
       waitingForKey: !!(sleeper && sleeper.forInput),
       sound: audio ? audio.state : 'off',
       captions: captionChoice,
-      palette: bright ? 'bright' : 'standard', muted, keys: stripShown ? strip.layout() : '',
+      palette: bright ? 'bright' : 'standard', muted,
+      keys: stripShown ? strip.layout() : '',
     }),
   };
 })();
