@@ -35,15 +35,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, BrowserError, Page  # noqa: E402
-from web_test import (CLOCK, differing_pixels, page_caption, probe, read_png, replay_caption, shows,  # noqa: E402
-                      wait_for, write_png)
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message, flush=True)
+from web_test import (CLOCK, differing_pixels, fail, page_caption, page_errors, probe, read_png,  # noqa: E402
+                      replay_caption, shows, summary, wait_for, write_png)
 
 
 # ---- The taps --------------------------------------------------------------------------------------
@@ -494,19 +487,9 @@ def main():
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:
-        while not browser.events.empty():
-            event = browser.events.get()
-            if event.get("method") == "Runtime.exceptionThrown":
-                details = event["params"]["exceptionDetails"]
-                fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
+        page_errors(browser)
         browser.close()
-    for name, value in figures.items():
-        print(f"  {name}: {value}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all touch checks passed")
-    return 0
+    return summary(figures, "touch")
 
 
 if __name__ == "__main__":

@@ -581,6 +581,26 @@ def check_captions(browser, url):
         fail("F1 reached the game as a key")
 
 
+def page_errors(browser):
+    """A failure for every exception a page threw."""
+    while not browser.events.empty():
+        event = browser.events.get()
+        if event.get("method") == "Runtime.exceptionThrown":
+            details = event["params"]["exceptionDetails"]
+            fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
+
+
+def summary(figures, what):
+    """Prints the figures and the failures' count; the exit status."""
+    for name, value in figures.items():
+        print(f"  {name}: {value}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print(f"all {what} checks passed")
+    return 0
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -631,20 +651,10 @@ def main():
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:
-        while not browser.events.empty():
-            event = browser.events.get()
-            if event.get("method") == "Runtime.exceptionThrown":
-                details = event["params"]["exceptionDetails"]
-                fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
+        page_errors(browser)
         browser.close()
         server.shutdown()
-    for name, value in figures.items():
-        print(f"  {name}: {value}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all browser checks passed")
-    return 0
+    return summary(figures, "browser")
 
 
 if __name__ == "__main__":
