@@ -270,7 +270,6 @@ var MorbiPage = (function () {
       if (!e.repeat) toggleFullscreen();
       return;
     }
-
     if (e.isComposing || e.key === 'Dead') return;
     // The browser's shortcuts stay the browser's; AltGr (Ctrl+Alt on some systems) types.
     if ((e.ctrlKey || e.metaKey) && !e.getModifierState('AltGraph')) return;
@@ -303,6 +302,13 @@ var MorbiPage = (function () {
     if (pointer === 'mouse' || strip.tapPicture()) return;
     if (!stripShown) typing.focus({ preventScroll: true });
   });
+  window.addEventListener('paste', (e) => {
+    const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
+    const chars = Array.from(text.replace(/\r\n?/g, '\n'));
+    note('paste', chars.length > PASTE_LIMIT ? 'Only the first ' + PASTE_LIMIT + ' characters of the paste are typed.' : '');
+    for (const c of chars.slice(0, PASTE_LIMIT)) push((c === '\n' ? 13 : c.codePointAt(0)) | PASTED);
+    e.preventDefault();
+  });
 
   // ---- The keys on screen -------------------------------------------------------------------
   // Shown on a touch screen, or as the player chose with the bar's button; the first touch
@@ -331,13 +337,6 @@ var MorbiPage = (function () {
     showStrip(!stripShown);
     remember('keys', stripShown ? 'on' : 'off');
   }
-  window.addEventListener('paste', (e) => {
-    const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
-    const chars = Array.from(text.replace(/\r\n?/g, '\n'));
-    note('paste', chars.length > PASTE_LIMIT ? 'Only the first ' + PASTE_LIMIT + ' characters of the paste are typed.' : '');
-    for (const c of chars.slice(0, PASTE_LIMIT)) push((c === '\n' ? 13 : c.codePointAt(0)) | PASTED);
-    e.preventDefault();
-  });
 
   // ---- Sound ----------------------------------------------------------------------------------
   // Browsers let a page sound only after the player's first key or click.
