@@ -154,11 +154,13 @@ var MorbiPage = (function () {
     captionChoice = choice in CAPTION_NEXT ? choice : 'off';
     showCaption();
   }
-  function caption(kind, italian, english) {
+  function caption(italian, english) {
     captionText = { it: italian, en: english };
     showCaption();
-    strip.follow(kind);
   }
+  // The caption's kind line ("question test=1 slot=1 sphere=1 asks=position"), which says what
+  // the game waits for: the keys on screen follow it.
+  const captionKind = (kind) => strip.follow(kind);
   // A choice the player makes is kept; the one the game starts with is not.
   function nextCaptions() {
     setCaptions(CAPTION_NEXT[captionChoice]);
@@ -629,7 +631,7 @@ var MorbiPage = (function () {
 
   return {
     now, show, sleep, nextKey, tone, blip, ended, log, filesChanged: boardChanged,
-    captions: setCaptions, caption, locale: () => navigator.language || '',
+    captions: setCaptions, caption, captionKind, locale: () => navigator.language || '',
     setting, paletteChosen, bright: () => bright,
     // What a test or a teacher's console can look at.
     probe: () => ({

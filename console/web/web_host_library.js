@@ -28,7 +28,8 @@ mergeInto(LibraryManager.library, {
     MorbiPage.captions(UTF8ToString(choice));
   },
   morbi_page_caption: function (kind, italian, english) {
-    MorbiPage.caption(UTF8ToString(kind), UTF8ToString(italian), UTF8ToString(english));
+    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english));
+    MorbiPage.captionKind(UTF8ToString(kind));
   },
   morbi_page_locale: function (buffer, size) {
     stringToUTF8(MorbiPage.locale(), buffer, size);
