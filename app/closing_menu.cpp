@@ -9,7 +9,8 @@
 namespace morbi {
 namespace {
 
-// Only a line of exactly "S" or "s" is a yes; anything else, the empty line included, is a no.
+// Only a line of exactly "S" or "s" is a yes (the line input has taken off the blanks around
+// it); anything else, the empty line included, is a no.
 bool is_yes(const std::string& answer) { return answer == "S" || answer == "s"; }
 
 bool ask(Console& con, int row, int col, std::string_view prompt, cues::MenuAsk what) {

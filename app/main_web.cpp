@@ -17,6 +17,7 @@
 #include "console/web/web_host.h"
 #include "platform/file_places.h"
 #include "ranking/board.h"
+#include "ranking/leaderboard.h"
 
 extern "C" void morbi_page_ended(int status, const char* why);
 
@@ -34,8 +35,14 @@ morbi::PlaceInputs page_places() {
   return in;
 }
 
+// A parameter as the page's one line about it shows it.
+std::string shortened(const std::string& text) {
+  constexpr std::size_t kShown = 40;
+  return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}
+
 // The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
-// "?lesson" as --lesson), read by the same table as the window's command line. One that is not
+// "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
 // understood is reported on the page and the game plays without it.
 morbi::ProgramOptions page_options(int argc, char** argv) {
   morbi::ProgramOptions options;
@@ -48,7 +55,8 @@ morbi::ProgramOptions page_options(int argc, char** argv) {
     try {
       morbi::apply_option(specs, name, value ? std::optional<std::string_view>(*value) : std::nullopt);
     } catch (const morbi::OptionError& e) {
-      std::cerr << "morbilantesca: ?" << name << (value ? "=" + *value : "") << " is left out (" << e.what() << ")\n";
+      std::cerr << "morbilantesca: ?" << shortened(name) << (value ? "=" + shortened(*value) : "") << " is left out ("
+                << e.what() << ")\n";
     }
   }
   return options;
@@ -67,21 +75,29 @@ int run(int argc, char** argv) {
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
+  p.start.lab = options.lab;
+  // A result the browser's storage refused is kept by the game and saved again (merged with
+  // the board as it is stored then) once storage takes it.
+  host.on_unstored([&]() {
+    if (!p.ranking.unsaved_results.empty()) morbi::save_leaderboard(con, p.ranking);
+  });
+  int status = 0;
   try {
     morbi::program_entry(p);
+    throw std::runtime_error("the program returned without ending");
   } catch (const morbi::ProgramEnd& end) {
-    return end.status;
+    status = end.status;
   }
-  throw std::runtime_error("the program returned without ending");
+  morbi_page_ended(status, "");
+  host.keep_storing();
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    const int status = run(argc, argv);
-    morbi_page_ended(status, "");
-    return status;
+    return run(argc, argv);
   } catch (const morbi::ProgramEnd& end) {
     morbi_page_ended(end.status, "");
     return end.status;

@@ -93,6 +93,7 @@ int run(const morbi::ProgramOptions& options) {
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
+  p.start.lab = options.lab;
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {

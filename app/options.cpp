@@ -54,6 +54,8 @@ std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
       {"help", 'h', "", "show this help and end", [&o](std::string_view) { o.help = true; }},
       {"version", 'V', "", "show the name and version and end", [&o](std::string_view) { o.version = true; }},
       {"lesson", 0, "", "straight to the lesson after the title page", [&o](std::string_view) { o.lesson = true; }},
+      {"lab", 0, "", "the observer lab: what each output tells, the estimator's speed",
+       [&o](std::string_view) { o.lab = true; }},
       {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
        [&o](std::string_view v) {
          if (!valid_clock(v)) throw OptionError("--clock " + quoted(v) + " is not a time HH:MM:SS");

@@ -22,6 +22,7 @@ struct ProgramOptions {
   bool help = false;
   bool version = false;
   bool lesson = false;                    // straight to the lesson after the title page
+  bool lab = false;                       // the observer lab instead of the game
   std::optional<std::string> clock;       // "HH:MM:SS": the time of day the start-up reads
   bool no_march = false;                  // the march skipped as if a key had been typed ahead
   std::optional<bool> fullscreen;         // --fullscreen (true) or --window (false)

@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "game/quiz.h"
+#include "lab/lab.h"
 #include "lesson/lesson.h"
 
 namespace morbi {
@@ -14,6 +15,12 @@ namespace {
 }  // namespace
 
 void program_entry(Program& p) {
+  if (p.start.lab) {
+    // The lab for a class: no title and no march, straight to its first screen.
+    p.con.key_labels_off();
+    run_observer_lab(p.con);
+    end_program(p);
+  }
   start_up(p);
   if (p.start.lesson_only) {
     // The lesson for a class: it ends as a lesson chosen from the closing menu does.

@@ -20,6 +20,7 @@ inline constexpr std::string_view kTitlePageFile = "tavorin";
 struct StartChoices {
   bool lesson_only = false;  // after the start-up straight to the lesson, then the reset question
   bool skip_march = false;   // the start-up's poll finds a key typed ahead (none is left over)
+  bool lab = false;          // the observer lab in place of the game, then the program ends
 };
 
 struct Program {

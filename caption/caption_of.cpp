@@ -1,20 +1,16 @@
 // The cue's caption: its kind, and its lines in Italian and in English, composed the same way
 // for both languages from each language's table of words.
 #include <cmath>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "caption/amounts.h"
 #include "caption/cue_kind.h"
 #include "caption/typed_text.h"
 #include "caption/words.h"
 #include "console/cp437.h"
-#include "console/float_text.h"
-#include "console/number_form.h"
 
 namespace morbi::cues {
 namespace {
@@ -51,31 +47,6 @@ std::string shown(std::string_view cp437) {
   // Long enough for any reply or stake worth reading, short enough to leave the sentence whole.
   constexpr std::size_t kTypedShown = 10;
   return shortened(typed_as_utf8(cp437), kTypedShown);
-}
-
-/// An amount of lire: whole lire as whole numbers, fractions as typed with a point, a minus
-/// when negative. An amount no stake can make in practice (a stake of 1e-45 lire) keeps three
-/// significant digits, so it still fits its sentence.
-std::string lire_number(float amount) {
-  if (!std::isfinite(amount)) return "?";
-  std::string text = float_to_fixed(amount);
-  if (text.size() <= 10) return text;
-  std::ostringstream out;
-  out.imbue(std::locale::classic());  // a point for the decimals, whatever the user's locale
-  out << std::setprecision(3) << amount;
-  return out.str();
-}
-
-/// An amount of lire with its unit, in the language's words.
-std::string lire(const Words& words, float amount) {
-  return lire_number(amount) + " " + std::string(amount == 1 || amount == -1 ? words.lira : words.lire);
-}
-
-/// An amount of lire as a result screen shows it: rounded to whole lire as its field rounds it.
-std::string screen_lire(const Words& words, float amount) {
-  std::string text = formatted_number("#", amount);
-  if (text.front() == '%') text.erase(0, 1);
-  return text + " " + std::string(text == "1" ? words.lira : words.lire);
 }
 
 /// The template with each "{name}" replaced by its value, or by the common {press} and {yes_no}.
@@ -134,6 +105,38 @@ const Lines& by_enum(const std::array<Lines, N>& table, E value) {
   return table[i < N ? i : 0];
 }
 
+/// The place on the leaderboard as the language counts it ("2nd", "2°").
+std::string ordinal(const Words& words, int place) {
+  const int last = place % 10;
+  const bool teen = place % 100 >= 11 && place % 100 <= 13;
+  const std::size_t suffix = !teen && last >= 1 && last <= 3 ? static_cast<std::size_t>(last - 1) : 3;
+  return std::to_string(place) + std::string(words.ordinal[suffix]);
+}
+
+/// The whole number a stake typed as "1.000" would be with its point read as a thousands
+/// mark: a point after one to three digits (the first not a 0) and before exactly three. Empty
+/// for any other text.
+std::string point_as_thousands(std::string_view typed) {
+  if (!typed.empty() && typed.front() == '+') typed.remove_prefix(1);
+  const std::size_t point = typed.find('.');
+  if (point < 1 || point > 3 || typed.size() != point + 4 || typed.front() == '0') return {};
+  std::string digits;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (i == point) continue;
+    if (typed[i] < '0' || typed[i] > '9') return {};
+    digits += typed[i];
+  }
+  return digits;
+}
+
+/// What the player staked, said plainly when a point in it stood where a thousands mark would
+/// ("you staked 1 lira, not 1000"); empty when it needs no word.
+std::string stake_misread(const Words& words, float stake, std::string_view typed) {
+  const std::string meant = point_as_thousands(typed);
+  if (meant.empty()) return {};
+  return fill(words.staked_point, words, {{"stake", lire(words, stake)}, {"meant", meant}, {"typed", shown(typed)}});
+}
+
 std::string test_name(const Words& words, int test) {
   if (test <= 0) return std::string(words.example_test);
   return fill(words.scored_test, words, {{"number", std::to_string(test)}});
@@ -157,12 +160,15 @@ struct Compose {
   std::vector<std::string> operator()(const KeyPause& c) const {
     return compose(by_enum(w.pause, c.screen), w, {{"detail", file_fault(w, c.detail)}});
   }
-  std::vector<std::string> operator()(const Passing& c) const { return compose(by_enum(w.moment, c.moment), w, {}); }
+  std::vector<std::string> operator()(const Passing& c) const {
+    return compose(by_enum(w.moment, c.moment), w,
+                   {{"next", std::string(c.lesson_next ? w.next_lesson : w.next_introduction)}});
+  }
   std::vector<std::string> operator()(const HiddenRun& c) const {
     return compose(w.hidden_run, w, {{"test", test_name(w, c.test)}});
   }
   std::vector<std::string> operator()(const Replay& c) const {
-    return compose(w.replay, w, {{"test", test_name(w, c.test)}});
+    return compose(w.replay, w, {{"test", test_name(w, c.test)}, {"note", stake_misread(w, c.stake, c.stake_typed)}});
   }
   std::vector<std::string> operator()(const NameEntry& c) const {
     return compose(c.first_game ? w.name_entry_first : w.name_entry_again, w, {});
@@ -192,14 +198,15 @@ struct Compose {
     std::string note(w.stake_rule);
     if (c.refused) {
       const auto fault = static_cast<std::size_t>(c.refused->fault);
-      note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < 3 ? fault : 0], w,
-                  {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
+      note = fill(
+          c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < w.stake_fault.size() ? fault : 0], w,
+          {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
     }
     return compose(w.stake, w, {{"limit", lire(w, c.limit)}, {"winnings", lire(w, c.winnings)}, {"note", note}});
   }
   std::vector<std::string> operator()(const ReplayAhead& c) const {
-    const std::string staked =
-        c.betting ? fill(w.staked_bet, w, {{"stake", lire(w, c.stake)}}) : std::string(w.staked_example);
+    std::string staked = c.betting ? stake_misread(w, c.stake, c.stake_typed) : std::string(w.staked_example);
+    if (c.betting && staked.empty()) staked = fill(w.staked_bet, w, {{"stake", lire(w, c.stake)}});
     return compose(w.replay_ahead, w,
                    {{"answer1", std::string(phrase(w.answer, c.asked[0], c.answers[0]))},
                     {"answer2", std::string(phrase(w.answer, c.asked[1], c.answers[1]))},
@@ -214,8 +221,7 @@ struct Compose {
                    {{"head", std::string(w.verdict_head[head])},
                     {"effect", fill(w.verdict_effect[effect], w,
                                     {{"stake", lire(w, c.stake)}, {"winnings", lire(w, c.winnings)}})},
-                    {"truth1", std::string(phrase(w.truth, c.asked[0], c.truths[0]))},
-                    {"truth2", std::string(phrase(w.truth, c.asked[1], c.truths[1]))}});
+                    {"truths", truths(c)}});
   }
   std::vector<std::string> operator()(const Winnings& c) const {
     return compose(w.winnings, w, {{"amount", screen_lire(w, c.amount)}});
@@ -224,20 +230,40 @@ struct Compose {
     return compose(w.loss, w, {{"amount", screen_lire(w, std::fabs(c.amount))}});
   }
   std::vector<std::string> operator()(const Podium& c) const {
-    return compose(w.podium, w, {{"place", std::to_string(c.place)}});
+    return compose(w.podium, w, {{"place", ordinal(w, c.place)}});
   }
   std::vector<std::string> operator()(const Leaderboard& c) const {
     const std::string where =
-        c.place > 0 ? fill(w.placed, w, {{"place", std::to_string(c.place)}}) : std::string(w.not_placed);
+        c.place > 0 ? fill(w.placed, w, {{"place", ordinal(w, c.place)}}) : std::string(w.not_placed);
     const std::string saving =
         c.save_fault.empty() ? std::string(w.saved) : fill(w.not_saved, w, {{"reason", file_fault(w, c.save_fault)}});
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
   std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(by_enum(w.menu, c.ask), w, {}); }
   std::vector<std::string> operator()(const LessonPage& c) const {
+    Values figures;
+    for (const PageFigure& f : c.figures) figures.push_back({f.name, f.text});
     if (c.page >= 1 && c.page <= static_cast<int>(w.lesson_page.size()))
-      return compose(w.lesson_page[static_cast<std::size_t>(c.page - 1)], w, {});
+      return compose(w.lesson_page[static_cast<std::size_t>(c.page - 1)], w, figures);
     return compose(w.lesson_page_other, w, {{"page", std::to_string(c.page)}});
+  }
+
+  /// What the final state was for both questions. A position decided by less than a pixel is
+  /// said so, and then every position in the shorter phrase that leaves room for it; two such
+  /// are said so once.
+  std::string truths(const Verdict& c) const {
+    const auto close = [&](std::size_t i) { return c.within_a_pixel[i] && c.asked[i].quantity == Quantity::Position; };
+    const bool any_close = close(0) || close(1);
+    const auto truth = [&](std::size_t i) {
+      if (!any_close || c.asked[i].quantity != Quantity::Position)
+        return std::string(phrase(w.truth, c.asked[i], c.truths[i]));
+      return std::string(w.truth_close[sphere_index(c.asked[i])][code_index(c.truths[i])]);
+    };
+    std::string out = truth(0);
+    if (close(0) && !close(1)) out += w.by_less_than_a_pixel;
+    out += "; " + truth(1);
+    if (close(1)) out += close(0) ? w.both_by_less_than_a_pixel : w.by_less_than_a_pixel;
+    return out;
   }
 
   std::string question_text(const Asked& a) const {

@@ -47,6 +47,7 @@ const char* fault_name(StakeFault f) {
     case StakeFault::NotANumber: return "not-a-number";
     case StakeFault::DecimalMark: return "decimal-mark";
     case StakeFault::OutOfRange: return "out-of-range";
+    case StakeFault::ThousandsMark: return "thousands-mark";
   }
   return "?";
 }
@@ -69,7 +70,9 @@ struct Kind {
     if (!c.detail.empty()) s += " detail=" + typed_as_utf8(c.detail);
     return s;
   }
-  std::string operator()(const Passing& c) const { return std::string("passing moment=") + moment_name(c.moment); }
+  std::string operator()(const Passing& c) const {
+    return std::string("passing moment=") + moment_name(c.moment) + (c.lesson_next ? " next=lesson" : "");
+  }
   std::string operator()(const HiddenRun& c) const { return "hidden-run test=" + std::to_string(c.test); }
   std::string operator()(const Replay& c) const { return "replay test=" + std::to_string(c.test); }
   std::string operator()(const NameEntry& c) const {
@@ -101,7 +104,10 @@ struct Kind {
     return "verdict test=" + std::to_string(c.test) + " right=" + (c.right ? "yes" : "no") +
            " first: " + asked_text(c.asked[0]) + " second: " + asked_text(c.asked[1]) + " answers=" + two(c.answers) +
            " truths=" + two(c.truths) + " betting=" + (c.betting ? "yes" : "no") + " stake=" + number(c.stake) +
-           " winnings=" + number(c.winnings);
+           " winnings=" + number(c.winnings) +
+           (c.within_a_pixel[0] || c.within_a_pixel[1]
+                ? " within-a-pixel=" + two({c.within_a_pixel[0] ? 1 : 0, c.within_a_pixel[1] ? 1 : 0})
+                : "");
   }
   std::string operator()(const Winnings& c) const { return "winnings amount=" + number(c.amount); }
   std::string operator()(const Loss& c) const { return "loss amount=" + number(c.amount); }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "console/console.h"
 
@@ -58,6 +59,7 @@ enum class Moment : std::uint8_t {
 };
 struct Passing {
   Moment moment = Moment::TitleMarch;
+  bool lesson_next = false;  // the title march or page: the lesson follows, not the introduction
 };
 
 /// The hidden run of a test: only the cart is seen (test 0 is the example).
@@ -67,6 +69,8 @@ struct HiddenRun {
 /// The replay of the same motion with the pendulum shown.
 struct Replay {
   int test = 0;
+  float stake = 0;
+  std::string stake_typed{};  // the stake as typed ("1.000"), CP437; empty when no stake was asked
 };
 
 // ---- The game -------------------------------------------------------------------------------
@@ -98,9 +102,10 @@ struct Question {
 };
 
 enum class StakeFault : std::uint8_t {
-  NotANumber,   // "abc", an empty line, "1e999"
-  DecimalMark,  // a number written with more than one decimal mark ("1,000.5", "0,5,3")
-  OutOfRange,   // 0 or less, or more than 10000 ("20000", "-5")
+  NotANumber,     // "abc", an empty line
+  DecimalMark,    // a number written with more than one decimal mark ("1,000.5", "0,5,3", "0.5.3")
+  OutOfRange,     // 0 or less, or more than 10000 ("20000", "-5", "1e999")
+  ThousandsMark,  // a comma grouping thousands ("1,000", "1,000,000")
 };
 struct RefusedStake {
   StakeFault fault = StakeFault::NotANumber;
@@ -121,6 +126,7 @@ struct ReplayAhead {
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   bool betting = false;
   float stake = 0;
+  std::string stake_typed{};  // the stake as typed, CP437
 };
 
 /// The verdict under the replay's last frame, from the same final state.
@@ -133,6 +139,9 @@ struct Verdict {
   bool betting = false;
   float stake = 0;
   float winnings = 0;  // W after the stake was settled
+  // A position decided by less than a pixel: the sphere within half a screen pixel of its
+  // vertical in the final state, by question.
+  std::array<bool, 2> within_a_pixel{};
 };
 
 struct Winnings {
@@ -157,9 +166,16 @@ struct MenuQuestion {
   MenuAsk ask = MenuAsk::PlayAgain;
 };
 
-/// Page 1 to 7 of the lesson.
+/// A figure a lesson page shows, by the name its caption knows it ("gains"), as the page
+/// writes it ("-30.3, -323.65, ...").
+struct PageFigure {
+  std::string name;
+  std::string text;
+};
+/// Page 1 to 7 of the lesson, with the figures its caption states, taken from what the page draws.
 struct LessonPage {
   int page = 1;
+  std::vector<PageFigure> figures{};
 };
 
 using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestListing, Question, Stake, ReplayAhead,

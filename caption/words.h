@@ -20,21 +20,28 @@ using SpherePhrases = std::array<std::array<std::array<std::string_view, 2>, 2>,
 
 struct Words {
   // An amount of lire ({limit}, {winnings}, {stake}, {amount}) is followed by its unit.
-  std::string_view lira;    // after 1 and -1
-  std::string_view lire;    // after any other amount
-  std::string_view press;   // "Press any key to continue"
-  std::string_view yes_no;  // only "S" or "s" is yes
+  std::string_view lira;                    // after 1 and -1
+  std::string_view lire;                    // after any other amount
+  std::string_view under_a_cent;            // an amount above 0 that rounds to no cent, unit included
+  std::string_view under_a_cent_below;      // the same below 0
+  std::string_view under_half_a_lira;       // a result the screen's whole-lire field shows as 0
+  std::string_view shown_as;                // {shown}: a result screen's figure where it differs
+  std::array<std::string_view, 4> ordinal;  // after a place ending in 1, 2, 3 (not 11 to 13), any other
+  std::string_view press;                   // "Press any key to continue"
+  std::string_view yes_no;                  // only "S" or "s" is yes
 
   // Screens that wait for a key, by PauseScreen; {detail}: why the board was not reset.
   std::array<Lines, 10> pause;
-  // Moments that pass on the clock, by Moment.
+  // Moments that pass on the clock, by Moment; {next}: what follows the title page.
   std::array<Lines, 7> moment;
+  std::string_view next_introduction;
+  std::string_view next_lesson;
 
   // {test}: the name of the test, the example's or "Test n of 4".
   std::string_view example_test;
   std::string_view scored_test;  // {number}: 1 to 4
   Lines hidden_run;
-  Lines replay;
+  Lines replay;  // {test}, {note}: the stake as staked_point says it, or nothing
 
   Lines name_entry_first;  // under the opening screen, the first game of the run
   Lines name_entry_again;  // another player's name
@@ -54,7 +61,7 @@ struct Words {
   // The stake: {limit}, {winnings}, then {note} on line 3: the rule of the stake, or a refusal.
   Lines stake;
   std::string_view stake_rule;
-  std::array<std::string_view, 3> stake_fault;  // by StakeFault: {typed}, {limit}
+  std::array<std::string_view, 4> stake_fault;  // by StakeFault: {typed}, {limit}
   std::string_view stake_nothing_typed;         // any fault with an empty line: {limit}
 
   // Both replies taken: {answer1}, {answer2}, {staked}.
@@ -62,20 +69,27 @@ struct Words {
   SpherePhrases answer;             // what the player answered
   std::string_view staked_bet;      // {stake}
   std::string_view staked_example;  // the example test has no stake
+  // A stake typed with a point before exactly three digits ("1.000"): {stake}, {meant} (1000).
+  std::string_view staked_point;
 
-  // The verdict: {head}, {effect}, {truth1}, {truth2}.
+  // The verdict: {head}, {effect}, {truths}.
   Lines verdict;
   std::array<std::string_view, 4> verdict_head;    // both right, first wrong, second wrong, both wrong
   std::array<std::string_view, 3> verdict_effect;  // won, lost, the example: {stake}, {winnings}
   SpherePhrases truth;                             // what the final state was
+  // A position decided by less than a pixel, by sphere and code: a shorter phrase, then the note;
+  // the note for both when both positions were.
+  std::array<std::array<std::string_view, 2>, 2> truth_close;
+  std::string_view by_less_than_a_pixel;
+  std::string_view both_by_less_than_a_pixel;
 
   Lines winnings;  // {amount}
   Lines loss;      // {amount}
-  Lines podium;    // {place}
+  Lines podium;    // {place}: the place as the language counts it
 
   // The leaderboard: {where}, then {saving} on line 3.
   Lines leaderboard;
-  std::string_view placed;      // {place}
+  std::string_view placed;      // {place}, as for the podium
   std::string_view not_placed;  // the table without the player's place
   std::string_view saved;
   std::string_view not_saved;  // {reason}
@@ -85,8 +99,10 @@ struct Words {
 
   std::array<Lines, 4> menu;  // by MenuAsk
 
-  std::array<Lines, 7> lesson_page;  // pages 1 to 7
-  Lines lesson_page_other;           // {page}: a page outside 1 to 7
+  // Pages 1 to 7; a figure the page prints is filled in from the page ({determinant},
+  // {eigenvalues}, {gains}), never written here.
+  std::array<Lines, 7> lesson_page;
+  Lines lesson_page_other;  // {page}: a page outside 1 to 7
 };
 
 const Words& italian_words();

@@ -101,15 +101,17 @@ class Console {
   std::string wait_key();
   /// Switches the function-key label line off (row 25 belongs to the program).
   void key_labels_off();
-  /// Prints the prompt, reads an edited line (at most 255 characters) ended by Enter.
+  /// Prints the prompt, reads an edited line (at most 255 characters) ended by Enter, and
+  /// returns it without the blanks typed before and after it (the screen shows them).
   std::string input_line(std::string_view prompt);
   /// Why a line input for a number refused what was typed: no number at all, or a number whose
-  /// decimal marks cannot be read (a comma beside a point, two commas, a lone comma).
+  /// decimal marks cannot be read (a comma beside a point, two marks: "0,5,3", "0.5.3").
   /// TooLarge: a number in form, too large for any real ("1e999", fifty digits).
-  enum class NumberRefusal : std::uint8_t { NotANumber, DecimalMarks, TooLarge };
+  /// ThousandsMark: digits grouped by commas ("1,000") or by more than one point ("1.000.000").
+  enum class NumberRefusal : std::uint8_t { NotANumber, DecimalMarks, TooLarge, ThousandsMark };
   /// What the player typed at a line input for a number that was refused, and why.
   using RefusedNumber = std::function<void(const std::string& typed, NumberRefusal why)>;
-  /// A number read by input_number_reply, and the line as typed.
+  /// A number read by input_number_reply, and the line as typed (without the blanks around it).
   struct NumberReply {
     float value = 0;
     std::string typed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/turtle_string.h"
 
 namespace morbi {
 namespace {
@@ -172,102 +173,15 @@ void Console::fill(int x, int y, int paint, int border) {
 }
 
 void Console::turtle(std::string_view commands) {
-  std::size_t i = 0;
-  std::size_t command_at = 0;
-  const auto fail = [&](const std::string& what) {
-    throw ConsoleError("turtle string \"" + std::string(commands) + "\": " + what + " at position " +
-                       std::to_string(command_at + 1));
-  };
-  const auto skip_blanks = [&] {
-    while (i < commands.size() && commands[i] == ' ') ++i;
-  };
-  // An unsigned whole number, or nothing (-1).
-  const auto number = [&]() -> long {
-    skip_blanks();
-    if (i >= commands.size() || !std::isdigit(static_cast<unsigned char>(commands[i]))) return -1;
-    long value = 0;
-    while (i < commands.size() && std::isdigit(static_cast<unsigned char>(commands[i]))) {
-      value = value * 10 + (commands[i++] - '0');
-      if (value > 32767) fail("number too large");
-    }
-    return value;
-  };
-  const auto signed_number = [&](bool& has_sign) -> long {
-    skip_blanks();
-    has_sign = false;
-    bool negative = false;
-    if (i < commands.size() && (commands[i] == '+' || commands[i] == '-')) {
-      has_sign = true;
-      negative = commands[i++] == '-';
-    }
-    const long value = number();
-    if (value < 0) fail("missing number after 'M'");
-    return negative ? -value : value;
-  };
-
-  // Every string starts drawing in colour 3, so a mark without a C command is always visible.
-  int colour = 3;
-  bool blind = false;      // B: move without drawing
-  bool come_back = false;  // N: return to the start after the move
-  while (true) {
-    while (i < commands.size() && (commands[i] == ' ' || commands[i] == ';')) ++i;
-    if (i >= commands.size()) break;
-    command_at = i;
-    const char command = static_cast<char>(std::toupper(static_cast<unsigned char>(commands[i++])));
-    int dx = 0;
-    int dy = 0;
-    bool absolute = false;
-    switch (command) {
-      case 'B': blind = true; continue;
-      case 'N': come_back = true; continue;
-      case 'C': {
-        const long value = number();
-        if (value < 0) fail("missing colour after 'C'");
-        if (value > 3) fail("colour " + std::to_string(value) + " is not one of 0-3");
-        colour = static_cast<int>(value);
-        continue;
-      }
-      case 'U': dy = -1; break;
-      case 'D': dy = 1; break;
-      case 'L': dx = -1; break;
-      case 'R': dx = 1; break;
-      case 'E': dx = 1, dy = -1; break;
-      case 'F': dx = 1, dy = 1; break;
-      case 'G': dx = -1, dy = 1; break;
-      case 'H': dx = -1, dy = -1; break;
-      case 'M': {
-        bool x_signed = false;
-        bool y_signed = false;
-        const long mx = signed_number(x_signed);
-        skip_blanks();
-        if (i >= commands.size() || commands[i] != ',') fail("missing ',' in 'M'");
-        ++i;
-        const long my = signed_number(y_signed);
-        // A sign on the x coordinate makes the move relative, as on the adapter's own turtle.
-        absolute = !x_signed;
-        dx = static_cast<int>(mx);
-        dy = static_cast<int>(my);
-        break;
-      }
-      default: fail(std::string("unknown command '") + commands[command_at] + "'");
-    }
-    if (command != 'M') {
-      const long count = number();
-      const int steps = count < 0 ? 1 : static_cast<int>(count);
-      dx *= steps;
-      dy *= steps;
-    }
+  for (const TurtleMove& move : parse_turtle(commands)) {
     const int from_x = last_x_;
     const int from_y = last_y_;
-    const int to_x = absolute ? dx : from_x + dx;
-    const int to_y = absolute ? dy : from_y + dy;
-    if (!blind) line(from_x, from_y, to_x, to_y, colour);
-    last_x_ = come_back ? from_x : to_x;
-    last_y_ = come_back ? from_y : to_y;
-    blind = false;
-    come_back = false;
+    const int to_x = move.absolute ? move.dx : from_x + move.dx;
+    const int to_y = move.absolute ? move.dy : from_y + move.dy;
+    if (move.draws) line(from_x, from_y, to_x, to_y, move.colour);
+    last_x_ = move.comes_back ? from_x : to_x;
+    last_y_ = move.comes_back ? from_y : to_y;
   }
-  if (blind || come_back) fail("a 'B' or 'N' with no move after it");
   changed();
 }
 

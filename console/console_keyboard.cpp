@@ -11,15 +11,34 @@ constexpr std::size_t kMaxLine = 255;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// "1,000" or "-25,500": one to three digits, the first not a 0, then a comma and three digits.
-// Written so, the comma may group thousands as well as mark the decimals.
-bool thousands_or_decimals(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+std::string_view without_sign(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  const std::size_t comma = text.find(',');
-  if (comma < 1 || comma > 3 || text.size() != comma + 4 || text.front() == '0') return false;
-  return std::all_of(text.begin(), text.end(), [&](char c) { return c == ',' || is_digit(c); });
+  return text;
+}
+
+// Digits in groups of three after a first group of one to three, the first digit not a 0, each
+// group after a `mark` ("1,000", "25,500,000" with a comma): thousands grouped as the player's
+// language may write them. `at_least` marks are needed.
+bool grouped_thousands(std::string_view text, char mark, std::size_t at_least) {
+  text = without_sign(text);
+  if (text.empty() || text.front() == '0') return false;
+  std::size_t marks = 0;
+  std::size_t group = 0;
+  bool first = true;
+  for (const char c : text) {
+    if (is_digit(c)) {
+      ++group;
+      if (group > 3) return false;
+    } else if (c == mark) {
+      if (group == 0 || (!first && group != 3)) return false;
+      first = false;
+      group = 0;
+      ++marks;
+    } else {
+      return false;
+    }
+  }
+  return marks >= at_least && group == 3;
 }
 
 // A number as the player types it: with a decimal point, or with one decimal comma in its place
@@ -28,18 +47,25 @@ bool thousands_or_decimals(std::string_view text) {
 std::optional<float> typed_number(std::string_view text) {
   const auto commas = std::count(text.begin(), text.end(), ',');
   if (commas == 0) return parse_number(text);
-  if (commas > 1 || text.find('.') != std::string_view::npos || thousands_or_decimals(text)) return std::nullopt;
+  if (commas > 1 || text.find('.') != std::string_view::npos || grouped_thousands(text, ',', 1)) return std::nullopt;
   std::string pointed(text);
   pointed[pointed.find(',')] = '.';
   return parse_number(pointed);
 }
 
-// A refused text with a comma was a number with decimal marks it cannot have, unless the comma
-// may group thousands: "1,000" is then no number to be read at all.
+// Why a text was refused. Digits with commas grouping thousands ("1,000"), or points doing so
+// more than once ("1.000.000"), are thousands marks; digits with more than one decimal mark of
+// either kind ("0,5,3", "0.5.3", "1,000.5") are a number with marks it cannot have; a number in
+// form is one too large for any real.
 Console::NumberRefusal refusal_of(std::string_view text) {
-  const bool comma = text.find(',') != std::string_view::npos;
-  if (comma)
-    return thousands_or_decimals(text) ? Console::NumberRefusal::NotANumber : Console::NumberRefusal::DecimalMarks;
+  text = without_blanks(text);
+  if (grouped_thousands(text, ',', 1) || grouped_thousands(text, '.', 2)) return Console::NumberRefusal::ThousandsMark;
+  const std::string_view unsigned_text = without_sign(text);
+  const bool digits_and_marks = std::any_of(unsigned_text.begin(), unsigned_text.end(), is_digit) &&
+                                std::all_of(unsigned_text.begin(), unsigned_text.end(),
+                                            [](char c) { return is_digit(c) || c == '.' || c == ','; });
+  const auto marks = std::count_if(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; });
+  if (digits_and_marks && marks > 1) return Console::NumberRefusal::DecimalMarks;
   return has_number_form(text) ? Console::NumberRefusal::TooLarge : Console::NumberRefusal::NotANumber;
 }
 
@@ -157,7 +183,9 @@ std::string Console::read_line(std::string_view prompt, LineSpan& span) {
     screen_.cursor_visible = false;
     changed();
   }
-  return text;
+  // The screen keeps the line as typed; every reader of a line gets it without the blanks
+  // around it, so " S " answers as "S" does wherever the game asks.
+  return std::string(without_blanks(text));
 }
 
 std::string Console::input_line(std::string_view prompt) {

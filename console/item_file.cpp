@@ -52,16 +52,12 @@ std::optional<Item> ItemReader::next() {
   return item;
 }
 
-namespace {
-
 std::string_view without_blanks(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_blank(text[b])) ++b;
   while (e > b && is_blank(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
-
-}  // namespace
 
 bool has_number_form(std::string_view text) {
   const std::string_view s = without_blanks(text);

@@ -30,6 +30,9 @@ class ItemReader {
   int line_ = 1;
 };
 
+/// The text without the blanks (spaces and tabs) before and after it.
+std::string_view without_blanks(std::string_view text);
+
 /// A decimal number as items and numeric line input write it: optional sign, digits with an
 /// optional point (".5", "5."), optional exponent ("1e3", "1E-3"); blanks around it are
 /// allowed. Nothing for any other text, or when the value is not a finite float.

@@ -17,6 +17,7 @@ void enter_bet(Console& con, GameState& game) {
     cues::StakeFault fault = cues::StakeFault::NotANumber;
     if (why == Console::NumberRefusal::DecimalMarks) fault = cues::StakeFault::DecimalMark;
     if (why == Console::NumberRefusal::TooLarge) fault = cues::StakeFault::OutOfRange;  // far above 10000
+    if (why == Console::NumberRefusal::ThousandsMark) fault = cues::StakeFault::ThousandsMark;
     cue.refused = cues::RefusedStake{fault, typed};
     cues::say(con, cue);
   };
@@ -27,6 +28,7 @@ void enter_bet(Console& con, GameState& game) {
     cues::say(con, cue);
     const Console::NumberReply reply = con.input_number_reply("Quanto scommetti ? ", refused);
     game.stake = reply.value;
+    game.stake_typed = reply.typed;
     if (game.stake > 0 && game.stake <= kStakeLimit) break;
     cue.refused = cues::RefusedStake{cues::StakeFault::OutOfRange, reply.typed};
   }

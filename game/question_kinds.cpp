@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "game/quiz.h"
+#include "sim/scene.h"
 
 namespace morbi {
 namespace {
@@ -25,13 +26,6 @@ const Question kSphere1Velocity{
 const Question kSphere2Velocity{
     {"La  sfera 2 si muove  verso destra (+) o"}, "verso sinistra (-) ? ", "verso sinistra (-) ? ", {"+", "-"}};
 
-// The reply without the blanks typed around it: the text that is judged and coded.
-std::string_view reply_text(std::string_view reply) {
-  while (!reply.empty() && reply.front() == ' ') reply.remove_prefix(1);
-  while (!reply.empty() && reply.back() == ' ') reply.remove_suffix(1);
-  return reply;
-}
-
 bool is_position(QuestionKind kind) {
   return kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
 }
@@ -50,11 +44,10 @@ const Question& question(QuestionKind kind) {
 
 bool reply_accepted(QuestionKind kind, std::string_view reply) {
   const auto& accepted = question(kind).accepted_replies;
-  return std::find(accepted.begin(), accepted.end(), reply_text(reply)) != accepted.end();
+  return std::find(accepted.begin(), accepted.end(), reply) != accepted.end();
 }
 
 int answer_code(QuestionKind kind, std::string_view reply) {
-  reply = reply_text(reply);
   if (is_position(kind)) return (reply == "S" || reply == "s") ? 0 : 1;
   return reply == "-" ? 0 : 1;
 }
@@ -80,6 +73,16 @@ int truth_code(QuestionKind kind, const PendulumState& state) {
   }
   // A value of exactly 0 counts as right or plus.
   return decisive >= 0 ? 1 : 0;
+}
+
+bool decided_within_a_pixel(QuestionKind kind, const PendulumState& state) {
+  switch (kind) {
+    case QuestionKind::Sphere1Position: return within_half_a_pixel_of_vertical(state.x[2]);
+    case QuestionKind::Sphere2Position: return within_half_a_pixel_of_vertical(state.x[4]);
+    case QuestionKind::Sphere1Velocity:
+    case QuestionKind::Sphere2Velocity: return false;
+  }
+  return false;
 }
 
 const QuizVariant& quiz_variant(int test_number) {

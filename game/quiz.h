@@ -45,12 +45,15 @@ struct Question {
 
 const Question& question(QuestionKind kind);
 
-/// Whether the reply, blanks around it aside, is exactly one of the kind's accepted replies.
+/// Whether the reply, as the line input returns it, is exactly one of the kind's accepted replies.
 bool reply_accepted(QuestionKind kind, std::string_view reply);
-/// 0 for left or minus ("S", "s", "-"), 1 for right or plus; blanks around the reply aside.
+/// 0 for left or minus ("S", "s", "-"), 1 for right or plus.
 int answer_code(QuestionKind kind, std::string_view reply);
 /// 1 when the kind's decisive value of the state is 0 or more (right or plus), else 0.
 int truth_code(QuestionKind kind, const PendulumState& state);
+/// Whether a position question is decided by less than a pixel: its sphere stands within half a
+/// screen pixel of its vertical in the state. Never for a velocity question.
+bool decided_within_a_pixel(QuestionKind kind, const PendulumState& state);
 
 /// The two questions a test routine asks and whether its stake depends on the betting flag.
 struct QuizVariant {

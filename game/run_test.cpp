@@ -61,13 +61,14 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
                               asked,
                               {answer_code(variant.questions[0], reply1), answer_code(variant.questions[1], reply2)},
                               betting,
-                              game.stake});
+                              game.stake,
+                              betting ? game.stake_typed : std::string()});
   con.wait_key();
 
   // The run draws no random numbers and the initial conditions are unchanged, so this replays
   // the hidden motion exactly, now with the pendulum drawn.
   sim.run.pendulum_visible = 1;
-  cues::say(con, cues::Replay{test});
+  cues::say(con, cues::Replay{test, game.stake, betting ? game.stake_typed : std::string()});
   simulate_pendulum(con, sim);
 
   con.locate(21, 1);
@@ -79,8 +80,10 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
     con.print(" Mi dispiace, la tua risposta e'errata.");
     game.winnings = game.winnings - game.stake;
   }
+  const std::array<bool, 2> within_a_pixel{decided_within_a_pixel(variant.questions[0], sim.state),
+                                           decided_within_a_pixel(variant.questions[1], sim.state)};
   cues::say(con, cues::Verdict{test, judgement.right, asked, judgement.answers, judgement.truths, betting, game.stake,
-                               game.winnings});
+                               game.winnings, within_a_pixel});
   con.wait_key();
 }
 

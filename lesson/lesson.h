@@ -1,6 +1,9 @@
 // The lesson on observability: cover, seven pages, observer comparison and end screen.
 #pragma once
 
+#include <vector>
+
+#include "caption/cues.h"
 #include "console/console.h"
 #include "console/images.h"
 
@@ -17,6 +20,8 @@ void load_lesson_pictures(Console& con, LessonPictures& pictures);
 void run_lesson(Console& con, const LessonPictures& pictures);
 void show_lesson_cover(Console& con, const LessonPictures& pictures);
 void show_lesson_pages(Console& con);
+/// The figures page 1 to 7 prints that its caption states, as the page prints them.
+std::vector<cues::PageFigure> lesson_page_figures(int page);
 /// A busy pause of n counting steps (paced on the clock here, so it costs no CPU).
 void pause_steps(Console& con, int n);
 void run_observer_comparison(Console& con);

@@ -1,5 +1,6 @@
 // The lesson's seven pages of text on the graphics screen, with the exponent, the transposition
 // marks, the hat and the matrix brackets drawn over the text by turtle strings.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@ struct Heading {
 /// Lines printed from column 1 on consecutive rows, starting at first_row.
 struct TextBlock {
   int first_row = 1;
-  std::vector<std::string_view> lines;
+  std::vector<std::string> lines;
 };
 
 /// A mark starts at its pixel and is drawn in colour 3 by its turtle string.
@@ -33,6 +34,31 @@ struct LessonPage {
   std::vector<TextBlock> blocks;
   std::vector<PageMark> marks;  // drawn after all the text, in this order
 };
+
+// The figures the pages print, each written once: the pages' lines and their captions are both
+// made from these.
+constexpr std::string_view kDeterminant = "14173478";
+constexpr std::array<std::string_view, 6> kEigenvalues = {"-4.8", "-4.9", "-5", "-5.1", "-5.2", "-5.3"};
+constexpr std::array<std::string_view, 6> kGains = {"-30.3",       "-323.65",    "-40.42576531",
+                                                    "503.2951326", "69.3911645", "-121.6949591"};
+
+/// The figures from first to last, separated by ", ".
+template <std::size_t N>
+std::string listed(const std::array<std::string_view, N>& figures, std::size_t first = 0, std::size_t last = N) {
+  std::string out;
+  for (std::size_t i = first; i < last; ++i) {
+    if (i > first) out += ", ";
+    out += figures[i];
+  }
+  return out;
+}
+
+/// The text padded with blanks to a line of 38 characters, as the page's lines are.
+std::string page_line(std::string text) {
+  constexpr std::size_t kLine = 38;
+  if (text.size() < kLine) text.append(kLine - text.size(), ' ');
+  return text;
+}
 
 // The texts leave a blank cell wherever a mark goes.
 const std::vector<LessonPage>& lesson_pages() {
@@ -147,16 +173,26 @@ const std::vector<LessonPage>& lesson_pages() {
        {
            TextBlock{3,
                      {
-                         " La matrice di osservabilita'  ",        "                                      ",
-                         " O =   c  A c A (A c)...   ...   ...",   "                                      ",
-                         " del sistema linearizzato risulta",      "                                      ",
-                         "       1   0   0     0     0     0    ", "                                      ",
-                         "       0   1   0     0     0     0    ", "                                      ",
-                         "       0   0   19.6  0    -768   0    ", " O =                                  ",
-                         "       0   0   0    19.6   0    -768  ", "                                      ",
-                         "       0   0   0     0    192    0    ", "                                      ",
-                         "       0   0   0     0     0    192   ", "                                      ",
-                         " Poiche'det[O]=14173478 #0  il sistema", " e'completamente osservabile.",
+                         " La matrice di osservabilita'  ",
+                         "                                      ",
+                         " O =   c  A c A (A c)...   ...   ...",
+                         "                                      ",
+                         " del sistema linearizzato risulta",
+                         "                                      ",
+                         "       1   0   0     0     0     0    ",
+                         "                                      ",
+                         "       0   1   0     0     0     0    ",
+                         "                                      ",
+                         "       0   0   19.6  0    -768   0    ",
+                         " O =                                  ",
+                         "       0   0   0    19.6   0    -768  ",
+                         "                                      ",
+                         "       0   0   0     0    192    0    ",
+                         "                                      ",
+                         "       0   0   0     0     0    192   ",
+                         "                                      ",
+                         " Poiche'det[O]=" + std::string(kDeterminant) + " #0  il sistema",
+                         " e'completamente osservabile.",
                      }},
        },
        {
@@ -202,15 +238,15 @@ const std::vector<LessonPage>& lesson_pages() {
        {
            TextBlock{3,
                      {
-                         " Per sintetizzare lo stimatore asinto-", " tico e' quindi  necessario fissare  i",
-                         " sei autovalori che  descrivono la di-", " namica dell'errore. Se questi autova-",
-                         " lori,  espressi in 1/sec, sono, ad e-", " sempio, pari a                       ",
-                         "                                      ", "   -4.8, -4.9, -5, -5.1, -5.2, -5.3,  ",
-                         "                                      ", " i coefficienti li  dello stimatore a-",
-                         " sintotico risultano, a conti fatti   ", "                                      ",
-                         "   -30.3, -323.65, -40.42576531,      ", " 503.2951326, 69.3911645, -121.6949591",
-                         " Per vedere  le prestazioni di  questo", " stimatore mettiamo a confronto diret-",
-                         " to il  pendolo reale  e quello  rico-", " struito a partire  da condizioni ini-",
+                         " Per sintetizzare lo stimatore asinto-",      " tico e' quindi  necessario fissare  i",
+                         " sei autovalori che  descrivono la di-",      " namica dell'errore. Se questi autova-",
+                         " lori,  espressi in 1/sec, sono, ad e-",      " sempio, pari a                       ",
+                         "                                      ",      page_line("   " + listed(kEigenvalues) + ","),
+                         "                                      ",      " i coefficienti li  dello stimatore a-",
+                         " sintotico risultano, a conti fatti   ",      "                                      ",
+                         page_line("   " + listed(kGains, 0, 3) + ","), " " + listed(kGains, 3, 6),
+                         " Per vedere  le prestazioni di  questo",      " stimatore mettiamo a confronto diret-",
+                         " to il  pendolo reale  e quello  rico-",      " struito a partire  da condizioni ini-",
                          " ziali diverse scelte a caso.         ",
                      }},
        },
@@ -224,7 +260,7 @@ void show_page(Console& con, const LessonPage& page) {
   con.print(page.heading.text, LineEnd::Yes);
   for (const TextBlock& block : page.blocks) {
     con.locate(block.first_row, 1);
-    for (std::string_view line : block.lines) con.print(line, LineEnd::Yes);
+    for (const std::string& line : block.lines) con.print(line, LineEnd::Yes);
   }
   for (const PageMark& mark : page.marks) {
     // A line of length zero plots the start pixel and makes it the turtle's starting point;
@@ -236,6 +272,12 @@ void show_page(Console& con, const LessonPage& page) {
 
 }  // namespace
 
+std::vector<cues::PageFigure> lesson_page_figures(int page) {
+  if (page == 5) return {{"determinant", std::string(kDeterminant)}};
+  if (page == 7) return {{"eigenvalues", listed(kEigenvalues)}, {"gains", listed(kGains)}};
+  return {};
+}
+
 void show_lesson_pages(Console& con) {
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
@@ -244,7 +286,7 @@ void show_lesson_pages(Console& con) {
   for (const LessonPage& page : lesson_pages()) {
     if (number++ > 0) con.clear();
     show_page(con, page);
-    cues::say(con, cues::LessonPage{number});
+    cues::say(con, cues::LessonPage{number, lesson_page_figures(number)});
     con.wait_key();
   }
 }

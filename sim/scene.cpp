@@ -40,6 +40,12 @@ PendulumPose pose_of(const PendulumState& s) {
   return pose;
 }
 
+}  // namespace
+
+bool within_half_a_pixel_of_vertical(float angle) { return std::fabs(std::sin(angle) * kRodPixels) < 0.5f; }
+
+namespace {
+
 void draw_rods(Console& con, const PendulumPose& q, int colour) {
   con.line(round_to_int(q.P), kPivotY, round_to_int(q.P - q.a1), round_to_int(q.b1 + 64), colour);
   con.line_to(round_to_int(q.P - q.a1 - q.a2), round_to_int(q.b1 + q.b2 + 64), colour);

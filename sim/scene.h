@@ -11,6 +11,10 @@ inline constexpr int kCartTop = 43;
 /// Each rod is drawn this many pixels long, whatever the scale of the scene.
 inline constexpr float kRodPixels = 50;
 
+/// Whether a rod tilted by this angle draws its sphere within half a screen pixel of the
+/// vertical through the rod's top: how far the sphere stands sideways, as the scene draws it.
+bool within_half_a_pixel_of_vertical(float angle);
+
 /// One whole run on the graphics screen, from a cleared screen to the last frame.
 void simulate_pendulum(Console& con, Simulation& sim);
 /// The display of one state: cart moved, pendulum redrawn if visible, tick, time readout.

@@ -13,11 +13,16 @@ fi
 mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
                      find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print)
 if [ "${1:-}" = --check ]; then
-  bad=()
-  for f in "${files[@]}"; do
-    "$formatter" --style=file "$f" | cmp -s - "$f" || bad+=("$f")
-  done
-  if [ "${#bad[@]}" -ne 0 ]; then
+  # One clang-format for the whole tree: --dry-run --Werror reports every line that would change
+  # as "FILE:LINE:COL: error: ..." and fails; the files are named once each.
+  report="$(mktemp)"
+  trap 'rm -f "$report"' EXIT
+  if ! "$formatter" --style=file --dry-run --Werror "${files[@]}" 2>"$report"; then
+    mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' "$report" | sort -u)
+    if [ "${#bad[@]}" -eq 0 ]; then
+      cat "$report" >&2  # clang-format failed for another reason: say what it said
+      exit 1
+    fi
     printf 'format: not laid out as .clang-format says: %s\n' "${bad[@]}"
     echo "format: tools/format.sh lays them out"
     exit 1

@@ -5,7 +5,8 @@
 
 A game is played from a key script on a fixed clock. The right answers are found by trying: the
 random draws of a game do not depend on the answers, so each test's answers can be tried in turn
-until its verdict says "Complimenti", keeping the answers found before it. The chosen frames are
+until its verdict says "Complimenti", keeping the answers found before it. Two more come from the
+observer lab (--lab): an angle's observability screen and a comparison 2 s in. The chosen frames are
 scaled to 640×480 (4:3, whole-pixel doubling then a smooth stretch of the remainder) with
 ImageMagick's convert.
 """
@@ -30,7 +31,7 @@ REPLIES = [("S", "D"), ("S", "D"), ("+", "-"), ("S", "D"), ("S", "D")]
 VELOCITY = [(False, False), (False, False), (True, True), (False, True), (False, True)]
 
 
-def run(keys, out, snapshots=()):
+def run(keys, out, snapshots=(), options=()):
     with tempfile.TemporaryDirectory() as work:
         keys_file = os.path.join(work, "keys")
         with open(keys_file, "w", encoding="utf-8") as f:
@@ -39,7 +40,7 @@ def run(keys, out, snapshots=()):
         os.mkdir(data)
         if os.path.exists(out):
             shutil.rmtree(out)
-        command = [REPLAY, "--keys", keys_file, "--clock", CLOCK, "--dir", data, "--out", out]
+        command = [REPLAY, "--keys", keys_file, "--clock", CLOCK, "--dir", data, "--out", out, *options]
         for seconds in snapshots:
             command += ["--snapshot", f"{seconds:.2f}"]
         status = subprocess.run(command, stderr=subprocess.DEVNULL).returncode
@@ -102,6 +103,19 @@ def frame_with(out, frames, text, after=0):
     sys.exit(f"no frame shows {text!r}")
 
 
+def lab_shots(scratch):
+    """The observer lab: the angle's observability screen, and the comparison measuring the cart
+    with a speed of 3 and the estimator started at zero, 2 s in (the lab's keys take no time)."""
+    out = os.path.join(scratch, "lab")
+    frames = run("2 <Enter> F", out, options=["--lab"])
+    angles = frame_with(out, frames, "rango 4")
+    shutil.copy(os.path.join(out, angles + ".png"), os.path.join(scratch, "lab-angles.png"))
+    run("1 <Enter> <Enter> 3 <Enter> <Enter> 3 <Enter> 0 <Enter> F", out, [2.0], ["--lab"])
+    shutil.copy(os.path.join(out, "at-0002.00.png"), os.path.join(scratch, "lab-comparison.png"))
+    return {"lab-angles": os.path.join(scratch, "lab-angles.png"),
+            "lab-comparison": os.path.join(scratch, "lab-comparison.png")}
+
+
 def main():
     if not os.access(REPLAY, os.X_OK):
         sys.exit(f"build the project first: {REPLAY} not found")
@@ -142,12 +156,13 @@ def main():
             "podium": f"at-{fanfare + 4.0:07.2f}",
         }
         os.makedirs(OUT_DIR, exist_ok=True)
-        for name, frame in shots.items():
-            source = os.path.join(out, frame + ".png")
+        sources = {name: os.path.join(out, frame + ".png") for name, frame in shots.items()}
+        sources.update(lab_shots(scratch))
+        for name, source in sources.items():
             target = os.path.join(OUT_DIR, name + ".png")
             subprocess.run(["convert", source, "-filter", "point", "-resize", "200%",
                             "-filter", "triangle", "-resize", "640x480!", target], check=True)
-            print(f"{target}  (frame {frame})")
+            print(f"{target}  ({os.path.basename(source)})")
     finally:
         shutil.rmtree(scratch)
 

@@ -33,15 +33,22 @@
 set -euo pipefail
 export LC_ALL=C
 
+# Every argument is taken or refused: a --load after the folder, or a second folder, would
+# otherwise be ignored and the run would measure something else than asked.
+usage="usage: tools/measure_window.sh [--load] [BUILD_DIR]"
 load=0
-if [ "${1:-}" = "--load" ]; then
-  load=1
-  shift
-fi
-case "${1:-}" in
-  -*) echo "usage: tools/measure_window.sh [--load] [BUILD_DIR]" >&2; exit 1 ;;
-esac
-build_dir=${1:-build}
+build_dir=""
+for arg in "$@"; do
+  case "$arg" in
+    --load) load=1 ;;
+    -*) echo "measure_window: unknown option $arg; $usage" >&2; exit 1 ;;
+    *)
+      [ -z "$build_dir" ] || { echo "measure_window: one build folder only ($build_dir, then $arg); $usage" >&2; exit 1; }
+      build_dir=$arg
+      ;;
+  esac
+done
+build_dir=${build_dir:-build}
 [ -x "$build_dir/bin/morbilantesca" ] || { echo "measure_window: no game at $build_dir/bin/morbilantesca (build it first)" >&2; exit 1; }
 game=$(realpath "$build_dir/bin/morbilantesca")
 for tool in Xvfb xdotool; do

@@ -36,10 +36,14 @@ var MorbiPage = (function () {
     }
     line.textContent = text;
   }
+  const cut = (text, limit) => (text.length > limit ? text.slice(0, limit - 1) + '\u2026' : text);
   let reports = 0;
+  let lastReport = '';
   function report(text) {
     console.warn(text);
-    const line = text.replace(/^morbilantesca: /, '');
+    if (text === lastReport) return;  // a save tried again and again says so once
+    lastReport = text;
+    const line = cut(text.replace(/^morbilantesca: /, ''), 300);
     note('report-' + (reports++ % 3), line.charAt(0).toUpperCase() + line.slice(1));
   }
 
@@ -451,45 +455,228 @@ var MorbiPage = (function () {
   });
 
   // ---- The leaderboard in the browser's storage -------------------------------------------
-  // /board is kept in IndexedDB. A save writes a temporary file and renames it over the board;
-  // each rename is copied to IndexedDB in one transaction, so what is stored is always a whole
-  // board, the old or the new, even if the page is closed or reloaded during the copy.
+  // /board is kept in IndexedDB, one entry a file as emscripten's IDBFS keeps it, and read whole
+  // when the page opens. After that each change of the program's files is one update, which
+  // other tabs of the page cannot come between: under a lock all the tabs share (the Web Locks
+  // API, where the browser has it) the board's folder is read again from the store into the
+  // page's files, the program reads, merges and writes there, and only the files it changed are
+  // written back, in one transaction that first checks the folder is still as it was read. When
+  // another tab wrote meanwhile (a browser without the lock, or a lock that did not come in
+  // time), nothing is written and the program merges again. A stale tab's copy of the folder is
+  // never written over the store, so no tab loses another's results or copies set aside.
+  const LOCK_NAME = 'morbilantesca-board';
+  const LOCK_WAIT_MS = 3000;
+  const STORED = 0, AGAIN = 1, FULL = 2, REFUSED = 3;  // console/web/web_host.cpp: PageStore
+  // A save stopped half-way leaves a temporary file ("graduor.tmp-…"); none is ever stored, and
+  // any found in the store (left there by an older page) is removed.
+  const isTemporary = (name) => name.includes('.tmp-');
   let stored = false;
-  let syncing = false;
-  let again = false;
-  let onSynced = [];
-  function boardChanged() {
-    if (!stored) return;
-    if (syncing) {
-      again = true;
-      return;
-    }
-    syncing = true;
-    setTimeout(() => FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) report('The leaderboard could not be kept in this browser\u2019s storage (' + err + '); it stays in memory until the page is closed.');
-      if (again) {
-        again = false;
-        boardChanged();
-      } else {
-        const waiting = onSynced;
-        onSynced = [];
-        waiting.forEach((f) => f());
-      }
-    }), 0);
+  let update = null;      // the update in progress
+  let unstored = null;    // the board this tab could not store: its bytes, and why
+  let lastWhy = '';
+
+  const folderOf = (path) => path.slice(0, path.lastIndexOf('/'));
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
   }
+  function database() {
+    return new Promise((resolve, reject) => IDBFS.getDB(BOARD_DIR, (err, db) => {
+      if (err) return reject(err);
+      // A database the browser closed (its storage cleared) is opened afresh at the next update.
+      const forget = () => {
+        db.close();
+        if (IDBFS.dbs[BOARD_DIR] === db) delete IDBFS.dbs[BOARD_DIR];
+      };
+      db.onclose = forget;
+      db.onversionchange = forget;
+      resolve(db);
+    }));
+  }
+  function transaction(db, mode) {
+    return db.transaction([IDBFS.DB_STORE_NAME], mode);
+  }
+  // The folder as stored: its own entry, its files by name, and the temporary files left over.
+  function readStored(store, folder, done) {
+    const seen = { folder: null, files: new Map(), leftovers: [] };
+    store.get(folder).onsuccess = (e) => { seen.folder = e.target.result || null; };
+    const range = IDBKeyRange.bound(folder + '/', folder + '0', false, true);  // '0' follows '/'
+    store.openCursor(range).onsuccess = (e) => {
+      const cursor = e.target.result;
+      if (!cursor) return done(seen);
+      const name = String(cursor.key).slice(folder.length + 1);
+      const entry = cursor.value;
+      if (!name.includes('/') && entry && entry.contents) {
+        if (isTemporary(name)) seen.leftovers.push(name);
+        else seen.files.set(name, entry);
+      }
+      cursor.continue();
+    };
+  }
+  function readFolder(folder) {
+    return database().then((db) => new Promise((resolve, reject) => {
+      const tx = transaction(db, 'readonly');
+      tx.onabort = () => reject(tx.error || new DOMException('the read was stopped', 'AbortError'));
+      readStored(tx.objectStore(IDBFS.DB_STORE_NAME), folder, resolve);
+    }));
+  }
+  // Writes `puts` (name → { contents, mode, timestamp }) and removes `removes` in one
+  // transaction, when the folder is still as `read` found it; AGAIN when it is not.
+  function writeFolder(folder, read, puts, removes) {
+    return database().then((db) => new Promise((resolve, reject) => {
+      const tx = transaction(db, 'readwrite');
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      let outcome = STORED;
+      tx.oncomplete = () => resolve(outcome);
+      tx.onabort = () => (outcome === AGAIN ? resolve(AGAIN) : reject(tx.error || outcome));
+      readStored(store, folder, (now) => {
+        const same = now.files.size === read.files.size &&
+          Array.from(read.files).every(([name, entry]) => now.files.has(name) && sameBytes(now.files.get(name).contents, entry.contents));
+        if (!same) {
+          outcome = AGAIN;
+          return tx.abort();
+        }
+        try {
+          if (!now.folder && puts.size) store.put({ timestamp: new Date(), mode: 0o40777 }, folder);
+          puts.forEach((file, name) => store.put(file, folder + '/' + name));
+          removes.concat(now.leftovers).forEach((name) => store.delete(folder + '/' + name));
+        } catch (e) {
+          outcome = e;
+          tx.abort();
+        }
+      });
+    }));
+  }
+  // Runs `task` (giving a promise) under the tabs' lock; without it when the browser has no
+  // such lock or it does not come in time: the checking transaction is the lock then.
+  function withLock(task) {
+    const locks = navigator.locks;
+    if (!locks || typeof locks.request !== 'function') return task();
+    let ran = false;
+    const options = typeof AbortSignal.timeout === 'function' ? { signal: AbortSignal.timeout(LOCK_WAIT_MS) } : {};
+    try {
+      return locks.request(LOCK_NAME, options, () => {
+        ran = true;
+        return task();
+      }).catch((e) => {
+        if (ran) throw e;
+        return task();
+      });
+    } catch (e) {
+      return task();
+    }
+  }
+  // The page's own files of a folder, by name: what a transaction writes.
+  function pageFiles(folder) {
+    const files = new Map();
+    let names = [];
+    try {
+      names = FS.readdir(folder);
+    } catch (e) {
+      return files;  // no folder yet
+    }
+    for (const name of names) {
+      const path = folder + '/' + name;
+      const stat = FS.stat(path);
+      if (FS.isFile(stat.mode)) files.set(name, { contents: FS.readFile(path), mode: stat.mode, timestamp: new Date(stat.mtime) });
+    }
+    return files;
+  }
+  function putFile(folder, name, file) {
+    const path = folder + '/' + name;
+    FS.writeFile(path, file.contents);
+    FS.chmod(path, file.mode);
+    const time = new Date(file.timestamp).getTime();
+    FS.utime(path, time, time);
+  }
+  // The page's files of the folder made what `files` holds: the stored ones, or those before an
+  // update that was not stored. Files of this tab that are not stored yet stay, but no temporary one.
+  function setPageFiles(folder, files, keepOwn) {
+    if (files.size) FS.mkdirTree(folder);
+    pageFiles(folder).forEach((file, name) => {
+      if (isTemporary(name) || (!keepOwn && !files.has(name))) FS.unlink(folder + '/' + name);
+    });
+    files.forEach((file, name) => {
+      let now = null;
+      try {
+        now = FS.readFile(folder + '/' + name);
+      } catch (e) {}
+      if (!now || !sameBytes(now, file.contents)) putFile(folder, name, file);
+    });
+  }
+  function why(e) {
+    const text = (e && e.name ? e.name + (e.message ? ': ' + e.message : '') : String(e));
+    return cut(text, 120);
+  }
+
+  // The program is about to read and write a file of the folder (console/web/web_host.cpp).
+  function beginUpdate(path, wakeUp) {
+    if (!stored || !path.startsWith(BOARD_DIR + '/')) return wakeUp(0);
+    const folder = folderOf(path);
+    withLock(() => new Promise((release) => {
+      const start = (read, error) => {
+        if (read) setPageFiles(folder, read.files, true);
+        update = { path, folder, read, error, before: pageFiles(folder), release };
+        wakeUp(0);
+      };
+      readFolder(folder).then((read) => start(read, null), (e) => start(null, e));
+    }));
+  }
+  // The program has done: `changed` when it wrote or copied a file. Answers STORED, AGAIN (read
+  // and merge again), FULL or REFUSED; why() says why, for the program's report.
+  function endUpdate(changed, answer) {
+    const u = update;
+    update = null;
+    if (!u) return answer(STORED);
+    const after = pageFiles(u.folder);
+    const name = u.path.slice(u.folder.length + 1);
+    const puts = new Map();
+    const done = (code, error) => {
+      lastWhy = error ? why(error) : '';
+      if (code !== STORED) setPageFiles(u.folder, u.before, false);  // as before the program's change
+      if (code === FULL || code === REFUSED) notStored(after.get(name), lastWhy);
+      else if (code === STORED && puts.has(name) && unstored) storedAgain();
+      u.release();
+      answer(code);
+    };
+    if (!changed) return done(STORED);
+    if (u.error) return done(REFUSED, u.error);
+    after.forEach((file, other) => {
+      const was = u.read.files.get(other);
+      if (!isTemporary(other) && !(was && sameBytes(was.contents, file.contents))) puts.set(other, file);
+    });
+    const removes = Array.from(u.read.files.keys()).filter((name) => !after.has(name));
+    writeFolder(u.folder, u.read, puts, removes).then((code) => done(code),
+      (e) => done(e && e.name === 'QuotaExceededError' ? FULL : REFUSED, e));
+  }
+  function notStored(board, reason) {
+    if (board) unstored = board.contents;
+    note('unstored', 'The leaderboard could not be stored in this browser (' + reason + '). This tab keeps the result ' +
+         'and stores it as soon as the browser takes it again: keep the tab open, or use \u201cDownload leaderboard\u201d.');
+  }
+  function storedAgain() {
+    unstored = null;
+    note('unstored', 'The leaderboard with the result this tab kept is stored in the browser now.');
+  }
+  window.addEventListener('beforeunload', (e) => {
+    if (!unstored) return;
+    e.preventDefault();  // the browser asks before a result that is not stored is lost
+    e.returnValue = '';
+  });
+
   function noStorage(why) {
     stored = false;
     note('storage', 'The leaderboard cannot be kept in this browser (' + why + '): it lasts until the page is closed; use \u201cDownload leaderboard\u201d to keep it.');
   }
+  // Temporary files that a closed tab or an older page left in the store are removed once.
+  function sweepLeftovers() {
+    const folder = folderOf(BOARD_FILE);
+    return withLock(() => readFolder(folder).then((read) =>
+      (read.leftovers.length ? writeFolder(folder, read, new Map(), []) : STORED)));
+  }
   function mountBoard() {
     FS.mkdir(BOARD_DIR);
-    const rename = FS.rename;
-    FS.rename = function (from, to) {
-      const result = rename.apply(this, arguments);
-      if (String(to).startsWith(BOARD_DIR + '/')) boardChanged();
-      return result;
-    };
     let available = false;
     try {
       available = typeof indexedDB !== 'undefined' && indexedDB !== null;
@@ -533,9 +720,18 @@ var MorbiPage = (function () {
     probe.onsuccess = () => {
       probe.result.close();
       try {
-        FS.mount(IDBFS, {}, BOARD_DIR);
+        // The files live in the page's memory as IDBFS keeps them, but without IDBFS's own
+        // syncing: the program's fsync would copy the whole folder, stale or half-written,
+        // over the store. Only the one reading below and the updates touch the store.
+        FS.mount({ mount: (mount) => IDBFS.mount(mount) }, {}, BOARD_DIR);
         mounted = true;
-        FS.syncfs(true, (err) => finish(err ? failed(err) : ''));
+        IDBFS.syncfs(FS.lookupPath(BOARD_DIR).node.mount, true, (err) => {
+          if (err) return finish(failed(err));
+          const folder = folderOf(BOARD_FILE);
+          pageFiles(folder).forEach((file, name) => isTemporary(name) && FS.unlink(folder + '/' + name));
+          finish('');
+          sweepLeftovers().catch(() => {});  // under the lock, beside the game's first update
+        });
       } catch (e) {
         finish(failed(e));
       }
@@ -548,11 +744,13 @@ var MorbiPage = (function () {
     return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
   }
   function download() {
-    let bytes;
-    try {
-      bytes = FS.readFile(BOARD_FILE);
-    } catch (e) {
-      return report('There is no leaderboard to download yet.');
+    let bytes = unstored;
+    if (!bytes) {
+      try {
+        bytes = FS.readFile(BOARD_FILE);
+      } catch (e) {
+        return report('There is no leaderboard to download yet.');
+      }
     }
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -562,26 +760,38 @@ var MorbiPage = (function () {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
-  // A board from a file replaces this browser's; the one it replaces is kept beside it, and the
-  // game starts again with the new one (it reads the board only at its start).
+  // A board from a file replaces the stored one, which is kept beside it, and the game starts
+  // again with the new one (it reads the board only at its start). Both are written in the
+  // store under the tabs' lock, from the stored folder as it is, not from this tab's copy.
+  const UPLOAD_LIMIT = 65536;  // a leaderboard has about 400 bytes
   function upload(file) {
     if (!file) return;
     if (!stored) return report('This browser keeps no storage, so the game cannot start again with an uploaded leaderboard.');
-    if (file.size > 65536) return report('\u201c' + file.name + '\u201d is not a leaderboard: ' + file.size + ' bytes, a leaderboard has about 400.');
-    file.arrayBuffer().then((buffer) => {
-      try {
-        try {
-          FS.writeFile(BOARD_FILE + '.before-upload-' + stamp(), FS.readFile(BOARD_FILE));
-        } catch (e) {}  // no board yet: nothing to keep
-        const tmp = BOARD_FILE + '.tmp-upload';
-        FS.writeFile(tmp, new Uint8Array(buffer));
-        FS.rename(tmp, BOARD_FILE);
-      } catch (e) {
-        return report('The leaderboard could not be replaced (' + e + ').');
+    const name = cut(file.name, 60);
+    const tooLarge = (size) => report('\u201c' + name + '\u201d is not a leaderboard: ' + size + ' bytes, a leaderboard has about 400.');
+    if (file.size > UPLOAD_LIMIT) return tooLarge(file.size);
+    const folder = folderOf(BOARD_FILE);
+    const boardName = BOARD_FILE.slice(folder.length + 1);
+    const replace = (bytes, attempt) => withLock(() => readFolder(folder).then((read) => {
+      const puts = new Map();
+      const now = new Date();
+      const old = read.files.get(boardName);
+      if (old) {
+        let aside = boardName + '.before-upload-' + stamp();
+        for (let n = 1; read.files.has(aside); ++n) aside = aside.replace(/(-\d+)?$/, '') + '-' + n;
+        puts.set(aside, { contents: old.contents, mode: old.mode, timestamp: now });
       }
-      note('storage', 'Leaderboard \u201c' + file.name + '\u201d stored; the game starts again with it.');
-      onSynced.push(() => location.reload());
-    }, (e) => report('\u201c' + file.name + '\u201d could not be read (' + e + ').'));
+      puts.set(boardName, { contents: bytes, mode: old ? old.mode : 0o100644, timestamp: now });
+      return writeFolder(folder, read, puts, []);
+    })).then((code) => (code === AGAIN && attempt < 10 ? replace(bytes, attempt + 1) : code));
+    file.arrayBuffer().then((buffer) => {
+      if (buffer.byteLength > UPLOAD_LIMIT) return tooLarge(buffer.byteLength);
+      return replace(new Uint8Array(buffer), 0).then((code) => {
+        if (code !== STORED) throw new Error('other tabs kept writing the leaderboard');
+        note('storage', 'Leaderboard \u201c' + name + '\u201d stored; the game starts again with it.');
+        location.reload();
+      }, (e) => report('The leaderboard could not be replaced (' + why(e) + ').'));
+    }, (e) => report('\u201c' + name + '\u201d could not be read (' + why(e) + ').'));
   }
 
   // ---- The end -------------------------------------------------------------------------------
@@ -619,23 +829,37 @@ var MorbiPage = (function () {
     ? 'morbilantesca.wasm, which belongs beside this page, could not be loaded'
     : 'the game could not go on (' + what + ')');
   Module['preRun'] = (Module['preRun'] || []).concat([mountBoard]);
-  // The address's parameters are the game's options: ?clock=10:20:30 is --clock 10:20:30.
+  // The address's parameters are the game's options: ?clock=10:20:30 is --clock 10:20:30. No
+  // option's name or value is longer than a few words, so a longer one is left out here, with
+  // one short line, before the game would repeat it.
+  const OPTION_LIMIT = 64;
+  const OPTIONS_LIMIT = 16;
   Module['arguments'] = [];
+  const leftOut = [];
+  let options = 0;
   params.forEach((value, name) => {
     if (name === 'log') return;  // the page's own
+    if (name.length > OPTION_LIMIT || value.length > OPTION_LIMIT || ++options > OPTIONS_LIMIT) {
+      leftOut.push('?' + cut(name, 20) + (value.length > OPTION_LIMIT ? ' (' + value.length + ' characters)' : ''));
+      return;
+    }
     Module['arguments'].push('--' + name);
     if (value !== '') Module['arguments'].push(value);
   });
+  if (leftOut.length) {
+    note('options', 'Left out of the address: ' + leftOut.slice(0, 3).join(', ') + (leftOut.length > 3 ? ' and ' + (leftOut.length - 3) + ' more' : '') +
+         '; an option and its value have at most ' + OPTION_LIMIT + ' characters each, and the game takes ' + OPTIONS_LIMIT + ' options.');
+  }
   Module['print'] = (text) => console.log(text);
   Module['printErr'] = report;
 
   return {
-    now, show, sleep, nextKey, tone, blip, ended, log, filesChanged: boardChanged,
+    now, show, sleep, nextKey, tone, blip, ended, log, beginUpdate, endUpdate, updateWhy: () => lastWhy,
     captions: setCaptions, caption, captionKind, locale: () => navigator.language || '',
     setting, paletteChosen, bright: () => bright,
     // What a test or a teacher's console can look at.
     probe: () => ({
-      frames, tones, blips, consumed, pending: keys.length, over, stored,
+      frames, tones, blips, consumed, pending: keys.length, over, stored, unstored: !!unstored,
       waitingForKey: !!(sleeper && sleeper.forInput),
       sound: audio ? audio.state : 'off',
       captions: captionChoice,

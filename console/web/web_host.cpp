@@ -19,7 +19,9 @@ void morbi_page_show(const std::uint8_t* rgb, int width, int height);
 void morbi_page_sleep(double wake_ms, int for_input);  // unwinds to the browser until woken
 void morbi_page_tone(double start_s, double hz, double seconds);
 void morbi_page_blip();
-void morbi_page_files_changed();
+void morbi_page_begin_update(const char* path);  // unwinds to the browser until read
+int morbi_page_end_update(int changed);          // unwinds until stored; a PageStore
+void morbi_page_update_why(char* buffer, int size);
 void morbi_page_captions(const char* choice);                                         // "off", "it" or "en"
 void morbi_page_caption(const char* kind, const char* italian, const char* english);  // lines joined by "\n"
 void morbi_page_locale(char* buffer, int size);
@@ -32,6 +34,14 @@ namespace morbi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// How the page's storage took an update's files (web/page.js).
+enum PageStore : int { kStored = 0, kStoreAgain = 1, kStorageFull = 2, kStorageRefused = 3 };
+// Another tab that wrote between the reading and the storing makes the update start again; so
+// many times in a row means tabs that never stop writing.
+constexpr int kStoreAttempts = 20;
+// A file the storage refused is tried again this long after, at a key pause.
+constexpr double kStoreAgainS = 5.0;
 
 }  // namespace
 
@@ -120,8 +130,15 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
     if (frame_wanted(screen, t)) show(screen, t);
     if (!timed && !keys.empty()) return;
     if (timed && t >= deadline_s) return;
+    // Only at a key pause: storing takes the browser some milliseconds, which a run's
+    // displays have no room for.
+    if (!timed && unstored_ && t >= store_again_s_) {
+      store_again();
+      continue;
+    }
     double wake = timed ? deadline_s : kInfinity;
     if (blink_.blinks(screen)) wake = std::min(wake, Blink::next(t));
+    if (!timed && unstored_) wake = std::min(wake, store_again_s_);
     morbi_page_sleep(std::isfinite(wake) ? wake * 1000.0 : -1.0, timed ? 0 : 1);
   }
 }
@@ -133,9 +150,48 @@ void WebHost::schedule_tone(const ToneEvent& tone) {
 std::string WebHost::time_of_day() { return clock_ ? *clock_ : local_time("%H:%M:%S"); }
 
 FileUpdate WebHost::update_data(std::string_view name, const FileChanger& change) {
-  const FileUpdate update = DesktopHost::update_data(name, change);
-  if (update.written || update.copy_made) morbi_page_files_changed();
-  return update;
+  const std::string path = data_location(name);
+  for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
+    morbi_page_begin_update(path.c_str());
+    FileUpdate update = DesktopHost::update_data(name, change);
+    const bool changed = update.written || update.copy_made;
+    const int stored = morbi_page_end_update(changed ? 1 : 0);
+    if (stored == kStoreAgain) continue;
+    if (stored == kStored) {
+      if (update.written) unstored_ = false;
+      return update;
+    }
+    char why[160] = {};
+    morbi_page_update_why(why, sizeof why);
+    update.ok = false;
+    update.fault = stored == kStorageFull ? FileFault::NoSpace : FileFault::NoAccess;
+    update.detail = "the browser's storage did not take " + path + " (" + why + ")";
+    update.written = false;
+    update.copy.clear();
+    update.copy_made = false;
+    if (changed) {
+      unstored_ = true;
+      store_again_s_ = now_s() + kStoreAgainS;
+    }
+    return update;
+  }
+  FileUpdate busy;
+  busy.ok = false;
+  busy.fault = FileFault::Other;
+  busy.detail = "other tabs of the page kept writing " + path;
+  return busy;
+}
+
+void WebHost::store_again() {
+  unstored_ = false;  // the save sets it again when storage still refuses
+  if (store_again_) store_again_();
+}
+
+void WebHost::keep_storing() {
+  while (unstored_ && store_again_) {
+    morbi_page_sleep(store_again_s_ * 1000.0, 0);
+    store_again();
+  }
 }
 
 std::string WebHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,10 +40,19 @@ class WebHost : public DesktopHost {
   void schedule_tone(const ToneEvent& tone) override;
   std::string time_of_day() override;
   std::string timestamp() override;
-  /// As on the desktop, in the page's file system; a file written is then copied to the
-  /// browser's storage.
+  /// As on the desktop, in the page's file system, between the page's reading of the stored
+  /// folder (under a lock all the page's tabs share) and its storing of the files changed, so
+  /// `change` sees the board as the other tabs left it. Storage that refuses the files (full,
+  /// or not allowed) makes a failed update; the page's files are then as before it.
   FileUpdate update_data(std::string_view name, const FileChanger& change) override;
   void show_caption(const Caption& caption) override;
+
+  /// What is to be done when a file could not be stored: `store_again` (the program's save
+  /// once more) is called at the next key pause some seconds after, until storage takes it.
+  void on_unstored(std::function<void()> store_again) { store_again_ = std::move(store_again); }
+  /// After the program's end: tries again until storage takes what was not stored (the page
+  /// says so meanwhile), or there is nothing more to try.
+  void keep_storing();
 
   /// The browser's language ("it-IT", "en"), as the page gives it.
   static std::string page_locale();
@@ -54,6 +64,7 @@ class WebHost : public DesktopHost {
  private:
   bool frame_wanted(const Adapter& screen, double t);
   void show(const Adapter& screen, double t);
+  void store_again();
 
   std::optional<std::string> clock_;
   Palette palette_ = Palette::Standard;
@@ -62,6 +73,9 @@ class WebHost : public DesktopHost {
   std::uint64_t shown_generation_ = 0;
   bool shown_cursor_on_ = false;
   Blink blink_;
+  std::function<void()> store_again_;
+  bool unstored_ = false;  // a file the program wrote is not in the browser's storage
+  double store_again_s_ = 0;
 };
 
 }  // namespace morbi

@@ -21,8 +21,21 @@ mergeInto(LibraryManager.library, {
   morbi_page_blip: function () {
     MorbiPage.blip();
   },
-  morbi_page_files_changed: function () {
-    MorbiPage.filesChanged();
+  // An update of the program's files: the page locks and reads the stored folder first, and
+  // stores what changed after (web/page.js); both wait for the browser's storage.
+  morbi_page_begin_update: function (path) {
+    var name = UTF8ToString(path);
+    return Asyncify.handleSleep(function (wakeUp) {
+      MorbiPage.beginUpdate(name, wakeUp);
+    });
+  },
+  morbi_page_end_update: function (changed) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      MorbiPage.endUpdate(changed !== 0, wakeUp);
+    });
+  },
+  morbi_page_update_why: function (buffer, size) {
+    stringToUTF8(MorbiPage.updateWhy(), buffer, size);
   },
   morbi_page_captions: function (choice) {
     MorbiPage.captions(UTF8ToString(choice));

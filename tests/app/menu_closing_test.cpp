@@ -25,7 +25,9 @@ TEST(ClosingMenu, AnswersChooseTheNextGameOrTheEnd) {
       {"S <Enter>", NextGame::SamePlayer, false, {10}},
       {"<Enter> s <Enter>", NextGame::NewPlayer, false, {10, 12}},
       {"<Enter> <Enter> <Enter> <Enter>", NextGame::None, false, {10, 12, 14, 16}},
-      {"Si <Enter> SS <Enter> n <Enter> <space> S <Enter>", NextGame::None, false, {10, 12, 14, 16}},
+      // Blanks around an answer are not part of it: " S " is a yes like "S".
+      {"Si <Enter> SS <Enter> n <Enter> <space> S <space> <Enter>", NextGame::None, true, {10, 12, 14, 16}},
+      {"<space> s <Enter>", NextGame::SamePlayer, false, {10}},
       {"<Enter> <Enter> <Enter> S <Enter>", NextGame::None, true, {10, 12, 14, 16}},
       {"<Enter> <Enter> <Enter> s <Enter>", NextGame::None, true, {10, 12, 14, 16}},
   };

@@ -27,17 +27,17 @@ std::string error_of(std::vector<const char*> args) {
 
 TEST(Options, NoArgumentsChooseNothing) {
   const ProgramOptions o = parsed({});
-  EXPECT_FALSE(o.help || o.version || o.lesson || o.no_march || o.mute);
+  EXPECT_FALSE(o.help || o.version || o.lesson || o.lab || o.no_march || o.mute);
   EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette || o.captions || o.lang);
 }
 
 TEST(Options, EachOptionInBothSpellings) {
-  const ProgramOptions a = parsed({"--lesson", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale", "3",
-                                   "--mute", "--palette", "bright"});
-  const ProgramOptions b =
-      parsed({"--lesson", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3", "--mute", "--palette=bright"});
+  const ProgramOptions a = parsed({"--lesson", "--lab", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale",
+                                   "3", "--mute", "--palette", "bright"});
+  const ProgramOptions b = parsed({"--lesson", "--lab", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3",
+                                   "--mute", "--palette=bright"});
   for (const ProgramOptions& o : {a, b}) {
-    EXPECT_TRUE(o.lesson && o.no_march && o.mute);
+    EXPECT_TRUE(o.lesson && o.lab && o.no_march && o.mute);
     EXPECT_EQ(o.clock, "10:20:30");
     EXPECT_EQ(o.fullscreen, true);
     EXPECT_EQ(o.scale, 3);
@@ -90,6 +90,7 @@ TEST(Options, BadInputIsNamed) {
       {{"--speed"}, "unknown option '--speed'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--lesson=yes"}, "--lesson takes no value"},
+      {{"--lab=1"}, "--lab takes no value"},
       {{"lesson"}, "unexpected argument 'lesson'"},
       {{"-"}, "unexpected argument '-'"},
   };
@@ -114,8 +115,8 @@ TEST(Options, TheHelpListsEveryOptionOnce) {
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
   for (const char* head :
-       {"-h, --help", "-V, --version", "--lesson", "--clock HH:MM:SS", "--no-march", "--fullscreen", "--window",
-        "--scale N", "--mute", "--palette standard|bright", "--captions off|it|en", "--lang it|en"}) {
+       {"-h, --help", "-V, --version", "--lesson", "--lab", "--clock HH:MM:SS", "--no-march", "--fullscreen",
+        "--window", "--scale N", "--mute", "--palette standard|bright", "--captions off|it|en", "--lang it|en"}) {
     const std::size_t at = help.find(head);
     ASSERT_NE(at, std::string::npos) << head << "\n" << help;
     EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;

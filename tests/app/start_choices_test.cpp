@@ -44,6 +44,23 @@ TEST(StartChoices, TheTitlePagesCaptionSaysWhetherTheMarchPlays) {
   }
 }
 
+// With the lesson straight after the title, the title page's caption names the lesson as what
+// follows, march or no march.
+TEST(StartChoices, TheTitlePagesCaptionNamesTheLessonWhenItFollows) {
+  for (const bool skip : {false, true}) {
+    Rig rig(with_keys(""));
+    rig.p.start.skip_march = skip;
+    rig.p.start.lesson_only = true;
+    start_up(rig.p);
+    const Caption& c = rig.con.caption();
+    SCOPED_TRACE(c.kind);
+    ASSERT_FALSE(c.english.empty());
+    EXPECT_NE(c.english[0].find("the lesson begins"), std::string::npos) << c.english[0];
+    EXPECT_EQ(c.english[0].find("introduction"), std::string::npos) << c.english[0];
+    EXPECT_NE(c.italian[0].find("comincia la lezione"), std::string::npos) << c.italian[0];
+  }
+}
+
 TEST(StartChoices, TheLessonComesStraightAfterTheTitleAndEndsAtTheResetQuestion) {
   // The lesson's eleven waits (cover, seven pages, the comparison, the end screen's two), then
   // Enter for the reset question.

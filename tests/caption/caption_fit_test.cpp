@@ -3,11 +3,14 @@
 // code page 437 has, every value filled in, and nothing cut short.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "caption/cue_kind.h"
 #include "console/cp437.h"
+#include "lesson/lesson.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {
@@ -27,10 +30,12 @@ std::vector<Cue> extreme_cues() {
     cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
   cues.push_back(KeyPause{PauseScreen::ResetFailed, "(copia di riserva non riuscita)"});
   cues.push_back(KeyPause{PauseScreen::ResetFailed, long_typed()});
-  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
+  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m)
+    for (bool lesson_next : {false, true}) cues.push_back(Passing{static_cast<Moment>(m), lesson_next});
   for (int t = 0; t <= 4; ++t) {
     cues.push_back(HiddenRun{t});
-    cues.push_back(Replay{t});
+    cues.push_back(Replay{t, 0, ""});
+    for (const char* typed : {"1.000", "+999.999", "1"}) cues.push_back(Replay{t, std::stof(typed), typed});
   }
   cues.push_back(NameEntry{true});
   cues.push_back(NameEntry{false});
@@ -45,26 +50,40 @@ std::vector<Cue> extreme_cues() {
           std::string(255, '\xDB'), std::string(255, '\n')})
       for (int slot = 1; slot <= 2; ++slot) cues.push_back(Question{4, 1, a, RefusedReply{slot, a, reply}});
   }
-  for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f}) {
+  for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f, -39999.99f, -6.1e-06f, 6.1e-06f}) {
     cues.push_back(Stake{4, w, 10000, std::nullopt});
-    for (int f = 0; f <= static_cast<int>(StakeFault::OutOfRange); ++f)
+    for (int f = 0; f <= static_cast<int>(StakeFault::ThousandsMark); ++f)
       for (const std::string& typed : {std::string(), std::string("1,000.5"), long_typed(), std::string(255, '9')})
         cues.push_back(Stake{4, w, 10000, RefusedStake{static_cast<StakeFault>(f), typed}});
   }
-  for (float stake : {0.5f, 10000.0f, 9990.25f, 1e-45f})
+  // The stake as typed: a point before three digits ("999.999") is said plainly.
+  const std::pair<float, const char*> stakes[] = {{0.5f, "0.5"},     {10000.0f, "10000"},   {9990.25f, "9990.25"},
+                                                  {1e-45f, "1e-45"}, {9999.99f, "9999.99"}, {999.999f, "999.999"},
+                                                  {1.0f, "1.000"},   {0.1f, "0.1"}};
+  for (const auto& [stake, typed] : stakes)
     for (bool betting : {false, true}) {
-      cues.push_back(ReplayAhead{3, {kS1Position, kS1Velocity}, {0, 0}, betting, stake});
-      cues.push_back(ReplayAhead{1, {kS1Position, kS2Position}, {1, 1}, betting, stake});
-      cues.push_back(ReplayAhead{4, {kS2Position, kS2Velocity}, {0, 1}, betting, stake});
-      cues.push_back(ReplayAhead{2, {kS1Velocity, kS2Velocity}, {1, 0}, betting, stake});
-      for (float w : {-40000.0f, 40000.0f, -39990.5f, 0.0f})
+      cues.push_back(ReplayAhead{3, {kS1Position, kS1Velocity}, {0, 0}, betting, stake, typed});
+      cues.push_back(ReplayAhead{1, {kS1Position, kS2Position}, {1, 1}, betting, stake, typed});
+      cues.push_back(ReplayAhead{4, {kS2Position, kS2Velocity}, {0, 1}, betting, stake, typed});
+      cues.push_back(ReplayAhead{2, {kS1Velocity, kS2Velocity}, {1, 0}, betting, stake, typed});
+      for (float w : {-40000.0f, 40000.0f, -39990.5f, 0.0f, -30000.0f, -6.1e-06f})
         for (int answers = 0; answers < 4; ++answers) {
           const std::array<int, 2> given{answers & 1, answers >> 1};
-          cues.push_back(Verdict{3, answers == 0, {kS1Position, kS1Velocity}, given, {0, 0}, betting, stake, w});
-          cues.push_back(Verdict{4, answers == 3, {kS2Position, kS2Velocity}, given, {1, 1}, betting, stake, w});
+          // Positions decided by less than a pixel: none, either, or both (test 1 asks two).
+          for (int close = 0; close < 4; ++close) {
+            const std::array<bool, 2> within{(close & 1) != 0, (close & 2) != 0};
+            cues.push_back(
+                Verdict{3, answers == 0, {kS1Position, kS1Velocity}, given, {0, 0}, betting, stake, w, within});
+            cues.push_back(
+                Verdict{4, answers == 3, {kS2Position, kS2Velocity}, given, {1, 1}, betting, stake, w, within});
+            cues.push_back(
+                Verdict{1, answers == 0, {kS1Position, kS2Position}, given, {0, 0}, betting, stake, w, within});
+            cues.push_back(
+                Verdict{1, answers == 3, {kS1Position, kS2Position}, given, {1, 1}, betting, stake, w, within});
+          }
         }
     }
-  for (float amount : {0.0f, 40000.0f, 39990.5f, 0.5f}) {
+  for (float amount : {0.0f, 40000.0f, 39990.5f, 0.5f, 39999.99f, 6.1e-06f, 19501.5f}) {
     cues.push_back(Winnings{amount});
     cues.push_back(Loss{amount});
   }
@@ -75,7 +94,7 @@ std::vector<Cue> extreme_cues() {
       cues.push_back(Leaderboard{place, fault});
   for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
     cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
-  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPage{page});
+  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
   return cues;
 }
 
@@ -97,6 +116,12 @@ void expect_showable(const std::string& kind, const char* language, const std::v
     EXPECT_EQ(l.find('\0'), std::string::npos);
     EXPECT_EQ(l.find_first_of("{}"), std::string::npos) << "a value left unfilled";
     EXPECT_NE(l.back(), ' ');
+    // No amount in exponent form ("6.1e-06"): a digit, an e, then a sign or a digit.
+    for (std::size_t i = 1; i + 1 < l.size(); ++i) {
+      const bool exponent = l[i] == 'e' && std::isdigit(static_cast<unsigned char>(l[i - 1])) &&
+                            (l[i + 1] == '-' || l[i + 1] == '+' || std::isdigit(static_cast<unsigned char>(l[i + 1])));
+      EXPECT_FALSE(exponent) << "a number in exponent form";
+    }
   }
 }
 
@@ -123,7 +148,7 @@ TEST(CaptionFit, EachScreenMomentQuestionAndPageHasItsOwnWords) {
   for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
   for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
     cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
-  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPage{page});
+  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
   for (std::size_t i = 0; i < cues.size(); ++i)
     for (std::size_t j = i + 1; j < cues.size(); ++j) {
       const Caption a = caption_of(cues[i]);

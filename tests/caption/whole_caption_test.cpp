@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "caption/cues.h"
@@ -46,11 +47,11 @@ TEST(WholeCaption, TheStakeWithTheWinningsSoFar) {
 
 TEST(WholeCaption, AVerdictWithTheTruth) {
   const Caption c = caption_of(Verdict{3, false, {kS1Position, kS1Velocity}, {1, 1}, {1, 0}, true, 1250.5f, 3749.5f});
-  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare",
-                              "Sbagliata la seconda risposta: perdi 1250.5 lire, ora hai 3749.5 lire.",
-                              "S1 era a destra del carrello (D); S1 si muoveva verso sinistra (-)."}));
+  EXPECT_EQ(c.italian,
+            (Lines{"Premi un tasto per continuare", "Errata la seconda: perdi 1250.5 lire, vincite finora 3749.5 lire.",
+                   "S1 era a destra del carrello (D); S1 si muoveva verso sinistra (-)."}));
   EXPECT_EQ(c.english, (Lines{"Press any key to continue",
-                              "Sorry, answer 2 is wrong. You lose 1250.5 lire; you now have 3749.5 lire.",
+                              "Sorry, answer 2 is wrong. You lose 1250.5 lire; winnings so far: 3749.5 lire.",
                               "S1 was right of the cart (D); S1 was moving left (-)."}));
 }
 
@@ -79,24 +80,26 @@ TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
   EXPECT_EQ(c.italian,
             (Lines{"Premi un tasto per continuare", "Complimenti: sei al 4° posto, segnato in rosso su verde.",
                    "Attenzione: la classifica non è stata salvata (disco pieno)."}));
-  EXPECT_EQ(c.english, (Lines{"Press any key to continue",
-                              "\"Well done, a great performance!\" You are in place 4, marked red on green.",
-                              "Warning: the leaderboard was not saved (the disk is full)."}));
+  EXPECT_EQ(c.english,
+            (Lines{"Press any key to continue", "\"Well done, a great performance!\" You are 4th, marked red on green.",
+                   "Warning: the leaderboard was not saved (the disk is full)."}));
   // A reason the table does not know is shown as the screen gives it.
   const Caption odd = caption_of(Leaderboard{4, "(guasto ignoto)"});
   EXPECT_EQ(odd.english.back(), "Warning: the leaderboard was not saved (guasto ignoto).");
 }
 
-// The amount as the loss screen's field shows it, 12500.5 rounded away from zero, and 1 as one lira.
+// The amount itself, with the loss screen's figure beside it where its field rounds it (12500.5
+// away from zero), and 1 as one lira.
 TEST(WholeCaption, TheLossWithoutAPlace) {
-  EXPECT_EQ(caption_of(Loss{-1}).english[1], "You have lost 1 lira: out of the ranking (SEI FUORI CLASSIFICA).");
-  EXPECT_EQ(caption_of(Winnings{0.4f}).english[1], "You have won 0 lire.");
+  EXPECT_EQ(caption_of(Loss{1}).english[1], "You have lost 1 lira: out of the ranking.");
+  EXPECT_EQ(caption_of(Winnings{0.4f}).english[1], "You have won less than half a lira, shown as 0.");
   const Caption c = caption_of(Loss{12500.5f});
-  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare", "Hai perso 12501 lire: sei fuori classifica.",
+  EXPECT_EQ(c.italian, (Lines{"Premi un tasto per continuare",
+                              "Hai perso 12500.5 lire (sullo schermo 12501): sei fuori classifica.",
                               "Poi il menu finale: giocare ancora, un altro giocatore, la lezione."}));
   EXPECT_EQ(c.english,
-            (Lines{"Press any key to continue", "You have lost 12501 lire: out of the ranking (SEI FUORI CLASSIFICA).",
-                   "No place on the leaderboard. Next: the closing menu."}));
+            (Lines{"Press any key to continue", "You have lost 12500.5 lire (shown as 12501): out of the ranking.",
+                   "\"SEI FUORI CLASSIFICA\": no place on the leaderboard. Next: the closing menu."}));
 }
 
 TEST(WholeCaption, TheLessonsFirstPage) {
@@ -110,9 +113,30 @@ TEST(WholeCaption, TheLessonsFirstPage) {
 
 TEST(WholeCaption, TheNameEntryUnderTheOpeningScreen) {
   const Caption c = caption_of(NameEntry{true});
-  EXPECT_EQ(c.english, (Lines{"Type your name, then Enter",
-                              "\"Time to play! Four tests; a starting capital of 40000 lire; at most 10000",
-                              "lire on each question.\" Name: letters only, up to 10 (à è é ì á í ó ú too)."}));
+  // The stake is one a test, Backspace mends a letter, and ò and ù are not taken.
+  EXPECT_EQ(c.english, (Lines{"Type your name, then Enter; Backspace erases the last letter",
+                              "\"Time to play! Four tests, a starting capital of 40000 lire.\" At most 10000 lire",
+                              "on each test. Name: up to 10 letters; à è é ì á í ó ú too, but not ò or ù."}));
+}
+
+}  // namespace
+}  // namespace morbi::cues
+
+namespace morbi::cues {
+namespace {
+
+// The place as English counts it, the teens included; Italian writes the degree sign.
+TEST(WholeCaption, ThePlaceIsCountedAsEachLanguageCountsIt) {
+  const std::pair<int, const char*> places[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},  {11, "11th"},
+                                                {12, "12th"}, {13, "13th"}, {20, "20th"}, {21, "21st"}};
+  for (const auto& [place, english] : places) {
+    SCOPED_TRACE(english);
+    EXPECT_EQ(line(caption_of(Leaderboard{place, ""}).english, 2),
+              std::string("\"Well done, a great performance!\" You are ") + english + ", marked red on green.");
+    EXPECT_EQ(line(caption_of(Leaderboard{place, ""}).italian, 2),
+              "Complimenti: sei al " + std::to_string(place) + "° posto, segnato in rosso su verde.");
+  }
+  EXPECT_EQ(line(caption_of(Podium{3}).english, 1), "Celebrate: you are 3rd on the leaderboard!");
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ TEST(Turtle, ABadCommandNamesTheStringAndPosition) {
       {"R2 X3", "turtle string \"R2 X3\": unknown command 'X' at position 4"},
       {"C9 R1", "turtle string \"C9 R1\": colour 9 is not one of 0-3 at position 1"},
       {"M 10", "turtle string \"M 10\": missing ',' in 'M' at position 1"},
+      {"R2 B", "turtle string \"R2 B\": a 'B' or 'N' with no move after it at position 4"},
   };
   for (const Case& c : cases) {
     try {
@@ -83,6 +84,8 @@ TEST(Turtle, ABadCommandNamesTheStringAndPosition) {
     } catch (const ConsoleError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
+    // A bad string is refused whole: the moves before the bad command are not drawn either.
+    EXPECT_EQ(rig.count(3), 0) << "\"" << c.commands << "\" drew before it was refused";
   }
 }
 

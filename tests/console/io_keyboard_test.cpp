@@ -54,7 +54,9 @@ TEST(InputLine, EditingKeysShapeTheReply) {
   const std::vector<LineCase> cases = {
       {"S <Enter>", "S"},
       {"<Enter>", ""},
-      {"<Space> S <Space> <Enter>", " S "},  // blanks are kept
+      {"<Space> S <Space> <Enter>", "S"},  // the blanks around the line are taken off
+      {"<Space> <Space> <Enter>", ""},
+      {"S <Space> S <Enter>", "S S"},  // a blank inside it stays
       {"Ciao <Backspace> <Backspace> x <Enter>", "Cix"},
       {"<Backspace> a <Enter>", "a"},  // nothing to remove
       {"abc <Esc> d <Enter>", "d"},
@@ -66,6 +68,14 @@ TEST(InputLine, EditingKeysShapeTheReply) {
     rig.con.locate(5, 1);
     EXPECT_EQ(rig.con.input_line("? "), c.reply) << c.keys;
   }
+}
+
+// The screen keeps the blanks typed around a line even though the line returned has none.
+TEST(InputLine, TheEchoKeepsTheBlanksTheReplyLoses) {
+  test::Rig rig(typing("<Space> S <Space> <Enter>"));
+  rig.con.locate(10, 8);
+  EXPECT_EQ(rig.con.input_line("Giochi ancora     ?(S/N)"), "S");
+  EXPECT_EQ(rig.row(10), blanks(7) + "Giochi ancora     ?(S/N) S " + blanks(6));
 }
 
 TEST(InputLine, EchoShowsTheEditedLineAndEnterMovesToTheNextRow) {

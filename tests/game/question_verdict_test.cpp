@@ -51,14 +51,16 @@ struct ReplyCase {
   int code;  // when accepted
 };
 
-TEST(QuestionVerdict, OnlyTheRepliesOfEachKindAreAcceptedBlanksAroundAside) {
+// The reply is judged exactly as the line input returns it (which has taken off the blanks
+// around it): a blank the judging is given is part of the reply.
+TEST(QuestionVerdict, OnlyTheRepliesOfEachKindAreAcceptedExactly) {
   const ReplyCase cases[] = {
       {QuestionKind::Sphere1Position, "S", true, 0},    {QuestionKind::Sphere1Position, "s", true, 0},
       {QuestionKind::Sphere1Position, "D", true, 1},    {QuestionKind::Sphere2Position, "d", true, 1},
       {QuestionKind::Sphere1Position, "SS", false, 0},  {QuestionKind::Sphere1Position, "sinistra", false, 0},
       {QuestionKind::Sphere2Position, "1", false, 0},   {QuestionKind::Sphere2Position, "", false, 0},
-      {QuestionKind::Sphere2Position, " D ", true, 1},  {QuestionKind::Sphere1Position, "+", false, 0},
-      {QuestionKind::Sphere1Position, "S S", false, 0}, {QuestionKind::Sphere1Velocity, " - ", true, 0},
+      {QuestionKind::Sphere2Position, " D ", false, 0}, {QuestionKind::Sphere1Position, "+", false, 0},
+      {QuestionKind::Sphere1Position, "S S", false, 0}, {QuestionKind::Sphere1Velocity, " - ", false, 0},
       {QuestionKind::Sphere1Velocity, "+", true, 1},    {QuestionKind::Sphere2Velocity, "-", true, 0},
       {QuestionKind::Sphere1Velocity, "D", false, 0},   {QuestionKind::Sphere2Velocity, "s", false, 0},
       {QuestionKind::Sphere2Velocity, "+-", false, 0},  {QuestionKind::Sphere1Velocity, "", false, 0},
@@ -69,6 +71,29 @@ TEST(QuestionVerdict, OnlyTheRepliesOfEachKindAreAcceptedBlanksAroundAside) {
       EXPECT_EQ(answer_code(c.kind, c.reply), c.code) << "reply \"" << c.reply << "\"";
     }
   }
+}
+
+struct PixelCase {
+  const char* what;
+  QuestionKind kind;
+  PendulumState state;
+  bool within;
+};
+
+// A sphere is drawn 50 pixels down its rod: within half a pixel of the vertical below
+// |sin(angle)| = 0.01, about 0.0100002 rad. A velocity question is never decided so.
+TEST(QuestionVerdict, APositionWithinHalfAPixelOfTheVerticalIsDecidedByLessThanAPixel) {
+  const PixelCase cases[] = {
+      {"S1 tilted 8e-7 rad", QuestionKind::Sphere1Position, state_of(0, 8e-7f, 0, 0.3f, 0), true},
+      {"S1 tilted -0.0099 rad", QuestionKind::Sphere1Position, state_of(0, -0.0099f, 0, 0, 0), true},
+      {"S1 tilted 0.0101 rad", QuestionKind::Sphere1Position, state_of(0, 0.0101f, 0, 0, 0), false},
+      {"S1 upright, S2 tilted", QuestionKind::Sphere2Position, state_of(0, 0, 0, 0.2f, 0), false},
+      {"S2 tilted -3e-5 rad", QuestionKind::Sphere2Position, state_of(0, 0.5f, 0, -3e-5f, 0), true},
+      {"S2 exactly upright", QuestionKind::Sphere2Position, state_of(0, 0.5f, 0, 0, 0), true},
+      {"S1 velocity, S1 upright", QuestionKind::Sphere1Velocity, state_of(0.001f, 0, 0, 0, 0), false},
+      {"S2 velocity, S2 upright", QuestionKind::Sphere2Velocity, state_of(0.001f, 0, 0, 0, 0), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decided_within_a_pixel(c.kind, c.state), c.within) << c.what;
 }
 
 struct VerdictCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct ReplyCase {
   bool taken;
   int code;  // the answer it counts as, when taken
 };
+
+// The line input returns a reply without the blanks around it: the quiz judges and names that.
+std::string without_blanks_around(std::string text) {
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
 
 TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
   const ReplyCase cases[] = {
@@ -87,9 +95,10 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
         EXPECT_EQ(next.kind, cues::kind_of(cues::Question{cue_test, 2, asked[v][1], std::nullopt}));
         EXPECT_EQ(next.row16, full_row(prompt2[v]));
       } else if (!c.taken) {
-        EXPECT_EQ(next.kind, cues::kind_of(cues::Question{
-                                 cue_test, 1, asked[v][0],
-                                 cues::RefusedReply{slot, asked[v][static_cast<std::size_t>(slot - 1)], c.reply}}));
+        EXPECT_EQ(next.kind,
+                  cues::kind_of(cues::Question{cue_test, 1, asked[v][0],
+                                               cues::RefusedReply{slot, asked[v][static_cast<std::size_t>(slot - 1)],
+                                                                  without_blanks_around(c.reply)}}));
         EXPECT_EQ(next.row12, full_row(prompt1[v])) << "the first question is not asked again on a clean row";
         EXPECT_EQ(next.row16, full_row("")) << "the second question's row is not blank again";
       }
@@ -128,12 +137,20 @@ TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
       {"", false, F::NotANumber, 0},
       {"1,000.5", false, F::DecimalMark, 0},
       {"0,5,3", false, F::DecimalMark, 0},
-      {",", false, F::DecimalMark, 0},
+      // More than one decimal mark, commas or points alike.
+      {"1,5,3", false, F::DecimalMark, 0},
+      {"0.5.3", false, F::DecimalMark, 0},
+      {"1.000,5", false, F::DecimalMark, 0},
+      {",", false, F::NotANumber, 0},
       // A comma before three digits may group thousands ("1,000" is a thousand to some, one to
-      // others): it is refused rather than guessed, as no number to be read.
-      {"1,000", false, F::NotANumber, 0},
-      {"-2,500", false, F::NotANumber, 0},
+      // others): it is refused rather than guessed, and named a thousands mark.
+      {"1,000", false, F::ThousandsMark, 0},
+      {"-2,500", false, F::ThousandsMark, 0},
+      {"1,000,000", false, F::ThousandsMark, 0},
+      {"1.000.000", false, F::ThousandsMark, 0},
       {"0,500", true, F::OutOfRange, 0.5f},
+      // One point before three digits is a decimal point: one lira, said so before the replay.
+      {"1.000", true, F::OutOfRange, 1},
       // Digits too many for any real are a number far above the limit, not "no number".
       {"1e999", false, F::OutOfRange, 0},
       {"12345678901234567890123456789012345678901234567890", false, F::OutOfRange, 0},
@@ -160,7 +177,7 @@ TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
     if (!c.taken) {
       ASSERT_GT(seen.size(), after);
       cues::Stake refused = asked;
-      refused.refused = cues::RefusedStake{c.fault, c.typed};
+      refused.refused = cues::RefusedStake{c.fault, without_blanks_around(c.typed)};
       EXPECT_EQ(seen[after].kind, cues::kind_of(refused));
       EXPECT_EQ(seen[after].row13, full_row("Quanto scommetti ? ")) << "the stake is not asked again on a clean row";
     }
@@ -223,14 +240,56 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       const float stake = betting ? 250 : 40;
       const float winnings = right ? 1000 + stake : 1000 - stake;
       EXPECT_EQ(rig.p.game.winnings, winnings);
+      // A position is decided by less than a pixel when its sphere, drawn 50 pixels down its rod,
+      // stands within half a pixel of the vertical.
+      const auto& x = rig.p.sim.state.x;
+      const auto close = [&](cues::Asked a) {
+        return a.quantity == cues::Quantity::Position &&
+               std::fabs(std::sin(a.sphere == cues::Sphere::S1 ? x[2] : x[4]) * 50.0f) < 0.5f;
+      };
+      const std::array<bool, 2> within{close(asked[routine - 1][0]), close(asked[routine - 1][1])};
       const std::string expected = cues::kind_of(
-          cues::Verdict{test_number, right, asked[routine - 1], answers, truths, betting, stake, winnings});
+          cues::Verdict{test_number, right, asked[routine - 1], answers, truths, betting, stake, winnings, within});
       EXPECT_EQ(seen.back().kind, expected);
       EXPECT_EQ(rig.host.caption().kind, expected);
     }
   }
   EXPECT_GT(rights, 0);
   EXPECT_GT(wrongs, 0);
+}
+
+}  // namespace
+}  // namespace morbi::test
+
+namespace morbi::test {
+namespace {
+
+// "1.000" stakes one lira: the caption under the stake after Enter and the one during the
+// replay say so, from the stake as typed.
+TEST(QuizCaptions, AStakeTypedWithAPointBeforeThreeDigitsIsSaidPlainly) {
+  std::vector<std::string> keys;
+  append(keys, line_keys("+"));
+  append(keys, line_keys("-"));
+  append(keys, line_keys(" 1.000 "));
+  keys.insert(keys.end(), {" ", " "});
+  KeyedRig rig(keys);
+  show_hidden_run(rig.p, kDrawn, 1);
+  std::vector<std::string> english_line3;
+  rig.host.on_input_wait = [&](const Adapter&, int) {
+    const auto& en = rig.host.caption().english;
+    english_line3.push_back(en.size() >= 3 ? en[2] : "");
+  };
+  std::string during_replay;
+  rig.host.on_tick = [&] {
+    const auto& en = rig.host.caption().english;
+    if (rig.host.caption().kind.rfind("replay ", 0) == 0 && en.size() >= 3) during_replay = en[2];
+  };
+  run_test(rig.p.con, rig.p.sim, rig.p.game, 2);
+  EXPECT_EQ(rig.p.game.stake, 1.0f);
+  const std::string said = "You staked 1 lira, not 1000: in \"1.000\" the point marks the decimals.";
+  ASSERT_GE(english_line3.size(), 2u);
+  EXPECT_EQ(english_line3[english_line3.size() - 2], said) << "after Enter, before the replay";
+  EXPECT_EQ(during_replay, said) << "during the replay";
 }
 
 }  // namespace

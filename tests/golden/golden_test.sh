@@ -6,7 +6,8 @@
 #
 # CASE_DIR holds:
 #   keys             the key script
-#   case.txt         "clock HH:MM:SS", "snapshots S...", "pictures NAME..." (frames whose PNGs are kept)
+#   case.txt         "clock HH:MM:SS", "snapshots S...", "pictures NAME..." (frames whose PNGs are kept),
+#                    "options OPTION..." (the program's options, such as --lab)
 #   board-before     the leaderboard file the game starts with
 #   transcript.txt   every wait for input (and snapshot): the rows that are not blank, numbered
 #   captions.txt     every wait for input (and snapshot): the caption the program gave it
@@ -26,11 +27,13 @@ name=$(basename "$case_dir")
 clock=""
 snapshots=()
 pictures=()
+options=()
 while read -r key values; do
   case "$key" in
     clock) clock=$values ;;
     snapshots) read -r -a snapshots <<<"$values" ;;
     pictures) read -r -a pictures <<<"$values" ;;
+    options) read -r -a options <<<"$values" ;;
     ''|'#'*) ;;
     *) echo "$case_dir/case.txt: unknown line '$key'" >&2; exit 2 ;;
   esac
@@ -44,7 +47,7 @@ for s in "${snapshots[@]}"; do snapshot_args+=(--snapshot "$s"); done
 
 status=0
 "$replay" --keys "$case_dir/keys" --clock "$clock" --dir "$work/game" --out "$work/out" \
-  "${snapshot_args[@]}" 2>"$work/stderr.txt" || status=$?
+  "${snapshot_args[@]}" "${options[@]}" 2>"$work/stderr.txt" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "$name: the replay ended with status $status (0 expected: the script ends the program)" >&2
   cat "$work/stderr.txt" >&2

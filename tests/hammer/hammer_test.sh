@@ -7,15 +7,18 @@
 #   hammer_test.sh MORBILANTESCA WINDOW_CLOSE [ROUNDS]
 #
 # The keys, the rounds' lengths and the moments of closing come from bash's generator, seeded
-# from MORBI_HAMMER_SEED when it is set, else from the clock; the seed is printed first, so a
-# failing run can be played again with the same keys (their timing still varies with the machine).
+# from MORBI_HAMMER_SEED: by default a fixed seed, so every run types the same keys (their timing
+# still varies with the machine); MORBI_HAMMER_SEED=random takes one from the clock. The seed is
+# printed first, so a failing run can be played again with the same keys.
+# Exit status 77 (the test skipped) when Xvfb or xdotool is not installed.
 set -euo pipefail
 game="$(realpath "$1")"
 window_close="$(realpath "$2")"
 rounds="${3:-4}"
-seed="${MORBI_HAMMER_SEED:-$(( $(date +%s%N) % 1000000007 ))}"
+seed="${MORBI_HAMMER_SEED:-20261225}"
+[ "$seed" = random ] && seed=$(( $(date +%s%N) % 1000000007 ))
 if ! [[ "$seed" =~ ^[0-9]+$ ]]; then
-  echo "hammer: MORBI_HAMMER_SEED='$seed' is not a whole number" >&2
+  echo "hammer: MORBI_HAMMER_SEED='$seed' is neither a whole number nor \"random\"" >&2
   exit 2
 fi
 echo "hammer: seed $seed (MORBI_HAMMER_SEED=$seed plays the same keys again)"
@@ -24,7 +27,7 @@ RANDOM=$seed
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "hammer: $tool is not installed; skipping"
-    exit 0
+    exit 77
   fi
 done
 

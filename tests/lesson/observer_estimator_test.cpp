@@ -1,9 +1,10 @@
 // The comparison's list is a simulation one can repeat: from the numbers the trajectories tool
 // wrote beside it, the real pendulum and the estimator are integrated again here (RK4 on the
-// page's matrix A) and must give the list's generated lines; the estimator must be stable and its
-// error below the stored precision from frame 38 on.
+// page's matrix A) and must give the list's generated lines; the estimator must be stable, its
+// error below the stored precision from frame 38 on, and its takeover no jerk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -179,6 +180,40 @@ TEST_F(ObserverEstimator, SimulatingAgainGivesTheGeneratedLinesAndTheCatchUpFrom
       EXPECT_LT(std::abs(p.real[4] - p.rebuilt[4]), 0.5L * kToRadians) << "second rod's error, frame " << frame;
       EXPECT_EQ(stored(p.real), stored(p.rebuilt)) << "not yet caught up at frame " << frame;
     }
+  }
+}
+
+// The rebuilt pendulum takes over from the given lines without a jerk: where the estimator's
+// frames meet lines 1-6 (the changes of step at frames 6 to the takeover + 1), no rod's change of
+// step is larger than the largest among the given frames themselves (frames 1-6 and 37-39), and
+// none of the later frames up to line 37 changes step more in any coordinate. The cart is held
+// to 30% beyond the given frames' own at the join: an estimator whose every eigenvalue has real
+// part -1 or below cannot brake the rebuilt cart from line 6's 0.216 m a frame as gently as the
+// given lines speed it up (the best found takes 0.102 m, the given frames' own is 0.081 m).
+TEST_F(ObserverEstimator, TakesOverWithoutAJerkLargerThanTheGivenLinesOwn) {
+  ASSERT_TRUE(takeover == 6 || takeover == 7) << "the estimator takes over at frame " << takeover;
+  std::vector<std::array<Real, 3>> drawn(40);  // drawn[f]: the rebuilt values frame f draws
+  for (int frame = 1; frame <= 39; ++frame) {
+    std::stringstream items(rebuilt_text(frame));
+    std::string item;
+    for (Real& v : drawn[static_cast<std::size_t>(frame)]) {
+      ASSERT_TRUE(std::getline(items, item, ',')) << "frame " << frame;
+      v = std::stold(item);
+    }
+  }
+  const auto change = [&](int frame, std::size_t k) {
+    const auto at = [&](int f) { return drawn[static_cast<std::size_t>(f)][k]; };
+    return std::abs(at(frame + 1) - 2 * at(frame) + at(frame - 1));
+  };
+  const char* names[] = {"x^", "theta1^", "theta2^"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    Real given = 0;
+    for (int frame : {2, 3, 4, 5, 38}) given = std::max(given, change(frame, k));
+    const Real at_join = k == 0 ? given * 1.3L : given;
+    for (int frame = 6; frame <= takeover + 1; ++frame)
+      EXPECT_LE(change(frame, k), at_join + 1e-9L) << names[k] << " at the join, frame " << frame;
+    for (int frame = takeover + 2; frame <= 37; ++frame)
+      EXPECT_LE(change(frame, k), given + 1e-9L) << names[k] << ", frame " << frame;
   }
 }
 

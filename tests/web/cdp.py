@@ -87,8 +87,9 @@ class Browser:
             raise BrowserError(f"{method}: {answer['error'].get('message')}")
         return answer.get("result", {})
 
-    def new_page(self):
-        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def new_page(self, window=False):
+        """A new tab; with `window`, in a window of its own, so it stays visible beside the others."""
+        target = self.send("Target.createTarget", {"url": "about:blank", "newWindow": window})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         return Page(self, target, session)
 

@@ -101,12 +101,14 @@ LAYOUT = """(() => {
 
 
 class Player:
-    """One emulated device in a window of its own, tapping."""
+    """One emulated device in a window of its own, with a storage of its own (each player's game
+    its own board), tapping."""
 
     def __init__(self, browser, name, width, height):
         self.name, self.width, self.height = name, width, height
-        target = browser.send("Target.createTarget", {"url": "about:blank", "newWindow": True,
-                                                      "width": width, "height": height})["targetId"]
+        context = browser.send("Target.createBrowserContext")["browserContextId"]
+        target = browser.send("Target.createTarget", {"url": "about:blank", "newWindow": True, "width": width,
+                                                      "height": height, "browserContextId": context})["targetId"]
         session = browser.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         self.page = Page(browser, target, session)
         self.page.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,

@@ -10,9 +10,14 @@ and beneath it the replay's caption of that pause, in English from the single fi
 The free run's 42 displays must take 2.1 s ± 3 % on the page's own clock; a run interrupted by
 hiding the tab resumes at its pace with no burst; the leaderboard the game saved must be in the
 browser's storage after a reload, byte for byte the replay's; it downloads as that file and a
-file uploaded takes its place. Then the faults: a reload during a save, a damaged stored
-leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down; F11; and the
-caption beneath the canvas: its language from the address or the browser, and F1.
+file uploaded takes its place. Then the faults: a reload during a save, a temporary file left
+in storage, a damaged stored leaderboard, no IndexedDB, a paste longer than the key buffer, a
+key held down, F11, an address parameter and an upload too long; two tabs that each play a
+game on one board while a third uploads another (both results stored, no copy set aside lost);
+storage refusing the save (the table says so, the result is stored once storage takes it);
+and the caption beneath the canvas: its language from the address or the browser, and F1.
+
+Last the observer lab from ?lab: a lab session's every key pause is the replay's picture and caption.
 
 Figures (time to the title box, CPU at a key pause, the pace of each run) are printed."""
 
@@ -344,6 +349,79 @@ def stored_board(page):
         f" return btoa(s); }} catch (e) {{ return ''; }} }})()"))
 
 
+FOLDER = BOARD.rsplit("/", 1)[0]
+
+# The board's folder as the browser's storage holds it (IndexedDB, as the page's IDBFS keeps it),
+# not as a page's memory has it: {name: bytes as base64}.
+STORED = f"""new Promise((done, failed) => {{
+  const r = indexedDB.open('/board');
+  r.onerror = () => failed(r.error);
+  r.onsuccess = () => {{
+    const db = r.result, out = {{}};
+    const cursor = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+    cursor.onsuccess = (e) => {{
+      const c = e.target.result;
+      if (!c) {{ db.close(); return done(out); }}
+      if (c.value.contents && String(c.key).startsWith('{FOLDER}/')) {{
+        let s = '';
+        for (const v of c.value.contents) s += String.fromCharCode(v);
+        out[String(c.key).slice({len(FOLDER) + 1})] = btoa(s);
+      }}
+      c.continue();
+    }};
+  }};
+}})"""
+
+
+def stored_files(page):
+    return {name: base64.b64decode(data) for name, data in page.evaluate(STORED).items()}
+
+
+def store_files(page, files, rename=None):
+    """Writes files of the board's folder as the game does: one update of the page, between its
+    reading of the stored folder and its storing of what changed; with `rename` (from, to) a
+    temporary file renamed over the board, as a save makes it. The page's answer (0: stored)."""
+    writes = "".join(f"FS.writeFile('{FOLDER}/{name}', {json.dumps(text)});" for name, text in files.items())
+    if rename:
+        writes += f"FS.rename('{FOLDER}/{rename[0]}', '{FOLDER}/{rename[1]}');"
+    return page.evaluate(f"""new Promise((done) => MorbiPage.beginUpdate('{BOARD}', () => {{
+        {writes} MorbiPage.endUpdate(true, done); }}))""")
+
+
+def replay_board(args, work, name, start, games):
+    """The board after `games` games of the key script played one after another by the replay
+    runner in a folder that starts with `start`: the desktop's own save and merge. Without the
+    march, as the pages that play them here (the same key pauses, the same results)."""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    open(os.path.join(folder, "graduor"), "wb").write(start)
+    for _ in range(games):
+        subprocess.run([args.replay, "--keys", args.keys, "--clock", CLOCK, "--dir", folder, "--no-march"],
+                       check=True, capture_output=True)
+    return open(os.path.join(folder, "graduor"), "rb").read()
+
+
+def play_keys(plays, timeout=90):
+    """Plays (page, keys, first) for each page at once: the page's next key whenever it waits for
+    one, from key number `first` (the keys before it already typed)."""
+    typed = [first for _, _, first in plays]
+    last = time.monotonic()
+    while any(n < len(keys) for n, (_, keys, _) in zip(typed, plays)):
+        for i, (page, keys, _) in enumerate(plays):
+            if typed[i] >= len(keys):
+                continue
+            state = probe(page)
+            if state["over"]:
+                raise AssertionError(f"a game ended before key {typed[i] + 1} of the script")
+            if state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == typed[i]:
+                press(page, keys[typed[i]])
+                typed[i] += 1
+                last = time.monotonic()
+        if time.monotonic() - last > timeout:
+            raise AssertionError(f"no key pause within {timeout} s (keys typed: {typed})")
+        time.sleep(0.02)
+
+
 def reload_until_running(page, url):
     page.navigate(url)
     wait_for("the page to start again", lambda: page.evaluate(
@@ -399,21 +477,75 @@ def check_reload_during_save(page, url):
     for n, delay in enumerate((0, 0.005, 0.02, 0.05, 0.2)):
         new = b"".join(b'"Prova%d",%d\r\n' % (n, 20 - k) for k in range(20))
         # A save as the game makes it: a temporary file renamed over the board.
-        page.evaluate(f"""(() => {{ FS.writeFile('{BOARD}.tmp-1', {json.dumps(new.decode())});
-            FS.rename('{BOARD}.tmp-1', '{BOARD}'); }})()""")
+        page.send("Runtime.evaluate", {"expression": f"""MorbiPage.beginUpdate('{BOARD}', () => {{
+            FS.writeFile('{BOARD}.tmp-emscripten-42-0badcafe', {json.dumps(new.decode())});
+            FS.rename('{BOARD}.tmp-emscripten-42-0badcafe', '{BOARD}'); MorbiPage.endUpdate(true, () => {{}}); }})"""})
         time.sleep(delay)
         reload_until_running(page, url)
         now = stored_board(page)
         if now not in (old, new):
             fail(f"a reload {delay * 1000:.0f} ms into a save left {len(now)} bytes that are neither board")
+        left = [name for name in stored_files(page) if ".tmp-" in name]
+        if left:
+            fail(f"a reload {delay * 1000:.0f} ms into a save left temporary files in storage: {left}")
         old = now
+
+
+LEFTOVER = f"""new Promise((done, failed) => {{
+  const r = indexedDB.open('/board');
+  r.onsuccess = () => {{
+    const tx = r.result.transaction(['FILE_DATA'], 'readwrite');
+    tx.objectStore('FILE_DATA').put({{ timestamp: new Date(), mode: 33188, contents: new Uint8Array([34, 65, 34]) }},
+                                    '{BOARD}.tmp-emscripten-42-1a2b3c4d');
+    tx.oncomplete = () => {{ r.result.close(); done(true); }};
+    tx.onabort = () => failed(tx.error);
+  }};
+}})"""
+
+
+# How the page answers the game when storage refuses an update's files (console/web/web_host.cpp:
+# 2 is a full disk to the game, 3 a refusal), by the browser's name for the refusal.
+REFUSED_ANSWERS = [("QuotaExceededError", 2), ("UnknownError", 3), ("InvalidStateError", 3), ("SecurityError", 3)]
+
+
+def check_refused_updates(page, url):
+    """Storage that refuses an update: the game hears which refusal, nothing is stored, and the
+    page's files are as before the update, so the next save merges into the stored board."""
+    reload_until_running(page, url)
+    before = stored_files(page)
+    for name, answer in REFUSED_ANSWERS:
+        page.evaluate(f"""(() => {{ window.savedPut = window.savedPut || IDBObjectStore.prototype.put;
+            IDBObjectStore.prototype.put = function () {{ throw new DOMException('refused', '{name}'); }}; }})()""")
+        got = store_files(page, {"graduor": "a board that is never stored", "graduor.bad-20250202-000000": "nor this"})
+        page.evaluate("IDBObjectStore.prototype.put = window.savedPut")
+        why = page.evaluate("MorbiPage.updateWhy()")
+        if got != answer or name not in why:
+            fail(f"storage refusing with {name}: the page answered {got} ({why!r}), not {answer}")
+        if stored_files(page) != before or stored_board(page) != before.get("graduor", b""):
+            fail(f"storage refusing with {name}: the stored board or the page's copy of it changed")
+        if page.evaluate(f"FS.readdir('{FOLDER}').includes('graduor.bad-20250202-000000')"):
+            fail(f"storage refusing with {name}: the page keeps a file that was not stored")
+
+
+def check_leftovers(page, url):
+    """A temporary file that a tab closed during a save (or an older page) left in the browser's
+    storage is gone after the next start, from the storage and from the page's files."""
+    reload_until_running(page, url)
+    page.evaluate(LEFTOVER)
+    reload_until_running(page, url)
+    seen = page.evaluate(f"FS.readdir('{FOLDER}').filter((n) => n.includes('.tmp-'))")
+    try:
+        wait_for("the temporary file to leave the storage",
+                 lambda: not any(".tmp-" in name for name in stored_files(page)), 5)
+    except AssertionError:
+        seen += [name for name in stored_files(page) if ".tmp-" in name]
+    if seen:
+        fail(f"a temporary file left in storage stays after a start: {seen}")
 
 
 def check_damaged_board(page, url):
     reload_until_running(page, url)
-    page.evaluate(f"""new Promise((done) => {{
-        FS.writeFile('{BOARD}', '"Ada",12\\r\\nnot a record\\r\\n');
-        FS.syncfs(false, done); }})""")
+    store_files(page, {"graduor": '"Ada",12\r\nnot a record\r\n'})
     reload_until_running(page, url)
     wait_for("a line about the damaged leaderboard", lambda: "damaged" in notes(page), 10)
     copies = page.evaluate("FS.readdir('/board/morbilantesca').filter((n) => n.startsWith('graduor.bad-'))")
@@ -423,6 +555,117 @@ def check_damaged_board(page, url):
     kept = page.evaluate("FS.readdir('/board/morbilantesca').filter((n) => n.startsWith('graduor.bad-'))")
     if not set(copies) <= set(kept):
         fail("the damaged leaderboard's copy is not in the browser's storage after a reload")
+
+
+def upload_board(browser, url, path):
+    """Uploads a board from a file in a tab of its own, as a teacher would; that tab starts again."""
+    page = started(url, browser)
+    page.evaluate("window.beforeUpload = true")
+    target = page.send("Runtime.evaluate", {"expression": "document.getElementById('upload-file')"})["result"]
+    page.send("DOM.setFileInputFiles", {"files": [path], "objectId": target["objectId"]})
+    return page
+
+
+def check_two_tabs(browser, args, url, keys, work):
+    """Two tabs open on the same board; then a third tab uploads a class board, and the two play
+    a whole game each, at the same time, one of them in a browser without the Web Locks API.
+    The stored board must be the class board with both results, as two games one after the other
+    leave it on the desktop, and the copies set aside by other tabs must still be there."""
+    class_board = b"".join(b'"Classe%02d",%d\r\n' % (n, 20 - n) for n in range(20))
+    expected = replay_board(args, work, "two-tabs", class_board, 2)
+    setup = started(url, browser)
+    aside = "graduor.bad-20250101-000000"
+    if store_files(setup, {aside: "a copy set aside before"}) != 0:
+        fail("a copy set aside could not be stored")
+    browser.send("Target.closeTarget", {"targetId": setup.target})
+    tabs = []
+    for locks in (True, False):
+        tab = browser.new_page(window=True)  # each in a window of its own: both stay visible
+        if not locks:
+            tab.add_script_on_load("Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });")
+        tab.navigate(url)
+        tabs.append(tab)
+    for tab in tabs:
+        wait_for("both tabs to start", lambda: tab.evaluate(
+            "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+    path = os.path.join(work, "class-board-two-tabs")
+    open(path, "wb").write(class_board)
+    uploader = upload_board(browser, url, path)
+    wait_for("the class board to be stored", lambda: stored_files(uploader).get("graduor") == class_board, 15)
+    browser.send("Target.closeTarget", {"targetId": uploader.target})
+    started_at = time.monotonic()
+    play_keys([(tab, keys, 0) for tab in tabs])
+    print(f"  two tabs: both games in {time.monotonic() - started_at:.1f} s", flush=True)
+    stored = stored_files(tabs[0])
+    if stored.get("graduor") != expected:
+        got = stored.get("graduor", b"").decode(errors="replace").splitlines()[:4]
+        fail(f"after two tabs' games the stored board is not the class board with both results (it begins {got})")
+    if aside not in stored or not any(n.startswith("graduor.before-upload-") for n in stored):
+        fail(f"the copies set aside by other tabs are not all kept (stored: {sorted(stored)})")
+    for tab in tabs:
+        browser.send("Target.closeTarget", {"targetId": tab.target})
+
+
+# Storage that refuses to write, as a full quota does: every put while window.refuseStorage is set.
+REFUSE_STORAGE = """(() => { const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function () {
+    if (window.refuseStorage) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return put.apply(this, arguments);
+  }; window.refuseStorage = true; })();"""
+
+
+def check_storage_refused(browser, args, url, keys, work, table):
+    """Storage refuses the save: the table says the board is not saved, and the page that it
+    keeps the result; once storage takes writes again the result is stored, merged with the
+    board as stored then, once only, and stays so to the game's end."""
+    page = browser.new_page()
+    page.add_script_on_load(REFUSE_STORAGE)
+    page.navigate(url + "&captions=en")
+    wait_for("the page to start", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+    before = stored_files(page).get("graduor")
+    expected = replay_board(args, work, "refused", before, 1)
+    play_keys([(page, keys[:table], 0)])
+    wait_for("the table's key pause", lambda: probe(page)["waitingForKey"] and probe(page)["consumed"] == table, 30)
+    caption = page_caption(page) or []
+    if not any("not saved" in line for line in caption):
+        fail(f"with storage refusing the save the table's caption does not say so: {caption}")
+    if "could not be stored" not in notes(page) or not probe(page)["unstored"]:
+        fail(f"with storage refusing the save the page does not say it keeps the result (notes: {notes(page)!r})")
+    if stored_files(page).get("graduor") != before:
+        fail("storage that refused the save holds another board")
+    page.evaluate("window.refuseStorage = false")
+    try:
+        wait_for("the result to be stored once storage takes it", lambda: not probe(page)["unstored"], 15)
+    except AssertionError as e:
+        fail(str(e))
+    if stored_files(page).get("graduor") != expected:
+        fail("the result stored once storage took it again is not the board the replay's save makes")
+    play_keys([(page, keys, table)])
+    wait_for("the game to end", lambda: probe(page)["over"], 30)
+    if stored_files(page).get("graduor") != expected:
+        fail("after the game's end the stored board is not the replay's (the result stored twice?)")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def check_caps(browser, url, work):
+    """Inputs too long for the page: a 20 kB ?clock= is left out with one short line, and the
+    picture keeps its room; a 70 kB upload is refused and the stored board stays."""
+    page = started(url.split("?")[0] + "?clock=" + "1" * 20000, browser)
+    time.sleep(0.5)
+    said = notes(page)
+    height = page.evaluate("document.getElementById('screen').clientHeight")
+    if "Left out" not in said or len(said) > 600 or height < 300:
+        fail(f"a 20 kB ?clock= gave {len(said)} characters of notes and a picture {height} px high")
+    before = stored_files(page).get("graduor")
+    path = os.path.join(work, "too-large-board")
+    open(path, "wb").write(b'"Grande",1\r\n' * 6000)
+    target = page.send("Runtime.evaluate", {"expression": "document.getElementById('upload-file')"})["result"]
+    page.send("DOM.setFileInputFiles", {"files": [path], "objectId": target["objectId"]})
+    wait_for("the line refusing a 70 kB board", lambda: "is not a leaderboard" in notes(page), 10)
+    if stored_files(page).get("graduor") != before:
+        fail("a 70 kB upload changed the stored board")
+    browser.send("Target.closeTarget", {"targetId": page.target})
 
 
 REFUSALS = {
@@ -487,6 +730,40 @@ def check_held_key(browser, url):
     if state["blips"] != 40 - 15 or state["over"]:
         fail(f"40 repeats of a held key gave {state['blips']} blips (25 expected: 15 fit the buffer)"
              + (" and the game stopped" if state["over"] else ""))
+
+
+def check_lab(browser, args, url, work):
+    """The observer lab from ?lab: every key pause of a lab session is the replay's picture of the
+    same keys with --lab, with the replay's caption beneath, and leaving it ends the page."""
+    folder = os.path.join(work, "lab-dir")
+    out = os.path.join(work, "lab-out")
+    os.makedirs(folder)
+    result = subprocess.run([args.replay, "--lab", "--keys", args.lab_keys, "--clock", CLOCK, "--dir", folder,
+                             "--out", out], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"the replay runner failed on the lab ({result.returncode}): {result.stderr}")
+    pauses = sorted(f for f in os.listdir(out) if f[:4].isdigit() and f.endswith(".png"))
+    keys = script_keys(args.lab_keys)
+    if len(pauses) != len(keys):
+        fail(f"the lab's replay paused {len(pauses)} times for {len(keys)} keys")
+    page = started(url, browser)
+    for i, key in enumerate(keys):
+        wait_for(f"the lab's key pause before key {i + 1}", lambda: (lambda st: not st["over"] and st["waitingForKey"]
+                 and st["pending"] == 0 and st["consumed"] == i)(probe(page)), 60, step=0.02)
+        if i < len(pauses):
+            expected = read_png(os.path.join(out, pauses[i]))
+            ok, seen = shows(page, expected)
+            if not ok:
+                name = f"lab-pause-{i + 1:04d}-seen.png"
+                write_png(os.path.join(work, name), *seen)
+                fail(f"the lab's key pause {i + 1} is not the replay's {pauses[i]}: "
+                     f"{differing_pixels(seen, expected)}; see {name}")
+            said, shown = replay_caption(out, pauses[i], "en"), page_caption(page)
+            if said is None or shown != said:
+                fail(f"the lab's key pause {i + 1}: the caption beneath the canvas is {shown}, the replay's {said}")
+        press(page, key)
+    wait_for("the lab to end after its keys", lambda: probe(page)["over"], 30)
+    write_png(os.path.join(work, "lab-last-seen.png"), *canvas(page))
 
 
 def started(url, browser, language=None):
@@ -582,12 +859,18 @@ def check_captions(browser, url):
 
 
 def page_errors(browser):
-    """A failure for every exception a page threw."""
+    """A failure for every exception a page threw; after any failure, what the pages reported, to
+    tell what went wrong."""
+    said = []
     while not browser.events.empty():
         event = browser.events.get()
         if event.get("method") == "Runtime.exceptionThrown":
             details = event["params"]["exceptionDetails"]
             fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
+        elif event.get("method") == "Runtime.consoleAPICalled":
+            said.append(" ".join(str(a.get("value", a.get("description"))) for a in event["params"]["args"]))
+    if failures:
+        print("the pages' last lines:\n  " + "\n  ".join(s[:300] for s in said[-25:]))
 
 
 def summary(figures, what):
@@ -608,14 +891,14 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("chromium", "single", "site", "replay", "assets", "keys", "work"):
+    for name in ("chromium", "single", "site", "replay", "assets", "keys", "lab-keys", "work"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     if not shutil.which(args.chromium):
         print(f"no Chromium ({args.chromium}): the browser test needs Debian's chromium "
               "(apt-get install chromium; ./build.sh test installs it)")
         return 1
-    work = args.work
+    work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     out, pauses, texts, board = replay(args, work)
@@ -641,13 +924,23 @@ def main():
             check_download_and_upload(browser, page, single, board, work)
         print("-- faults", flush=True)
         check_reload_during_save(page, single)
+        check_leftovers(page, single)
+        check_refused_updates(page, single)
         check_damaged_board(page, single)
         check_no_storage(browser, single)
         check_paste(browser, single)
         check_held_key(browser, single)
         check_full_screen(browser, single)
+        check_caps(browser, single, work)
+        print("-- two tabs, and storage that refuses", flush=True)
+        check_two_tabs(browser, args, single + "&no-march", keys, work)
+        # The table's key pause: the replay's screen with the table's column heads.
+        table = next(i for i, p in enumerate(pauses) if "Posizione" in texts[p])
+        check_storage_refused(browser, args, single + "&no-march", keys, work, table)
         print("-- captions", flush=True)
         check_captions(browser, single)
+        print("-- the observer lab", flush=True)
+        check_lab(browser, args, "file://" + os.path.abspath(args.single) + f"?lab&clock={CLOCK}&captions=en", work)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:

@@ -12,6 +12,7 @@
 #   - Ctrl+C (SIGINT) ends it the same way, and a missing sound device is reported once;
 #   - without a display the game says a desktop is needed and ends with status 1 within a
 #     second; a driver that shows nothing runs only when asked for by name;
+#   - --lab opens the observer lab's menu at once; a choice shows its screen and F leaves it;
 #   - the options, under a window manager: --lesson and --no-march start the lesson's cover at
 #     once, --palette and F12 choose its colours, --fullscreen and F11 the full screen (which
 #     Esc never leaves), --mute keeps a missing sound device quiet, --scale the window's size;
@@ -362,6 +363,33 @@ if window=$(find_window); then
     grep -qx "fullscreen = no" "$settings" || fail "the window's size and palette were not remembered: $(cat "$settings")"
 else
   fail "with --lesson --no-march --mute no window appeared"
+fi
+game_pid=""
+layout=bar
+
+# The observer lab: --lab opens its menu at once, brown text on the lesson's red (the standard
+# palette, whatever the settings remember); choosing rod 1's angle shows the directions that
+# cannot be told (rows 17-18, blank on the menu); F leaves and the game ends cleanly.
+layout=plain
+lab_rows() {  # row1 row2: brown text over red there
+  local c
+  c=$(colours 40 "$1" 1 "$2" 40) || return 1
+  [ "$(count 6 "$c")" -gt 50 ] && [ "$(count 4 "$c")" -gt 50 ]
+}
+(cd "$work/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$game" --lab --mute --captions off --palette standard) \
+  >/dev/null 2>"$work/stderr-lab" &
+game_pid=$!
+if window=$(find_window); then
+  for _ in $(seq 80); do lab_rows 1 1 && break; sleep 0.1; done
+  lab_rows 1 1 || fail "--lab did not show the lab's menu heading: $(echo $c)"
+  lab_rows 17 18 && fail "the lab's menu already shows text on rows 17-18"
+  press 2
+  press Return
+  lab_rows 17 18 || fail "choosing rod 1's angle did not show what cannot be told: $(echo $c)"
+  press f
+  expect_clean_end "F on the lab's observability screen"
+else
+  fail "with --lab no window appeared"
 fi
 game_pid=""
 layout=bar

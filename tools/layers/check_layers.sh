@@ -24,12 +24,13 @@ declare -A allowed=(
   [game]="sim caption console"
   [ranking]="caption console"
   [lesson]="sim caption console"
-  [app]="sim music caption game ranking lesson console"
+  [lab]="sim caption console"
+  [app]="sim music caption game ranking lesson lab console"
 )
 # The programs' entry files in app/ choose a host: they may also include the hosts.
 entry_allowed="console/sdl console/script console/web console/desktop platform"
 # The program's own layers: no host, file system or process calls of their own.
-program_layers=" sim music caption game ranking lesson app "
+program_layers=" sim music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
 
 folder_of() {  # the longest folder of the table that holds the file
@@ -81,8 +82,31 @@ while IFS= read -r file; do
 done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
          find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||')
 
+# The table of docs/architecture.md says the same as the one above: each row's folder and the
+# folders in its last column.
+doc=docs/architecture.md
+if [ -f "$doc" ]; then
+  declare -A documented=()
+  while IFS= read -r row; do
+    folder=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
+    [ -n "$folder" ] || continue
+    may=$(awk -F'|' '{print $(NF-1)}' <<<"$row" | tr -d '`' | sed 's/(nothing)//' | xargs)
+    documented[$folder]=$may
+  done < <(sed -n '/<!-- layers: the rows/,/<!-- layers: end -->/p' "$doc")
+  for folder in "${!allowed[@]}"; do
+    if [ -z "${documented[$folder]+set}" ]; then
+      complain "$doc: no row for $folder"
+    elif [ "$(tr ' ' '\n' <<<"${documented[$folder]}" | sort | xargs)" != "$(tr ' ' '\n' <<<"${allowed[$folder]}" | sort | xargs)" ]; then
+      complain "$doc: $folder may include \"${documented[$folder]}\" there, \"${allowed[$folder]}\" here"
+    fi
+  done
+  for folder in "${!documented[@]}"; do
+    [ -n "${allowed[$folder]+set}" ] || complain "$doc: a row for $folder, which is no layer here"
+  done
+fi
+
 if [ "$problems" -ne 0 ]; then
-  echo "check_layers: $problems includes against the layers (see tools/layers/check_layers.sh)"
+  echo "check_layers: $problems faults against the layers (see tools/layers/check_layers.sh)"
   exit 1
 fi
 echo "check_layers: every include keeps to the layers"

@@ -2,7 +2,7 @@
 // a text dump and the caption at every wait for input and a log of the tones.
 //
 //   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]
-//                        [--snapshot SECONDS]... [the game's options: --lesson, --palette, ...]
+//                        [--snapshot SECONDS]... [the game's options: --lesson, --lab, --palette, ...]
 //
 // Without --out nothing but the game's own files is written: a replay run for its leaderboard
 // file alone spends no time on pictures.
@@ -161,6 +161,7 @@ int run(int argc, char** argv) {
   morbi::Program p(con);
   p.start.lesson_only = args.program.lesson;
   p.start.skip_march = args.program.no_march;
+  p.start.lab = args.program.lab;
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd&) {

@@ -1,0 +1,51 @@
+#include "caption/lab_words.h"
+
+namespace morbi::cues {
+
+const LabWords& lab_english_words() {
+  static const LabWords words{
+      .output = {"the cart's position", "rod 1's angle", "rod 2's angle", "the cart's velocity",
+                 "rod 1's angular velocity", "rod 2's angular velocity", "the two angles added",
+                 "S1's horizontal position", "S1's horizontal velocity"},
+      .component = {"the cart's position", "the cart's velocity", "rod 1's angle", "rod 1's angular velocity",
+                    "rod 2's angle", "rod 2's angular velocity"},
+      .hidden_one = "{what} cannot be told.",
+      .hidden_two = "{what} cannot be told.",
+      .hidden_combination = "the combination ({vector}) cannot be told.",
+      .joined = "{first} and {second}",
+      .outputs = {"Choose what is measured: a digit from 1 to 9, then Enter",
+                  "1 the cart, 2 and 3 the rods' angles, 4-6 the velocities, 7-9 sums of two.", "Esc leaves the lab."},
+      .observable = {"Enter: choose the error's eigenvalues. Esc: another output. F: leave",
+                     "Measuring {output}: O has rank 6.",
+                     "det O = {det}: the whole state can be told from this one output."},
+      .unobservable = {"Enter: choose the error's eigenvalues. Esc: another output. F: leave",
+                       "Measuring {output}: O has rank {rank}, not 6.", "{hidden}"},
+      .eigenvalues = {"Type a speed s or six eigenvalues separated by commas, then Enter",
+                      "s = 5 places -5, -5.1, ..., -5.5; -2+3i stands for the pair -2+3i and -2-3i.",
+                      "Esc: back to the output."},
+      .gains = {"Enter: choose the start. Esc: other eigenvalues. F: leave",
+                "The gains l1...l6 with {digits} significant digits, and the eigenvalues they give.",
+                "The error dies away at least as fast as e^({slowest} t)."},
+      .gains_hidden = "{count} eigenvalues stay the pendulum's own: the output cannot see them.",
+      .gains_short = "Even with {digits} digits an eigenvalue moves by {miss} per second.",
+      .start = {"Choose the start: 1, 2 or 3, then Enter",
+                "1 the lesson's own, 2 a larger swing, 3 the estimator starting from zero.", "Esc: back to the gains."},
+      .noise = {"Choose the noise on the measurement: 0, 1 or 2, then Enter",
+                "0 none, 1 small (1 mm), 2 large (1 cm): the same at every run.", "Esc: back to the start."},
+      .noise_name = {"without noise", "with small noise", "with large noise"},
+      .comparison = {"The real pendulum on the left, the one the estimator rebuilds on the right.",
+                     "Measuring {output}; {noise}.",
+                     "Beneath, the error on a log scale. R: from the start. Esc: back. F: leave"},
+      .comparison_over = {"R: see the comparison again. Enter: another output. Esc: back. F: leave", "{within}",
+                          "{hidden}"},
+      .within = "The rebuilt pendulum is within a pixel of the real one from {seconds} seconds on.",
+      .never = "The rebuilt pendulum never comes within a pixel of the real one.",
+      .refusal = {"", "'{typed}' is not one of the choices.", "'{typed}' is not a number.",
+                  "Six eigenvalues are needed; {typed} were read.",
+                  "{typed}: with a real part of 0 or more the error never dies away.",
+                  "{typed}: too fast; at most 100 per second."},
+  };
+  return words;
+}
+
+}  // namespace morbi::cues

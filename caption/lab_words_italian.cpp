@@ -1,0 +1,54 @@
+#include "caption/lab_words.h"
+
+namespace morbi::cues {
+
+const LabWords& lab_italian_words() {
+  static const LabWords words{
+      .output = {"la posizione del carrello", "l'angolo della prima asta", "l'angolo della seconda asta",
+                 "la velocità del carrello", "la velocità angolare della prima asta",
+                 "la velocità angolare della seconda asta", "la somma dei due angoli", "la posizione orizzontale di S1",
+                 "la velocità orizzontale di S1"},
+      .component = {"la posizione del carrello", "la velocità del carrello", "l'angolo della prima asta",
+                    "la velocità della prima asta", "l'angolo della seconda asta", "la velocità della seconda asta"},
+      .hidden_one = "{what} non si ricava.",
+      .hidden_two = "{what} non si ricavano.",
+      .hidden_combination = "la combinazione ({vector}) non si ricava.",
+      .joined = "{first} e {second}",
+      .outputs = {"Scegli che cosa si misura: una cifra da 1 a 9, poi Invio",
+                  "1 il carrello, 2 e 3 gli angoli delle aste, 4-6 le velocità, 7-9 somme di due.",
+                  "Esc esce dal laboratorio."},
+      .observable = {"Invio: scegli gli autovalori dell'errore. Esc: un'altra misura. F: fine",
+                     "Si misura {output}: il rango di O è 6.",
+                     "det O = {det}: tutto lo stato si ricava da questa sola misura."},
+      .unobservable = {"Invio: scegli gli autovalori dell'errore. Esc: un'altra misura. F: fine",
+                       "Si misura {output}: il rango di O è {rank}, non 6.", "{hidden}"},
+      .eigenvalues = {"Scrivi una velocità s o sei autovalori separati da virgole, poi Invio",
+                      "s = 5 mette -5, -5.1, ..., -5.5; -2+3i vale per la coppia -2+3i e -2-3i.",
+                      "Esc: torna alla misura."},
+      .gains = {"Invio: scegli la partenza. Esc: altri autovalori. F: fine",
+                "I guadagni l1...l6 con {digits} cifre significative, e gli autovalori che danno.",
+                "L'errore si spegne almeno come e^({slowest} t)."},
+      .gains_hidden = "{count} autovalori restano quelli del pendolo: la misura non li vede.",
+      .gains_short = "Anche con {digits} cifre un autovalore si sposta di {miss} al secondo.",
+      .start = {"Scegli la partenza: 1, 2 o 3, poi Invio",
+                "1 quella della lezione, 2 un'oscillazione più ampia, 3 lo stimatore da zero.",
+                "Esc: torna ai guadagni."},
+      .noise = {"Scegli il rumore sulla misura: 0, 1 o 2, poi Invio",
+                "0 nessuno, 1 piccolo (1 mm), 2 grande (1 cm): uguale a ogni prova.", "Esc: torna alla partenza."},
+      .noise_name = {"senza rumore", "con rumore piccolo", "con rumore grande"},
+      .comparison = {"Il pendolo reale a sinistra, quello ricostruito dallo stimatore a destra.",
+                     "Si misura {output}; {noise}.",
+                     "Sotto, l'errore in scala logaritmica. R: da capo. Esc: indietro. F: fine"},
+      .comparison_over = {"R: rivedi il confronto. Invio: un'altra misura. Esc: indietro. F: fine", "{within}",
+                          "{hidden}"},
+      .within = "Il pendolo ricostruito è entro un pixel da quello reale da {seconds} secondi.",
+      .never = "Il pendolo ricostruito non raggiunge quello reale entro un pixel.",
+      .refusal = {"", "«{typed}» non è tra le scelte.", "«{typed}» non è un numero.",
+                  "Servono sei autovalori, ne ho letti {typed}.",
+                  "{typed}: con parte reale 0 o positiva l'errore non si spegne.",
+                  "{typed}: troppo veloce; al massimo 100 al secondo."},
+  };
+  return words;
+}
+
+}  // namespace morbi::cues

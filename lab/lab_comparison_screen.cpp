@@ -1,0 +1,168 @@
+// The live comparison: the real pendulum on the left and the rebuilt one on the right, drawn as
+// the lesson's comparison draws them, the error's size beneath on a logarithmic scale, the time
+// on the bottom row and, at the end, the time from which the two agree within a pixel.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "caption/lab_cues.h"
+#include "console/rounding.h"
+#include "lab/estimator_gains.h"
+#include "lab/lab_keys.h"
+#include "lab/lab_screen_text.h"
+#include "lab/lab_session.h"
+#include "sim/scene.h"
+
+namespace morbi::lab {
+namespace {
+
+// The two halves, as in the lesson: the cart's top-left corner and the pivot lie this far right
+// of the position in pixels.
+struct Half {
+  double cart_offset;
+  double pivot_offset;
+};
+constexpr Half kReal{128, 136};
+constexpr Half kRebuilt{248, 256};
+// A cart that wanders beyond these (m) is drawn at the edge of its half, so it stays in sight.
+constexpr double kLeftmost = -2.6;
+constexpr double kRightmost = 0.3;
+
+// The plot of the error: 1e2 at the top row, 1e-4 at the bottom one, 3 pixels a decade; two
+// pixels a frame across the screen.
+constexpr int kPlotTop = 172;
+constexpr int kPlotBottom = 190;
+constexpr int kPixelsPerDecade = 3;
+constexpr int kTopDecade = 2;
+constexpr int kPlotAxis = 191;
+
+int plot_y(double error) {
+  const double decades = error > 0 ? kTopDecade - std::log10(error) : 99;
+  return std::clamp(kPlotTop + static_cast<int>(std::lround(decades * kPixelsPerDecade)), kPlotTop, kPlotBottom);
+}
+int plot_x(std::size_t frame) { return std::min(static_cast<int>(frame) * 2, kGraphicsWidth - 1); }
+
+double drawn_position(double x) { return std::clamp(x, kLeftmost, kRightmost); }
+
+PendulumPose pose_of(const Half& half, const Vector& s) {
+  PendulumPose pose;
+  pose.P = static_cast<float>(drawn_position(s[0]) * kPixelsPerMetre + half.pivot_offset);
+  pose.a1 = static_cast<float>(-kRodLength * std::sin(s[2]));
+  pose.b1 = static_cast<float>(kRodLength * std::cos(s[2]));
+  pose.a2 = static_cast<float>(-kRodLength * std::sin(s[4]));
+  pose.b2 = static_cast<float>(kRodLength * std::cos(s[4]));
+  return pose;
+}
+
+int cart_left(const Half& half, const Vector& s) {
+  return round_to_int(static_cast<float>(drawn_position(s[0]) * kPixelsPerMetre + half.cart_offset));
+}
+
+std::string seconds_text(double t) {
+  std::string text = decimal_text(t, 2);
+  if (text.find('.') == std::string::npos) text += ".";
+  while (text.size() - text.find('.') < 3) text += "0";
+  return text;
+}
+
+void draw_plot_frame(Console& con) {
+  con.filled_box(0, kPlotTop, kGraphicsWidth - 1, kPlotAxis, 0);
+  // The axes in the text's colour, the error in the rods' green.
+  con.line(0, kPlotAxis, kGraphicsWidth - 1, kPlotAxis, 3);
+  for (int d = 0; d <= (kPlotBottom - kPlotTop) / kPixelsPerDecade; ++d) {
+    const int y = kPlotTop + d * kPixelsPerDecade;
+    con.line(0, y, 2, y, 3);
+  }
+  // A tick every second along the axis.
+  for (int s = 1; s * 40 < kGraphicsWidth; ++s) con.line(s * 40, kPlotAxis - 2, s * 40, kPlotAxis, 3);
+}
+
+// The pendulums and carts of one frame over a freshly painted scene. A rebuilt pendulum far off
+// swings its rods anywhere above the plot, over the rail and the labels too, so all of that is
+// painted afresh and the labels go on last.
+void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f, const LabSession& s) {
+  con.filled_box(0, 0, kGraphicsWidth - 1, kPlotTop - 1, 2);
+  draw_rail_and_panel(con);
+  con.place(cart_left(kReal, f.real), kCartTop, cart, Placement::Xor);
+  con.place(cart_left(kRebuilt, f.rebuilt), kCartTop, cart, Placement::Xor);
+  draw_pendulum(con, pose_of(kReal, f.real));
+  draw_pendulum(con, pose_of(kRebuilt, f.rebuilt));
+  text_at(con, 1, 1, " Pendolo reale      Pendolo ricostruito");
+  text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + std::string(s.noise->italian));
+}
+
+enum class RunEnd { Over, Replay, Back, Leave };
+
+// The keys read while the pendulums move: R starts again, Esc goes back, F leaves.
+RunEnd key_during_run(Console& con) {
+  const std::string key = con.poll_key();
+  if (key.size() != 1) return RunEnd::Over;
+  switch (key[0]) {
+    case 'r':
+    case 'R': return RunEnd::Replay;
+    case kEscapeKey: return RunEnd::Back;
+    case 'f':
+    case 'F': return RunEnd::Leave;
+    default: return RunEnd::Over;
+  }
+}
+
+RunEnd play(Console& con, const LabSession& s, const SpriteImage& cart, const std::vector<ComparisonFrame>& frames) {
+  draw_plot_frame(con);
+  blank_row(con, 25);
+  cues::say(con, lab_cue(s, cues::LabScreen::Comparison));
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const ComparisonFrame& f = frames[n];
+    draw_frame(con, cart, f, s);
+    if (n > 0) con.line(plot_x(n - 1), plot_y(frames[n - 1].error), plot_x(n), plot_y(f.error), 1);
+    text_at(con, 25, 2, "t = " + seconds_text(f.t) + " s");
+    con.pause(kFrameSeconds);
+    if (const RunEnd key = key_during_run(con); key != RunEnd::Over) return key;
+  }
+  return RunEnd::Over;
+}
+
+}  // namespace
+
+LabStep show_lab_comparison(Console& con, const LabSession& s) {
+  ComparisonSetup setup;
+  setup.c = s.output->c;
+  setup.gains = s.printed.value;  // the gains as printed on the screen before
+  setup.real_start = s.start->real;
+  setup.rebuilt_start = s.start->rebuilt;
+  setup.noise_amplitude = s.noise->amplitude;
+  const std::vector<ComparisonFrame> frames = run_comparison(setup);
+  const double within = time_within_a_pixel(frames);
+
+  con.screen_mode(ScreenMode::Graphics);
+  con.graphics_colour(4, 0);
+  while (true) {
+    con.clear();
+    SceneState scene;
+    draw_and_capture_cart(con, scene);
+    switch (play(con, s, scene.cart_sprite, frames)) {
+      case RunEnd::Replay: continue;
+      case RunEnd::Back: return LabStep::Noise;
+      case RunEnd::Leave: return LabStep::Leave;
+      case RunEnd::Over: break;
+    }
+    cues::LabCue over = lab_cue(s, cues::LabScreen::ComparisonOver);
+    if (within >= 0) {
+      over.within = seconds_text(within);
+      con.line(plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotTop,
+               plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotBottom, 3);
+      text_at(con, 25, 17, "entro 1 pixel da " + over.within + " s");
+    } else {
+      text_at(con, 25, 17, "mai entro 1 pixel");
+    }
+    cues::say(con, over);
+    switch (wait_lab_key(con, true)) {
+      case LabKey::Replay: continue;
+      case LabKey::Next: return LabStep::Outputs;
+      case LabKey::Back: return LabStep::Noise;
+      case LabKey::Leave: return LabStep::Leave;
+    }
+  }
+}
+
+}  // namespace morbi::lab
