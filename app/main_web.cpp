@@ -64,11 +64,13 @@ morbi::ProgramOptions page_options(int argc, char** argv) {
 
 int run(int argc, char** argv) {
   const morbi::ProgramOptions options = page_options(argc, argv);
-  // The captions: ?captions=, else ?lang=, else the browser's language.
-  const morbi::CaptionChoice captions =
-      morbi::starting_captions(options.captions, std::nullopt, options.lang, morbi::WebHost::page_locale());
-  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock,
-                      options.palette.value_or(morbi::Palette::Standard), captions);
+  // The captions: ?captions=, else the page's last choice, else ?lang=, else the browser's
+  // language; the palette: ?palette=, else the page's last choice.
+  const morbi::CaptionChoice captions = morbi::starting_captions(
+      options.captions, morbi::WebHost::remembered_captions(), options.lang, morbi::WebHost::page_locale());
+  const morbi::Palette palette =
+      options.palette.value_or(morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard));
+  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, palette, captions);
   morbi::Console con(host);
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;

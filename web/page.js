@@ -1,6 +1,8 @@
 // The page around the game: the canvas, the sound, the keys, the clock, the leaderboard's
-// storage and the bar below the picture. Runs before the game's module starts (emcc --pre-js);
-// the browser host (console/web/web_host_library.js) calls into MorbiPage.
+// storage, the keys on screen (web/key_strip.js) and the bar below the picture, whose choices
+// (captions, palette, sound, keys on screen) the browser keeps for the next visit. Runs before
+// the game's module starts (emcc --pre-js); the browser host (console/web/web_host_library.js)
+// calls into MorbiPage.
 'use strict';
 
 var MorbiPage = (function () {
@@ -44,6 +46,37 @@ var MorbiPage = (function () {
     const line = cut(text.replace(/^morbilantesca: /, ''), 300);
     note('report-' + (reports++ % 3), line.charAt(0).toUpperCase() + line.slice(1));
   }
+
+  // ---- The player's choices, kept in the browser's storage for the next visit --------------
+  // Each is read when the page opens; a choice made on the page is written at once, into what
+  // is kept now (another tab may have changed another choice meanwhile). Without the storage
+  // (a private window, a full disk) a choice lasts until the page is closed.
+  const SETTINGS_KEY = 'morbilantesca.page';
+  const SETTING_VALUES = { captions: ['it', 'en', 'off'], palette: ['standard', 'bright'], sound: ['on', 'off'], keys: ['on', 'off'] };
+  function keptSettings() {
+    try {
+      const text = localStorage.getItem(SETTINGS_KEY);
+      if (!text || text.length > 1024) return {};
+      const kept = JSON.parse(text);
+      const valid = {};
+      for (const name in SETTING_VALUES) {
+        if (kept && SETTING_VALUES[name].includes(kept[name])) valid[name] = kept[name];
+      }
+      return valid;
+    } catch (e) {
+      return {};  // no storage, or what is kept is not ours: every choice starts as the default
+    }
+  }
+  const settings = keptSettings();
+  function remember(name, value) {
+    settings[name] = value;
+    try {
+      const kept = keptSettings();
+      kept[name] = value;
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(kept));
+    } catch (e) {}  // kept for this visit only
+  }
+  const setting = (name) => settings[name] || '';
 
   // ---- The clock: stands still while the tab is hidden ---------------------------------------
   const origin = performance.now();
@@ -110,6 +143,7 @@ var MorbiPage = (function () {
   function showCaption() {
     const box = el('caption');
     el('captions').textContent = 'Captions: ' + CAPTION_NAMES[captionChoice];
+    showHostKeys();
     box.hidden = captionChoice === 'off';
     if (box.hidden) return;
     box.lang = captionChoice;
@@ -128,7 +162,46 @@ var MorbiPage = (function () {
     captionText = { it: italian, en: english };
     showCaption();
   }
-  const nextCaptions = () => setCaptions(CAPTION_NEXT[captionChoice]);
+  // The caption's kind line ("question test=1 slot=1 sphere=1 asks=position"), which says what
+  // the game waits for: the keys on screen follow it.
+  const captionKind = (kind) => strip.follow(kind);
+  // A choice the player makes is kept; the one the game starts with is not.
+  function nextCaptions() {
+    setCaptions(CAPTION_NEXT[captionChoice]);
+    remember('captions', captionChoice);
+  }
+
+  // ---- The page's keys, named in the bar ---------------------------------------------------
+  // In the captions' language, or the browser's while they are off; F1 names the other
+  // language's captions in that language's own words, so whoever cannot read these finds them.
+  const HOST_KEYS = {
+    it: (bright, muted) => 'Tasti della pagina: F1 English captions \u00b7 F11 schermo intero \u00b7 F12 ' +
+      (bright ? 'colori normali' : 'colori vivaci') + ' \u00b7 F10 ' + (muted ? 'audio s\u00ec' : 'audio no'),
+    en: (bright, muted) => 'Page keys: F1 twice: sottotitoli in italiano \u00b7 F11 full screen \u00b7 F12 ' +
+      (bright ? 'standard palette' : 'bright palette') + ' \u00b7 F10 ' + (muted ? 'unmute' : 'mute'),
+  };
+  function pageLanguage() {
+    if (captionChoice !== 'off') return captionChoice;
+    return /^it\b/i.test(navigator.language || '') ? 'it' : 'en';
+  }
+  function showHostKeys() {
+    const language = pageLanguage();
+    note('keys', HOST_KEYS[language](bright, muted));
+    el('note-keys').lang = language;
+  }
+
+  // ---- The palette: the page's choice, drawn with the next picture -------------------------
+  let bright = false;
+  function paletteChosen(isBright) {
+    bright = isBright;
+    el('palette').textContent = 'Palette: ' + (bright ? 'bright' : 'standard');
+    showHostKeys();
+  }
+  function togglePalette() {
+    paletteChosen(!bright);
+    remember('palette', bright ? 'bright' : 'standard');
+    if (sleeper) wake();  // the game draws the screen again in the new colours, and waits on
+  }
 
   // ---- Waiting ----------------------------------------------------------------------------------
   // A timer sleeps until shortly before the moment; the last few milliseconds pass on messages,
@@ -168,7 +241,7 @@ var MorbiPage = (function () {
   const EXTENDED = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
     PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67,  // F10 is the sound's
   };
   function push(code) {
     keys.push(code);
@@ -191,6 +264,11 @@ var MorbiPage = (function () {
       if (!e.repeat) nextCaptions();
       return;
     }
+    if (e.key === 'F12' || e.key === 'F10') {
+      e.preventDefault();  // F12 the palette, F10 the sound: the page's, as the window's, from anywhere
+      if (!e.repeat) (e.key === 'F12' ? togglePalette : toggleSound)();
+      return;
+    }
     if (e.target.closest && e.target.closest('#bar')) return;  // the bar's own buttons
     startSound();
     if (e.key === 'F11' || (e.altKey && e.key === 'Enter')) {
@@ -207,8 +285,9 @@ var MorbiPage = (function () {
     push(code);
   });
   // Text that comes without a usable key press (an on-screen keyboard, an input method) arrives
-  // as input into a field that is kept empty. A touch on the picture focuses it, which brings up
-  // the on-screen keyboard; with a mouse it stays unfocused, so no caret blinks in an idle tab.
+  // as input into a field that is kept empty. Without the keys on screen a touch on the picture
+  // focuses it, which brings up the on-screen keyboard; with a mouse it stays unfocused, so no
+  // caret blinks in an idle tab.
   const typing = el('typing');
   const typeText = (text) => Array.from(text || '').forEach((c) => push(c.codePointAt(0)));
   typing.addEventListener('beforeinput', (e) => {
@@ -224,8 +303,10 @@ var MorbiPage = (function () {
   });
   let pointer = 'mouse';
   stage.addEventListener('pointerdown', (e) => { pointer = e.pointerType; });
+  // A touch on the picture at a screen that waits for any key is that key.
   stage.addEventListener('click', () => {
-    if (pointer !== 'mouse') typing.focus({ preventScroll: true });
+    if (pointer === 'mouse' || strip.tapPicture()) return;
+    if (!stripShown) typing.focus({ preventScroll: true });
   });
   window.addEventListener('paste', (e) => {
     const text = (e.clipboardData && e.clipboardData.getData('text')) || '';
@@ -235,9 +316,40 @@ var MorbiPage = (function () {
     e.preventDefault();
   });
 
+  // ---- The keys on screen -------------------------------------------------------------------
+  // Shown on a touch screen, or as the player chose with the bar's button; the first touch
+  // anywhere shows them on a screen that also has a mouse, unless the player chose otherwise.
+  const strip = MorbiKeyStrip.create(el('keys'), push, () => !!(sleeper && sleeper.forInput));
+  let stripShown = false;
+  function showStrip(shown) {
+    stripShown = shown;
+    el('keys').hidden = !shown;
+    play.classList.toggle('strip', shown);
+    el('touch-keys').textContent = 'Keys on screen: ' + (shown ? 'on' : 'off');
+    const invitation = el('note-sound');
+    if (invitation && SOUND_INVITATIONS.includes(invitation.textContent)) note('sound', SOUND_INVITATIONS[shown ? 1 : 0]);
+    fit();
+  }
+  const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+  const touchFirst = () => !!(coarse && coarse.matches);
+  const stripByDevice = () => {
+    if (!settings.keys) showStrip(touchFirst() || stripShown);
+  };
+  if (coarse && coarse.addEventListener) coarse.addEventListener('change', stripByDevice);
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch' && !settings.keys && !stripShown) showStrip(true);
+  }, true);
+  function toggleStrip() {
+    showStrip(!stripShown);
+    remember('keys', stripShown ? 'on' : 'off');
+  }
+
   // ---- Sound ----------------------------------------------------------------------------------
   // Browsers let a page sound only after the player's first key or click.
+  const SOUND_INVITATIONS = ['Click or press a key for sound.', 'Tap the screen or press a key for sound.'];
   let audio = null;
+  let master = null;   // every voice goes through it: muting silences even a tone already sounding
+  let muted = params.has('mute') || settings.sound === 'off';
   let offset = null;   // page sound clock = game clock + offset
   let scheduledTo = 0; // sound-clock time of the end of the last tone scheduled
   let tones = 0;
@@ -252,7 +364,38 @@ var MorbiPage = (function () {
       return;
     }
     audio = new Context();
+    master = audio.createGain();
+    master.gain.value = muted ? 0 : 1;
+    master.connect(audio.destination);
+    if (log) {
+      // What reaches the speakers, measured once log.listen() is called: log.peak is the loudest
+      // sample since it was last set to 0.
+      const meter = audio.createAnalyser();
+      const samples = new Float32Array(meter.fftSize);
+      master.connect(meter);
+      log.peak = 0;
+      log.listen = () => setInterval(() => {
+        meter.getFloatTimeDomainData(samples);
+        for (const v of samples) log.peak = Math.max(log.peak, Math.abs(v));
+      }, 10);
+    }
     audio.resume().then(() => note('sound', ''));
+  }
+  // The page's sound on and off: the game plays on as before, its tones unheard.
+  function toggleSound() {
+    muted = !muted;
+    remember('sound', muted ? 'off' : 'on');
+    showSound();
+    if (master) {  // a fade of a few milliseconds: no click, and then wholly silent
+      const at = audio.currentTime;
+      master.gain.cancelScheduledValues(at);
+      master.gain.setValueAtTime(muted ? 1 : 0, at);
+      master.gain.linearRampToValueAtTime(muted ? 0 : 1, at + RAMP_S);
+    }
+  }
+  function showSound() {
+    el('sound').textContent = 'Sound: ' + (muted ? 'off' : 'on');
+    showHostKeys();
   }
   function tone(startS, hz, seconds) {
     if (log) logged(log.tones, [performance.now(), startS, hz, seconds]);
@@ -277,7 +420,7 @@ var MorbiPage = (function () {
     level.gain.linearRampToValueAtTime(AMPLITUDE, full);
     level.gain.setValueAtTime(AMPLITUDE, end);
     level.gain.linearRampToValueAtTime(0, end + RAMP_S);
-    voice.connect(level).connect(audio.destination);
+    voice.connect(level).connect(master);
     voice.start(begin);
     voice.stop(end + 2 * RAMP_S);
     ++tones;
@@ -293,7 +436,7 @@ var MorbiPage = (function () {
     voice.frequency.value = 1760;
     level.gain.value = 0;
     level.gain.setValueCurveAtTime(blipWindow, audio.currentTime, 0.04);
-    voice.connect(level).connect(audio.destination);
+    voice.connect(level).connect(master);
     voice.start();
     voice.stop(audio.currentTime + 0.05);
   }
@@ -655,6 +798,7 @@ var MorbiPage = (function () {
   let over = false;
   function ended(status, why) {
     over = true;
+    strip.ended();
     note('end', why ? 'The game stopped: ' + why + '. Reload the page to start again.' : 'The game has ended. Reload the page to play again.');
   }
 
@@ -666,14 +810,19 @@ var MorbiPage = (function () {
     });
   }
   button('captions', nextCaptions);
+  button('palette', togglePalette);
+  button('sound', toggleSound);
   button('fullscreen', toggleFullscreen);
+  button('touch-keys', toggleStrip);
   button('download', download);
   button('upload', () => el('upload-file').click());
   el('upload-file').addEventListener('change', (e) => {
     upload(e.target.files[0]);
     e.target.value = '';
   });
-  fit();
+  showSound();
+  showStrip(settings.keys ? settings.keys === 'on' : touchFirst());
+  strip.follow('');
 
   if (typeof WebAssembly !== 'object') note('end', 'This browser cannot run the game (it lacks WebAssembly); a current Chrome, Edge, Firefox or Safari can.');
   Module['onAbort'] = (what) => ended(1, /fetching of the wasm/.test(String(what))
@@ -706,13 +855,16 @@ var MorbiPage = (function () {
 
   return {
     now, show, sleep, nextKey, tone, blip, ended, log, beginUpdate, endUpdate, updateWhy: () => lastWhy,
-    captions: setCaptions, caption, locale: () => navigator.language || '',
+    captions: setCaptions, caption, captionKind, locale: () => navigator.language || '',
+    setting, paletteChosen, bright: () => bright,
     // What a test or a teacher's console can look at.
     probe: () => ({
       frames, tones, blips, consumed, pending: keys.length, over, stored, unstored: !!unstored,
       waitingForKey: !!(sleeper && sleeper.forInput),
       sound: audio ? audio.state : 'off',
       captions: captionChoice,
+      palette: bright ? 'bright' : 'standard', muted,
+      keys: stripShown ? strip.layout() : '',
     }),
   };
 })();

@@ -22,9 +22,12 @@ void morbi_page_blip();
 void morbi_page_begin_update(const char* path);  // unwinds to the browser until read
 int morbi_page_end_update(int changed);          // unwinds until stored; a PageStore
 void morbi_page_update_why(char* buffer, int size);
-void morbi_page_captions(const char* choice);                       // "off", "it" or "en"
-void morbi_page_caption(const char* italian, const char* english);  // lines joined by "\n"
+void morbi_page_captions(const char* choice);                                         // "off", "it" or "en"
+void morbi_page_caption(const char* kind, const char* italian, const char* english);  // lines joined by "\n"
 void morbi_page_locale(char* buffer, int size);
+void morbi_page_setting(const char* name, char* buffer, int size);  // "" when none is kept
+void morbi_page_palette_chosen(int bright);
+int morbi_page_palette();  // 1 for bright
 }
 
 namespace morbi {
@@ -46,12 +49,34 @@ constexpr double kStoreAgainS = 5.0;
 WebHost::WebHost(FilePlaces places, std::optional<std::string> clock, Palette palette, CaptionChoice captions)
     : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)), palette_(palette) {
   morbi_page_captions(std::string(caption_choice_name(captions)).c_str());
+  morbi_page_palette_chosen(palette == Palette::Bright ? 1 : 0);
 }
 
 std::string WebHost::page_locale() {
   char buffer[64] = {};
   morbi_page_locale(buffer, sizeof buffer);
   return buffer;
+}
+
+namespace {
+
+std::string page_setting(const char* name) {
+  char buffer[16] = {};
+  morbi_page_setting(name, buffer, sizeof buffer);
+  return buffer;
+}
+
+Palette page_palette() { return morbi_page_palette() == 1 ? Palette::Bright : Palette::Standard; }
+
+}  // namespace
+
+std::optional<CaptionChoice> WebHost::remembered_captions() { return caption_choice_named(page_setting("captions")); }
+
+std::optional<Palette> WebHost::remembered_palette() {
+  const std::string name = page_setting("palette");
+  if (name == "bright") return Palette::Bright;
+  if (name == "standard") return Palette::Standard;
+  return std::nullopt;
 }
 
 namespace {
@@ -65,7 +90,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 void WebHost::show_caption(const Caption& caption) {
-  morbi_page_caption(joined(caption.italian).c_str(), joined(caption.english).c_str());
+  morbi_page_caption(caption.kind.c_str(), joined(caption.italian).c_str(), joined(caption.english).c_str());
 }
 
 double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
@@ -83,12 +108,13 @@ void WebHost::collect_keys(KeyBuffer& keys) {
 }
 
 bool WebHost::frame_wanted(const Adapter& screen, double t) {
-  if (!shown_any_ || screen.generation != shown_generation_) return true;
+  if (!shown_any_ || screen.generation != shown_generation_ || page_palette() != palette_) return true;
   return blink_.blinks(screen) && Blink::on(t) != shown_cursor_on_;
 }
 
 void WebHost::show(const Adapter& screen, double t) {
   const bool cursor_on = !blink_.blinks(screen) || Blink::on(t);
+  palette_ = page_palette();
   render(screen, cursor_on, image_, palette_);
   morbi_page_show(image_.rgb.data(), image_.width, image_.height);
   shown_any_ = true;

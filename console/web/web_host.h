@@ -7,9 +7,10 @@
 // pace, with no burst of frames or tones. The program never ends the page: after its closing
 // menu the page says so and a reload starts again.
 //
-// The current caption goes to the page in both languages; the page shows the chosen one as text
-// beneath the canvas, where screen readers read it, and F1 there steps through Italian, English
-// and off.
+// The current caption goes to the page in both languages, with its kind line; the page shows the
+// chosen language as text beneath the canvas, where screen readers read it, and F1 there steps
+// through Italian, English and off. The kind tells the page's on-screen keys what the game waits
+// for. The palette is the page's choice (its button and F12), read at every picture.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,10 @@ class WebHost : public DesktopHost {
 
   /// The browser's language ("it-IT", "en"), as the page gives it.
   static std::string page_locale();
+  /// The captions and the palette the player last chose on the page, kept in the browser's
+  /// storage; nothing when none was chosen (or what is kept is no choice).
+  static std::optional<CaptionChoice> remembered_captions();
+  static std::optional<Palette> remembered_palette();
 
  private:
   bool frame_wanted(const Adapter& screen, double t);

@@ -40,11 +40,21 @@ mergeInto(LibraryManager.library, {
   morbi_page_captions: function (choice) {
     MorbiPage.captions(UTF8ToString(choice));
   },
-  morbi_page_caption: function (italian, english) {
+  morbi_page_caption: function (kind, italian, english) {
     MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english));
+    MorbiPage.captionKind(UTF8ToString(kind));
   },
   morbi_page_locale: function (buffer, size) {
     stringToUTF8(MorbiPage.locale(), buffer, size);
+  },
+  morbi_page_setting: function (name, buffer, size) {
+    stringToUTF8(MorbiPage.setting(UTF8ToString(name)), buffer, size);
+  },
+  morbi_page_palette_chosen: function (bright) {
+    MorbiPage.paletteChosen(bright !== 0);
+  },
+  morbi_page_palette: function () {
+    return MorbiPage.bright() ? 1 : 0;
   },
 });
 

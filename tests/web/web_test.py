@@ -858,6 +858,32 @@ def check_captions(browser, url):
         fail("F1 reached the game as a key")
 
 
+def page_errors(browser):
+    """A failure for every exception a page threw; after any failure, what the pages reported, to
+    tell what went wrong."""
+    said = []
+    while not browser.events.empty():
+        event = browser.events.get()
+        if event.get("method") == "Runtime.exceptionThrown":
+            details = event["params"]["exceptionDetails"]
+            fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
+        elif event.get("method") == "Runtime.consoleAPICalled":
+            said.append(" ".join(str(a.get("value", a.get("description"))) for a in event["params"]["args"]))
+    if failures:
+        print("the pages' last lines:\n  " + "\n  ".join(s[:300] for s in said[-25:]))
+
+
+def summary(figures, what):
+    """Prints the figures and the failures' count; the exit status."""
+    for name, value in figures.items():
+        print(f"  {name}: {value}")
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print(f"all {what} checks passed")
+    return 0
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -918,25 +944,10 @@ def main():
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:
-        said = []
-        while not browser.events.empty():
-            event = browser.events.get()
-            if event.get("method") == "Runtime.exceptionThrown":
-                details = event["params"]["exceptionDetails"]
-                fail("the page threw: " + (details.get("exception", {}).get("description") or details.get("text")))
-            elif event.get("method") == "Runtime.consoleAPICalled":
-                said.append(" ".join(str(a.get("value", a.get("description"))) for a in event["params"]["args"]))
-        if failures:  # what the pages reported, to tell what went wrong
-            print("the pages' last lines:\n  " + "\n  ".join(s[:300] for s in said[-25:]))
+        page_errors(browser)
         browser.close()
         server.shutdown()
-    for name, value in figures.items():
-        print(f"  {name}: {value}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all browser checks passed")
-    return 0
+    return summary(figures, "browser")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,152 @@
+// The keys beneath the picture, for a player with no keyboard (a phone, a tablet): they follow
+// what the game waits for, as the kind line of its caption names it. At a key pause one big
+// key; at a reply S and D, or + and −; at the stake the digits and the point; at the name the
+// letters a name may hold; at the closing menu S and N. Each key is typed as the keyboard's.
+// Runs before page.js (emcc --pre-js), which makes the strip and feeds it the captions.
+'use strict';
+
+var MorbiKeyStrip = (function () {
+  const ENTER = 13;
+  const BACKSPACE = 8;
+  // A tap this soon after the keys changed (or after a new screen that waits for any key) is
+  // taken for the second tap of a double tap aimed at what was there before, and is no key: one
+  // tap answers one pause, and a double tap on Continue types no letter of the name after it.
+  const SETTLE_MS = 250;
+  // The accented letters a name may hold (the old code page's à è é ì á í ó ú; not ò or ù).
+  const NAME_ACCENTS = ['à', 'á', 'è', 'é', 'ì', 'í', 'ó', 'ú'];
+  const LETTERS = Array.from('ABCDEFGHIJKLMNOPQRSTUVWXYZ');
+
+  // The game's moments that pass on the clock: nothing is waited for, so no key is offered.
+  const PASSING = new Set(['passing', 'hidden-run', 'replay', 'podium']);
+
+  /// The strip's layout for a caption's kind line ("question test=1 slot=1 sphere=1 asks=position").
+  function layoutOf(kind) {
+    const words = String(kind || '').split(' ');
+    const values = {};
+    for (const word of words.slice(1)) {
+      const eq = word.indexOf('=');
+      if (eq > 0) values[word.slice(0, eq)] = word.slice(eq + 1);
+    }
+    switch (words[0]) {
+      case '': return 'wait';  // before the first caption
+      case 'question': return values.asks === 'velocity' ? 'signs' : 'sides';
+      case 'stake': return 'stake';
+      case 'name-entry': return 'name';
+      case 'menu-question': return 'yes-no';
+      default: return PASSING.has(words[0]) ? 'wait' : 'continue';  // a screen that waits for any key
+    }
+  }
+
+  function key(label, code, extra) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'key' + (extra && extra.wide ? ' wide' : '');
+    b.tabIndex = -1;  // the keyboard's keys go to the game, never to these
+    if (code !== null) b.dataset.code = String(code);
+    if (extra && extra.action) b.dataset.action = extra.action;
+    if (extra && extra.name) b.setAttribute('aria-label', extra.name);
+    const big = document.createElement('span');
+    big.textContent = label;
+    b.appendChild(big);
+    if (extra && extra.hint) {
+      const small = document.createElement('small');
+      small.textContent = extra.hint;
+      b.appendChild(small);
+    }
+    return b;
+  }
+  const enterKey = () => key('\u21b5', ENTER, { hint: 'Invio / Enter', name: 'Invio / Enter', wide: true });
+  const backKey = () => key('\u232b', BACKSPACE, { name: 'Cancella / Delete' });
+  const charKey = (c, hint) => key(c, c.codePointAt(0), hint ? { hint } : null);
+
+  function keysOf(layout, upper) {
+    switch (layout) {
+      case 'continue':
+        return [key('Continua / Continue', ENTER, { action: 'continue', wide: true })];
+      case 'wait':
+        return [key('Attendi\u2026 / Wait\u2026', null, { action: 'wait', wide: true })];
+      case 'over':
+        return [key('Ricomincia / Play again', null, { action: 'reload', wide: true })];
+      case 'sides':
+        return [charKey('S', 'sinistra / left'), charKey('D', 'destra / right'), backKey(), enterKey()];
+      case 'signs':
+        return [key('+', 43, { hint: 'verso destra / rightwards' }), key('\u2212', 45, { hint: 'verso sinistra / leftwards', name: '-' }),
+          backKey(), enterKey()];
+      case 'stake':
+        return Array.from('1234567890.').map((c) => charKey(c)).concat([backKey(), enterKey()]);
+      case 'yes-no':
+        return [charKey('S', 's\u00ec / yes'), charKey('N', 'no'), backKey(), enterKey()];
+      case 'name': {
+        const letters = LETTERS.map((c) => charKey(upper ? c : c.toLowerCase()));
+        const accents = NAME_ACCENTS.map((c) => charKey(c));  // small only, as the code page has them
+        const shift = key('\u21e7', null, { action: 'shift', name: 'Maiuscole / Capitals' });
+        shift.setAttribute('aria-pressed', upper ? 'true' : 'false');
+        return letters.concat(accents, [shift, backKey(), enterKey()]);
+      }
+    }
+    return [];
+  }
+
+  /// The strip in `box`: `push(code)` types a key, `waiting()` says whether the game waits for one.
+  function create(box, push, waiting) {
+    let layout = '';
+    let kind = null;
+    let changedAt = -Infinity;
+    let upper = true;  // a name starts with a capital
+
+    function draw(next) {
+      if (next !== layout) {
+        if (next === 'name') upper = true;
+        layout = next;
+      }
+      box.dataset.layout = layout;
+      box.replaceChildren(...keysOf(layout, upper));
+    }
+    const settled = () => performance.now() - changedAt >= SETTLE_MS;
+
+    box.addEventListener('click', (e) => {
+      const b = e.target.closest && e.target.closest('button.key');
+      if (!b || b.disabled || !box.contains(b)) return;
+      b.blur();
+      const action = b.dataset.action;
+      if (action === 'reload') return location.reload();
+      if (action === 'shift') {
+        upper = !upper;
+        return draw(layout);
+      }
+      if (action === 'wait') return;
+      if (!settled() || (action === 'continue' && !waiting())) return;
+      const code = Number(b.dataset.code);
+      const capital = layout === 'name' && code >= 65 && code <= 90;
+      push(code);  // the game may take it at once, and its next caption redraw the strip
+      if (capital && layout === 'name' && upper) {
+        upper = false;  // as a phone's keyboard: one capital, then small letters
+        draw(layout);
+      }
+    });
+
+    return {
+      /// A new caption: the keys of what the game now waits for.
+      follow(nextKind) {
+        if (nextKind === kind) return;
+        kind = nextKind;
+        const next = layoutOf(kind);
+        if (next !== layout || next === 'continue') changedAt = performance.now();
+        if (next !== layout) draw(next);  // the same keys stay under the finger
+      },
+      /// A tap on the picture: at a screen that waits for any key, that key.
+      tapPicture() {
+        if (layout !== 'continue') return false;
+        if (waiting() && settled()) push(ENTER);
+        return true;
+      },
+      ended() {
+        kind = null;
+        draw('over');
+      },
+      layout: () => layout,
+    };
+  }
+
+  return { create, layoutOf };
+})();
