@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
+#include "caption/cues.h"
 #include "console/console.h"
 #include "console/sdl/sdl_host.h"
 #include "console/sdl/settings_file.h"
@@ -25,7 +26,7 @@ const char* const kUsageHead =
     "usage: morbilantesca [OPTION]...\n"
     "MORBILANTESCA, a teaching game on observability: a cart on a rail with a hidden double\n"
     "pendulum. Keys in the window: F11 or Alt+Enter full screen, F12 the bright palette,\n"
-    "F1 the captions below the picture (Italian, English, off).\n";
+    "F1 the captions below the picture (Italian, English, off), F10 the sound off and on.\n";
 
 const char* env(const char* name) {
   const char* value = std::getenv(name);
@@ -36,6 +37,7 @@ const char* env(const char* name) {
 // captions: --captions, else F1's last choice, else --lang, else the desktop's language.
 morbi::WindowLook opening_look(const morbi::Settings& remembered, const morbi::ProgramOptions& options) {
   morbi::WindowLook look{remembered.width, remembered.height, remembered.fullscreen, remembered.palette};
+  look.silenced = remembered.silenced;
   look.captions =
       morbi::starting_captions(options.captions, remembered.captions, options.lang, morbi::desktop_locale());
   if (options.scale)
@@ -56,6 +58,7 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
   if (left.fullscreen != opened.fullscreen) remembered.fullscreen = left.fullscreen;
   if (left.palette != opened.palette) remembered.palette = left.palette;
   if (left.captions != opened.captions) remembered.captions = left.captions;
+  if (left.silenced != opened.silenced) remembered.silenced = left.silenced;
   return remembered;
 }
 
@@ -69,6 +72,8 @@ int run(const morbi::ProgramOptions& options) {
   choices.look = opening_look(remembered, options);
   choices.muted = options.mute;
   choices.clock = options.clock;
+  choices.type_ahead = options.type_ahead.value_or(remembered.type_ahead.value_or(morbi::TypeAhead::Keep));
+  choices.typed_ahead_words = morbi::cues::typed_ahead_words();
   morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
@@ -93,6 +98,7 @@ int run(const morbi::ProgramOptions& options) {
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
+  p.start.ask_board_reset = options.ask_board_reset.value_or(remembered.ask_board_reset.value_or(true));
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {

@@ -9,7 +9,7 @@
 //
 // The current caption goes to the page in both languages; the page shows the chosen one as text
 // beneath the canvas, where screen readers read it, and F1 there steps through Italian, English
-// and off.
+// and off. While keys typed ahead wait in the buffer, its last line says how many.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "console/host.h"
 #include "console/host_clock.h"
 #include "console/render.h"
+#include "console/type_ahead.h"
 
 namespace morbi {
 
@@ -42,6 +43,8 @@ class WebHost : public DesktopHost {
   /// browser's storage.
   FileUpdate update_data(std::string_view name, const FileChanger& change) override;
   void show_caption(const Caption& caption) override;
+  /// What becomes of keys typed while a moment passes, and how the caption says that keys wait.
+  void set_type_ahead(TypeAhead choice, TypedAheadWords words);
 
   /// The browser's language ("it-IT", "en"), as the page gives it.
   static std::string page_locale();
@@ -49,6 +52,7 @@ class WebHost : public DesktopHost {
  private:
   bool frame_wanted(const Adapter& screen, double t);
   void show(const Adapter& screen, double t);
+  void send_caption();
 
   std::optional<std::string> clock_;
   Palette palette_ = Palette::Standard;
@@ -57,6 +61,10 @@ class WebHost : public DesktopHost {
   std::uint64_t shown_generation_ = 0;
   bool shown_cursor_on_ = false;
   Blink blink_;
+  Caption caption_;
+  std::size_t waiting_ = 0;  // keys typed ahead, as the caption says them
+  TypeAhead type_ahead_ = TypeAhead::Keep;
+  TypedAheadWords typed_ahead_words_;
 };
 
 }  // namespace morbi
