@@ -75,6 +75,7 @@ class SdlDisplay {
   void show_on_surface(const RgbImage& image);
   void fill_surround(SDL_Surface* surface, const WindowLayout& layout, std::uint32_t black);
   void fit_window_to_bar();
+  bool window_flagged(Uint32 flags) const;
 
   WindowHandle window_;
   RendererHandle renderer_;  // with a graphics processor, or as the environment asks
@@ -96,6 +97,10 @@ class SdlDisplay {
   int rows_shown_ = 0;
   double refresh_period_s_ = 1.0 / 60;
   int windowed_w_ = 0, windowed_h_ = 0;
+  // Full screen made by the game itself, where no window manager makes it (a bare X server): the
+  // window moved and sized to cover the display, and where it was before.
+  bool covering_display_ = false;
+  int windowed_x_ = 0, windowed_y_ = 0;
 };
 
 }  // namespace morbi
