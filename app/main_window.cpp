@@ -40,6 +40,7 @@ morbi::WindowLook opening_look(const morbi::Settings& remembered, const morbi::P
   look.silenced = remembered.silenced;
   look.captions =
       morbi::starting_captions(options.captions, remembered.captions, options.lang, morbi::desktop_locale());
+  morbi::remembered_window_size(look.captions != morbi::CaptionChoice::Off, look.width, look.height);
   if (options.scale)
     morbi::scaled_window_size(*options.scale, look.captions != morbi::CaptionChoice::Off, look.width, look.height);
   if (options.fullscreen) look.fullscreen = *options.fullscreen;
@@ -54,6 +55,7 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
   if (left.width != opened.width || left.height != opened.height) {
     remembered.width = left.width;
     remembered.height = left.height;
+    morbi::remembered_window_size(left.captions != morbi::CaptionChoice::Off, remembered.width, remembered.height);
   }
   if (left.fullscreen != opened.fullscreen) remembered.fullscreen = left.fullscreen;
   if (left.palette != opened.palette) remembered.palette = left.palette;
@@ -79,7 +81,8 @@ int run(const morbi::ProgramOptions& options) {
   inputs.marker_picture = morbi::kTitlePageFile;
   morbi::SdlHost host(morbi::game_file_places(inputs), choices);
   const morbi::WindowLook opened = host.look();
-  // A remembered window too large for this desktop was made to fit it; that size is kept.
+  // A remembered window too large for this desktop was made to fit it, one too small was raised
+  // (remembered_window_size); that size is kept.
   if (!options.scale && remembered.width > 0 &&
       (opened.width != remembered.width || opened.height != remembered.height)) {
     remembered.width = opened.width;

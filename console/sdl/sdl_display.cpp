@@ -82,12 +82,22 @@ bool has_graphics_processor() {
 #endif
 }
 
-void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar) {
+void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar, bool fill) {
   int unit_w = 0, unit_h = 0;
   scaled_window_size(1, bar, unit_w, unit_h);
   int k = std::min(usable_w / unit_w, usable_h / unit_h);
   k = std::clamp(k, 1, kLargestMultiple);
   scaled_window_size(k, bar, w, h);
+  if (!fill) return;
+  // A whole multiple leaves a 1024×768 projector a 640×528 window: the widest that fits instead.
+  for (int pw = usable_w / 4 * 4; pw > w; pw -= 4) {
+    const int ph = pw * 3 / 4 + (bar ? caption_bar_height(pw) : 0);
+    if (ph <= usable_h) {
+      w = pw;
+      h = ph;
+      return;
+    }
+  }
 }
 
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
@@ -97,17 +107,17 @@ void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
 
 SdlDisplay::SdlDisplay(const WindowStart& start) {
   SDL_Rect usable{0, 0, 1280, 1024};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
-  }
+  SDL_DisplayMode desktop{};
+  const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && known) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
+  const bool small_screen = known && desktop.w <= kFilledScreenW && desktop.h <= kFilledScreenH;
   // The usable bounds include no title bar: leave room for one.
   usable_w_ = usable.w;
   usable_h_ = usable.h - 48;
   bar_on_ = sized_for_bar_ = start.bar;
   int w = start.width, h = start.height;
   if (w > 0 && h > 0) clamp_window_size(usable_w_, usable_h_, w, h);
-  else default_window_size(usable_w_, usable_h_, w, h, start.bar);
+  else default_window_size(usable_w_, usable_h_, w, h, start.bar, small_screen);
   windowed_w_ = w;
   windowed_h_ = h;
 
