@@ -84,6 +84,19 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(cat "$work/display")"
+# The server has said its number; on a loaded machine it may still be a moment from taking
+# clients, and a game started before then finds no desktop. Wait until it answers.
+answered=""
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && { answered=yes; break; }
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$answered" ]; then
+  echo "FAIL: Xvfb on $DISPLAY did not answer within 10 s:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 # The game's settings file is the test's own, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 
