@@ -111,6 +111,7 @@ def write_png(path, width, height, rgb):
 
 CANVAS = """(() => {
   const c = document.getElementById('screen');
+  if (!c) return null;  // the page is still loading
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   let s = '';
   for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
@@ -119,7 +120,11 @@ CANVAS = """(() => {
 
 
 def canvas(page):
-    width, height, data = page.evaluate(CANVAS)
+    """The canvas's picture as (width, height, rgb bytes); a 0×0 one while the page has none yet."""
+    shown = page.evaluate(CANVAS)
+    if shown is None:
+        return 0, 0, b""
+    width, height, data = shown
     return width, height, base64.b64decode(data)
 
 
