@@ -355,14 +355,14 @@ struct SdlHost::Impl {
   void drain(KeyBuffer& keys) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, keys);
-    note_waiting(keys);
   }
 
-  // The bar says how many keys wait for the pauses to come; it changes when one is typed or
-  // the program takes one.
-  void note_waiting(const KeyBuffer& keys) {
-    if (keys.size() == waiting_shown) return;
-    waiting_shown = keys.size();
+  // The bar says how many keys wait for the pauses to come while the program is busy with
+  // something else; at a wait for keys none is waiting (the program is about to take them), so
+  // a key typed there never flashes the line.
+  void note_waiting(std::size_t waiting) {
+    if (waiting == waiting_shown) return;
+    waiting_shown = waiting;
     if (captions != CaptionChoice::Off) bar_changed = true;
   }
 
@@ -371,6 +371,7 @@ struct SdlHost::Impl {
     for (;;) {
       flush_sound();
       drain(keys);
+      note_waiting(timed ? keys.size() : 0);
       double t = now();
       if (!timed && !keys.empty()) {
         if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
@@ -411,10 +412,7 @@ struct SdlHost::Impl {
       int timeout_ms = -1;
       if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms)) {
-        handle(event, keys);
-        note_waiting(keys);
-      }
+      if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, keys);
     }
   }
 };

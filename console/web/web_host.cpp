@@ -85,10 +85,6 @@ void WebHost::collect_keys(KeyBuffer& keys) {
     // handed over while there is room.
     if (key && (drops_typed_key(type_ahead_, caption_) || !keys.push(*key))) morbi_page_blip();
   }
-  if (keys.size() != waiting_) {
-    waiting_ = keys.size();
-    send_caption();
-  }
 }
 
 bool WebHost::frame_wanted(const Adapter& screen, double t) {
@@ -109,6 +105,12 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
   const bool timed = reason == WaitReason::Time;
   for (;;) {
     collect_keys(keys);
+    // The caption says how many keys wait while the program is busy with something else; at a
+    // wait for keys none is waiting (the program is about to take them).
+    if (const std::size_t waiting = timed ? keys.size() : 0; waiting != waiting_) {
+      waiting_ = waiting;
+      send_caption();
+    }
     const double t = now_s();
     if (frame_wanted(screen, t)) show(screen, t);
     if (!timed && !keys.empty()) return;
