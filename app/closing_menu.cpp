@@ -34,6 +34,9 @@ NextGame show_closing_menu(Program& p) {
 }
 
 void ask_reset_question(Program& p) {
+  // A class's shared board is not for every player to empty: the question is then answered no
+  // without being shown, and the program ends as after a no.
+  if (!p.start.ask_board_reset) return;
   Console& con = p.con;
   con.text_colour(2, 0, 0);
   if (ask(con, 16, 3, "Riinizializzo la classifica? (S/N)", cues::MenuAsk::ResetBoard)) {

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
+#include "caption/cues.h"
 #include "console/console.h"
 #include "console/web/web_host.h"
 #include "platform/file_places.h"
@@ -71,10 +72,12 @@ int run(int argc, char** argv) {
   const morbi::Palette palette =
       options.palette.value_or(morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard));
   morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, palette, captions);
+  host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
   morbi::Console con(host);
   morbi::Program p(con);
   p.start.lesson_only = options.lesson;
   p.start.skip_march = options.no_march;
+  p.start.ask_board_reset = options.ask_board_reset.value_or(true);
   p.start.lab = options.lab;
   // A result the browser's storage refused is kept by the game and saved again (merged with
   // the board as it is stored then) once storage takes it.

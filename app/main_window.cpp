@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/program_state.h"
+#include "caption/cues.h"
 #include "console/console.h"
 #ifdef MORBI_CLASS_PLAY
 #include "class/class_play.h"
@@ -33,7 +34,7 @@ const char* const kUsageHead =
     "usage: morbilantesca [OPTION]...\n"
     "MORBILANTESCA, a teaching game on observability: a cart on a rail with a hidden double\n"
     "pendulum. Keys in the window: F11 or Alt+Enter full screen, F12 the bright palette,\n"
-    "F1 the captions below the picture (Italian, English, off).\n";
+    "F1 the captions below the picture (Italian, English, off), F10 the sound off and on.\n";
 
 const char* env(const char* name) {
   const char* value = std::getenv(name);
@@ -44,8 +45,10 @@ const char* env(const char* name) {
 // captions: --captions, else F1's last choice, else --lang, else the desktop's language.
 morbi::WindowLook opening_look(const morbi::Settings& remembered, const morbi::ProgramOptions& options) {
   morbi::WindowLook look{remembered.width, remembered.height, remembered.fullscreen, remembered.palette};
+  look.silenced = remembered.silenced;
   look.captions =
       morbi::starting_captions(options.captions, remembered.captions, options.lang, morbi::desktop_locale());
+  morbi::remembered_window_size(look.captions != morbi::CaptionChoice::Off, look.width, look.height);
   if (options.scale)
     morbi::scaled_window_size(*options.scale, look.captions != morbi::CaptionChoice::Off, look.width, look.height);
   if (options.fullscreen) look.fullscreen = *options.fullscreen;
@@ -60,10 +63,12 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
   if (left.width != opened.width || left.height != opened.height) {
     remembered.width = left.width;
     remembered.height = left.height;
+    morbi::remembered_window_size(left.captions != morbi::CaptionChoice::Off, remembered.width, remembered.height);
   }
   if (left.fullscreen != opened.fullscreen) remembered.fullscreen = left.fullscreen;
   if (left.palette != opened.palette) remembered.palette = left.palette;
   if (left.captions != opened.captions) remembered.captions = left.captions;
+  if (left.silenced != opened.silenced) remembered.silenced = left.silenced;
   return remembered;
 }
 
@@ -89,12 +94,15 @@ int run(const morbi::ProgramOptions& options, const std::optional<std::string>& 
 #else
   if (class_url) throw std::runtime_error("this build plays with no class (it was built without the class server)");
 #endif
+  choices.type_ahead = options.type_ahead.value_or(remembered.type_ahead.value_or(morbi::TypeAhead::Keep));
+  choices.typed_ahead_words = morbi::cues::typed_ahead_words();
   morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
   morbi::SdlHost host(morbi::game_file_places(inputs), choices);
   const morbi::WindowLook opened = host.look();
-  // A remembered window too large for this desktop was made to fit it; that size is kept.
+  // A remembered window too large for this desktop was made to fit it, one too small was raised
+  // (remembered_window_size); that size is kept.
   if (!options.scale && remembered.width > 0 &&
       (opened.width != remembered.width || opened.height != remembered.height)) {
     remembered.width = opened.width;
@@ -131,6 +139,7 @@ int run(const morbi::ProgramOptions& options, const std::optional<std::string>& 
       }
     }
   } keep_on_exit{p};
+  p.start.ask_board_reset = options.ask_board_reset.value_or(remembered.ask_board_reset.value_or(true));
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd& end) {

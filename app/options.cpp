@@ -91,6 +91,21 @@ std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
            throw OptionError("--lang " + quoted(v) + " is not it or en");
          }
        }},
+      {"type-ahead", 0, "keep|drop",
+       "keys typed during the march, a run or the lesson's talk: kept for the\n"
+       "pauses that follow (the game's own way), or dropped with a blip",
+       [&o](std::string_view v) {
+         const std::optional<TypeAhead> choice = type_ahead_named(v);
+         if (!choice) throw OptionError("--type-ahead " + quoted(v) + " is not keep or drop");
+         o.type_ahead = choice;
+       }},
+      {"board-reset", 0, "ask|never",
+       "the closing menu's question whether to reset the leaderboard: asked,\n"
+       "or never asked and answered no (for a class's shared board)",
+       [&o](std::string_view v) {
+         if (v != "ask" && v != "never") throw OptionError("--board-reset " + quoted(v) + " is not ask or never");
+         o.ask_board_reset = v == "ask";
+       }},
   };
 }
 

@@ -15,6 +15,7 @@
 
 #include "console/caption_choice.h"
 #include "console/render.h"
+#include "console/type_ahead.h"
 
 namespace morbi {
 
@@ -31,6 +32,8 @@ struct ProgramOptions {
   std::optional<Palette> palette;         // the host's colours for the screen
   std::optional<CaptionChoice> captions;  // --captions: off, or the language of the caption bar
   std::optional<CaptionChoice> lang;      // --lang: the captions' language when nothing else chose
+  std::optional<TypeAhead> type_ahead;    // keys typed while a moment passes: kept or dropped
+  std::optional<bool> ask_board_reset;    // --board-reset ask (true) or never (false)
 };
 
 /// A bad option or value; the message names it ("--scale '0' is not ...").

@@ -16,11 +16,12 @@ namespace morbi {
 /// The title page's picture file.
 inline constexpr std::string_view kTitlePageFile = "tavorin";
 
-// How a run starts, as the host's options chose; both off by default.
+// How a run starts, as the host's options chose; the game's own way by default.
 struct StartChoices {
-  bool lesson_only = false;  // after the start-up straight to the lesson, then the reset question
-  bool skip_march = false;   // the start-up's poll finds a key typed ahead (none is left over)
-  bool lab = false;          // the observer lab in place of the game, then the program ends
+  bool lesson_only = false;     // after the start-up straight to the lesson, then the reset question
+  bool skip_march = false;      // the start-up's poll finds a key typed ahead (none is left over)
+  bool lab = false;             // the observer lab in place of the game, then the program ends
+  bool ask_board_reset = true;  // false: the reset question is answered no without being shown
 };
 
 struct Program {

@@ -49,7 +49,8 @@ std::string shown(std::string_view cp437) {
   return shortened(typed_as_utf8(cp437), kTypedShown);
 }
 
-/// The template with each "{name}" replaced by its value, or by the common {press} and {yes_no}.
+/// The template with each "{name}" replaced by its value, or by the common {press}, {yes_no} and
+/// {host_keys}.
 std::string fill(std::string_view pattern, const Words& words, const Values& values) {
   std::string out;
   std::size_t i = 0;
@@ -68,6 +69,8 @@ std::string fill(std::string_view pattern, const Words& words, const Values& val
       out += words.press;
     } else if (name == "yes_no") {
       out += words.yes_no;
+    } else if (name == "host_keys") {
+      out += words.host_keys;
     } else {
       out += pattern.substr(open, close - open + 1);  // left as written, for the tests to find
     }
@@ -271,6 +274,15 @@ struct Compose {
   }
 };
 
+/// The moments that pass on the clock while keys typed ahead pile up for the pauses after them:
+/// the march, the title page held, the free swing, a hidden run, a replay, the teacher's talk, the
+/// comparison and the lesson's farewell. The title box is not one: a key typed there skips the
+/// march, as the game means it to.
+bool passes_on_clock(const Cue& cue) {
+  if (const auto* passing = std::get_if<Passing>(&cue)) return passing->moment != Moment::TitleBox;
+  return std::holds_alternative<HiddenRun>(cue) || std::holds_alternative<Replay>(cue);
+}
+
 }  // namespace
 
 Caption caption_of(const Cue& cue) {
@@ -278,7 +290,15 @@ Caption caption_of(const Cue& cue) {
   caption.kind = kind_of(cue);
   caption.italian = std::visit(Compose{italian_words()}, cue);
   caption.english = std::visit(Compose{english_words()}, cue);
+  caption.passing = passes_on_clock(cue);
   return caption;
+}
+
+TypedAheadWords typed_ahead_words() {
+  const Words& it = italian_words();
+  const Words& en = english_words();
+  return {std::string(it.typed_ahead_one), std::string(it.typed_ahead_many), std::string(en.typed_ahead_one),
+          std::string(en.typed_ahead_many)};
 }
 
 }  // namespace morbi::cues

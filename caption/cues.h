@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/type_ahead.h"
 
 namespace morbi::cues {
 
@@ -183,6 +184,9 @@ using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestLi
 
 /// The cue's caption in both languages, with its kind and values.
 Caption caption_of(const Cue& cue);
+
+/// How the caption bar says that keys typed ahead wait for the next pauses, in both languages.
+TypedAheadWords typed_ahead_words();
 
 /// Makes the cue's caption the console's current one.
 inline void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }

@@ -53,13 +53,13 @@ const Words& english_words() {
       .moment = {{
           // TitleBox
           {"Wait: the files are loading (a key now skips the title march)",
-           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", ""},
+           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", "{host_keys}"},
           // TitleMarch
           {"Listen to the title march: {next} begins when it ends",
-           "Keys pressed now count for the pauses that follow.", ""},
+           "Keys pressed now count for the pauses that follow.", "{host_keys}"},
           // TitlePage
           {"Wait: {next} begins in a moment (the title march is skipped)",
-           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", ""},
+           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", "{host_keys}"},
           // FreeSwing
           {"Watch the double pendulum swing freely for 2 seconds",
            "Rod 1 starts tilted 30 degrees to the left (-30°); all else starts at rest.", ""},
@@ -207,6 +207,10 @@ const Words& english_words() {
            "Solution: error eigenvalues {eigenvalues} 1/s give gains", "l1...l6 = {gains}."},
       }},
       .lesson_page_other = {"{press}", "Lesson page {page}.", ""},
+
+      .host_keys = "F1 due volte: sottotitoli in italiano, F11 full screen, F12 bright, F10 mute",
+      .typed_ahead_one = "1 key typed ahead will answer the next pause",
+      .typed_ahead_many = "{count} keys typed ahead will answer the next pauses",
   };
   return words;
 }

@@ -50,13 +50,13 @@ const Words& italian_words() {
       .moment = {{
           // TitleBox
           {"Attendi: si caricano i file (un tasto ora salta la marcia)",
-           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", ""},
+           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", "{host_keys}"},
           // TitleMarch
           {"Ascolta la marcia: quando finisce comincia {next}", "I tasti premuti ora valgono per le pause che seguono.",
-           ""},
+           "{host_keys}"},
           // TitlePage
           {"Attendi: tra un attimo comincia {next} (senza la marcia)",
-           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", ""},
+           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", "{host_keys}"},
           // FreeSwing
           {"Guarda il pendolo doppio che si muove libero per 2 secondi",
            "L'asta 1 parte inclinata di 30 gradi a sinistra (-30°); tutto il resto è fermo.", ""},
@@ -201,6 +201,10 @@ const Words& italian_words() {
            "Pagina 7 di 7, soluzione: gli autovalori scelti e i guadagni dello stimatore.", ""},
       }},
       .lesson_page_other = {"{press}", "Pagina {page} della lezione.", ""},
+
+      .host_keys = "F1 English captions, F11 schermo intero, F12 colori vivaci, F10 audio sì/no",
+      .typed_ahead_one = "1 tasto in attesa: risponderà alla prossima pausa",
+      .typed_ahead_many = "{count} tasti in attesa: risponderanno alle prossime pause",
   };
   return words;
 }

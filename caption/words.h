@@ -1,7 +1,8 @@
 // The words of the captions in one language: a table of line templates for every cue, the same
 // shape for Italian and English, so that the captions are composed once (caption_of.cpp) and
 // only the words differ. A "{name}" in a template stands for a value the composition supplies;
-// every template may use {press} (the key-pause instruction) and {yes_no} (the closing menu's).
+// every template may use {press} (the key-pause instruction), {yes_no} (the closing menu's) and
+// {host_keys} (the window's own keys).
 #pragma once
 
 #include <array>
@@ -103,6 +104,14 @@ struct Words {
   // {eigenvalues}, {gains}), never written here.
   std::array<Lines, 7> lesson_page;
   Lines lesson_page_other;  // {page}: a page outside 1 to 7
+
+  // The window's own keys, which never reach the game, as the title's captions name them ({host_keys}):
+  // F1 names the captions' other language in that language's own words.
+  std::string_view host_keys;
+  // The caption bar's last line while keys typed ahead wait for the pauses to come: one key, or
+  // {count} of them.
+  std::string_view typed_ahead_one;
+  std::string_view typed_ahead_many;
 };
 
 const Words& italian_words();

@@ -128,6 +128,7 @@ struct Caption {
   std::string kind;
   std::vector<std::string> italian;
   std::vector<std::string> english;
+  bool passing = false;  // a moment that passes on the clock (the march, a run), not a wait for keys
   bool operator==(const Caption&) const = default;
 };
 inline constexpr int kCaptionLines = 3;

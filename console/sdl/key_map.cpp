@@ -16,7 +16,8 @@ KeyPress map_key_press(SDL_Keycode key, Uint16 modifiers) {
     return {KeyAction::ToggleFullscreen, {}};
   if (key == SDLK_F12) return {KeyAction::TogglePalette, {}};
   if (key == SDLK_F1) return {KeyAction::CycleCaptions, {}};
-  if (key >= SDLK_F2 && key <= SDLK_F10) return press(extended(59 + static_cast<int>(key - SDLK_F1)));
+  if (key == SDLK_F10) return {KeyAction::ToggleSound, {}};
+  if (key >= SDLK_F2 && key <= SDLK_F9) return press(extended(59 + static_cast<int>(key - SDLK_F1)));
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return press("\r");

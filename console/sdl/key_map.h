@@ -10,7 +10,7 @@
 
 namespace morbi {
 
-enum class KeyAction { None, Key, ToggleFullscreen, TogglePalette, CycleCaptions };
+enum class KeyAction { None, Key, ToggleFullscreen, TogglePalette, CycleCaptions, ToggleSound };
 
 struct KeyPress {
   KeyAction action = KeyAction::None;
@@ -18,8 +18,8 @@ struct KeyPress {
 };
 
 /// What a key press means: a control or extended key, the full-screen toggle (Alt+Enter, F11),
-/// the palette toggle (F12), the captions' next choice (F1), or nothing (printable keys arrive
-/// as text input instead).
+/// the palette toggle (F12), the captions' next choice (F1), the sound off and on (F10), or
+/// nothing (printable keys arrive as text input instead).
 KeyPress map_key_press(SDL_Keycode key, Uint16 modifiers);
 
 /// The keys of a text-input string: each character the code page has, as its CP437 byte;

@@ -116,7 +116,7 @@ void SdlAudio::flush() {
 }
 
 void SdlAudio::blip() {
-  if (!synth_) return;
+  if (!synth_ || silenced()) return;
   wake();
   if (!synth_) return;
   synth_->request_blip();
@@ -125,8 +125,10 @@ void SdlAudio::blip() {
 
 void SdlAudio::callback(void* self, Uint8* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
-  audio->synth_->render(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float),
-                        audio->clock_());
+  auto* samples = reinterpret_cast<float*>(stream);
+  const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(float);
+  audio->synth_->render(samples, frames, audio->clock_());
+  if (audio->silenced()) std::fill_n(samples, frames, 0.0f);
 }
 
 }  // namespace morbi

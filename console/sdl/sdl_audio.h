@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,10 @@ class SdlAudio {
   /// Moves waiting tones to the voice; closes the device after kSleepAfterS of silence.
   void flush();
   void blip();
+  /// The sound turned off (or on again) in the window: the tones go on being played on the
+  /// clock, unheard, so they are where they should be when the sound comes back.
+  void set_silenced(bool silenced) { silenced_.store(silenced, std::memory_order_relaxed); }
+  bool silenced() const { return silenced_.load(std::memory_order_relaxed); }
   /// Opens the device again if silence closed it (a sound is likely soon).
   void wake();
   /// When flush() would close the device for silence (infinite while it is closed).
@@ -52,6 +57,7 @@ class SdlAudio {
   SDL_AudioSpec spec_{};  // what the device gave, asked for again when it wakes
   SDL_AudioDeviceID device_ = 0;
   double quiet_from_s_ = 0;  // when the last sound scheduled ends
+  std::atomic<bool> silenced_{false};
 };
 
 }  // namespace morbi

@@ -7,6 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include <SDL_syswm.h>  // after the standard headers: with X11 it brings Xlib and its macros
+#if defined(__unix__)
+#include <dlfcn.h>
+#endif
+
 namespace morbi {
 namespace {
 
@@ -18,6 +23,48 @@ constexpr int kLargestMultiple = 4;  // 1280×960: larger is not sharper, only h
 std::runtime_error no_window() {
   return std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
                             "); a graphical desktop is needed");
+}
+
+// Whether a window manager looks after the window, so that asking for full screen gets it. On an
+// X server without one (a kiosk, a bare X session for a projector) SDL's request goes unanswered:
+// SDL then draws for the whole display into a window that kept its size, a cropped picture. The
+// window manager says it is there on the root window (_NET_SUPPORTING_WM_CHECK). Xlib is the
+// one SDL has loaded already; any other desktop has its own manager.
+bool managed_by_window_manager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(__unix__)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                    unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  const auto intern = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
+  const auto get_property = reinterpret_cast<GetWindowProperty>(dlsym(xlib, "XGetWindowProperty"));
+  const auto release = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+  bool managed = true;
+  if (intern && get_property && release) {
+    Display* display = info.info.x11.display;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    managed = false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    constexpr Atom kWindowAtom = 33;  // XA_WINDOW
+    if (check != 0 && get_property(display, DefaultRootWindow(display), check, 0, 1, False, kWindowAtom, &type, &format,
+                                   &count, &left, &data) == 0)
+      managed = data != nullptr && count == 1;
+    if (data) release(data);
+  }
+  dlclose(xlib);
+  return managed;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 }  // namespace
@@ -35,12 +82,22 @@ bool has_graphics_processor() {
 #endif
 }
 
-void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar) {
+void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar, bool fill) {
   int unit_w = 0, unit_h = 0;
   scaled_window_size(1, bar, unit_w, unit_h);
   int k = std::min(usable_w / unit_w, usable_h / unit_h);
   k = std::clamp(k, 1, kLargestMultiple);
   scaled_window_size(k, bar, w, h);
+  if (!fill) return;
+  // A whole multiple leaves a 1024×768 projector a 640×528 window: the widest that fits instead.
+  for (int pw = usable_w / 4 * 4; pw > w; pw -= 4) {
+    const int ph = pw * 3 / 4 + (bar ? caption_bar_height(pw) : 0);
+    if (ph <= usable_h) {
+      w = pw;
+      h = ph;
+      return;
+    }
+  }
 }
 
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
@@ -50,25 +107,27 @@ void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
 
 SdlDisplay::SdlDisplay(const WindowStart& start) {
   SDL_Rect usable{0, 0, 1280, 1024};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
-  }
+  SDL_DisplayMode desktop{};
+  const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && known) usable = SDL_Rect{0, 0, desktop.w, desktop.h};
+  const bool small_screen = known && desktop.w <= kFilledScreenW && desktop.h <= kFilledScreenH;
   // The usable bounds include no title bar: leave room for one.
   usable_w_ = usable.w;
   usable_h_ = usable.h - 48;
   bar_on_ = sized_for_bar_ = start.bar;
   int w = start.width, h = start.height;
   if (w > 0 && h > 0) clamp_window_size(usable_w_, usable_h_, w, h);
-  else default_window_size(usable_w_, usable_h_, w, h, start.bar);
+  else default_window_size(usable_w_, usable_h_, w, h, start.bar, small_screen);
   windowed_w_ = w;
   windowed_h_ = h;
 
-  window_.reset(SDL_CreateWindow(
-      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) throw no_window();
   SDL_SetWindowMinimumSize(window_.get(), kUnitW, kUnitH);
+  // Full screen once the window is there, as F11 makes it: by the window manager, or by hand
+  // where there is none.
+  if (start.fullscreen) toggle_fullscreen();
 
   // On a graphics processor the picture is scaled there and presented with vsync. Without
   // one, the game's own scaler draws straight into the window's pixels, redrawing only the
@@ -139,8 +198,7 @@ void SdlDisplay::set_bar(const RgbImage* bar) {
 // its size; its window is fitted when it comes back (note_resize).
 void SdlDisplay::fit_window_to_bar() {
   if (sized_for_bar_ == bar_on_) return;
-  if (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
-    return;
+  if (fullscreen() || window_flagged(SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
   int w = windowed_w_, h = windowed_h_;
   const WindowLayout now = lay_out_window(w, h, sized_for_bar_);
   h = bar_on_ ? h + caption_bar_height(now.picture.w) : h - now.bar.h;
@@ -152,10 +210,32 @@ void SdlDisplay::fit_window_to_bar() {
 }
 
 void SdlDisplay::toggle_fullscreen() {
-  SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* window = window_.get();
+  if (covering_display_) {  // back to the window as it was
+    covering_display_ = false;
+    SDL_SetWindowSize(window, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window, windowed_x_, windowed_y_);
+    redraw_all();
+    return;
+  }
+  if (!fullscreen() && !managed_by_window_manager(window)) {
+    // No window manager to ask: the window itself is laid over the whole display.
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) return;
+    SDL_GetWindowPosition(window, &windowed_x_, &windowed_y_);
+    covering_display_ = true;
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    SDL_RaiseWindow(window);
+    redraw_all();
+    return;
+  }
+  SDL_SetWindowFullscreen(window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-bool SdlDisplay::fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool SdlDisplay::window_flagged(Uint32 flags) const { return (SDL_GetWindowFlags(window_.get()) & flags) != 0; }
+
+bool SdlDisplay::fullscreen() const { return covering_display_ || window_flagged(SDL_WINDOW_FULLSCREEN_DESKTOP); }
 
 void SdlDisplay::windowed_size(int& w, int& h) const {
   w = windowed_w_;
@@ -163,8 +243,7 @@ void SdlDisplay::windowed_size(int& w, int& h) const {
 }
 
 void SdlDisplay::note_resize() {
-  const Uint32 flags = SDL_GetWindowFlags(window_.get());
-  if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  if (fullscreen() || window_flagged(SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
   SDL_GetWindowSize(window_.get(), &windowed_w_, &windowed_h_);
   fit_window_to_bar();  // the bar came or went while the window was full screen or maximised
 }

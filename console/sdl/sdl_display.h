@@ -22,7 +22,12 @@ bool has_graphics_processor();
 
 /// The window's first size: the largest multiple of 320×240 that fits the usable desktop, at
 /// most 1280×960 and at least 320×240; with the caption bar, that picture with the bar below.
-void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar = false);
+/// With `fill` (a screen of at most kFilledScreenW × kFilledScreenH: a laptop, a classroom
+/// projector) the largest picture that fits instead, of a width in whole steps of 4 pixels so its
+/// 4:3 is exact; the sharp scaler keeps its pixels crisp at any size.
+void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar = false, bool fill = false);
+inline constexpr int kFilledScreenW = 1366;
+inline constexpr int kFilledScreenH = 768;
 
 /// A chosen window size kept within the usable desktop and no smaller than 320×240.
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h);
@@ -75,6 +80,7 @@ class SdlDisplay {
   void show_on_surface(const RgbImage& image);
   void fill_surround(SDL_Surface* surface, const WindowLayout& layout, std::uint32_t black);
   void fit_window_to_bar();
+  bool window_flagged(Uint32 flags) const;
 
   WindowHandle window_;
   RendererHandle renderer_;  // with a graphics processor, or as the environment asks
@@ -96,6 +102,10 @@ class SdlDisplay {
   int rows_shown_ = 0;
   double refresh_period_s_ = 1.0 / 60;
   int windowed_w_ = 0, windowed_h_ = 0;
+  // Full screen made by the game itself, where no window manager makes it (a bare X server): the
+  // window moved and sized to cover the display, and where it was before.
+  bool covering_display_ = false;
+  int windowed_x_ = 0, windowed_y_ = 0;
 };
 
 }  // namespace morbi

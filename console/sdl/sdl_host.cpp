@@ -183,6 +183,7 @@ struct SdlHost::Impl {
   Palette palette = choices.look.palette;          // F12 switches it
   CaptionChoice captions = choices.look.captions;  // F1 steps through the choices
   Caption caption;                                 // the program's current one
+  std::size_t waiting_shown = 0;                   // keys typed ahead, as the bar says them
   RgbImage bar;
   bool bar_changed = true;  // the bar is to be composed and shown at the next frame
   std::FILE* tone_log = nullptr;
@@ -198,6 +199,7 @@ struct SdlHost::Impl {
   FrameBudget budget;
 
   void set_up() {
+    audio.set_silenced(choices.look.silenced);
     // The game has no use for the mouse: its motion need not wake the waits.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
@@ -254,7 +256,7 @@ struct SdlHost::Impl {
       display.set_bar(nullptr);
       return;
     }
-    compose_caption_bar(caption_lines(caption, captions), bar);
+    compose_caption_bar(lines_with_typed_ahead(caption, captions, waiting_shown, choices.typed_ahead_words), bar);
     display.set_bar(&bar);
   }
 
@@ -294,8 +296,9 @@ struct SdlHost::Impl {
   }
 
   void deliver(KeyBuffer& keys, std::string key) {
-    // A full buffer drops the key with a blip, as the old keyboard did.
-    if (!keys.push(std::move(key))) audio.blip();
+    // A full buffer drops the key with a blip, as the old keyboard did; so does a moment that
+    // passes when the teacher chose to drop what is typed during one.
+    if (drops_typed_key(choices.type_ahead, caption) || !keys.push(std::move(key))) audio.blip();
     wake_sound();  // a key is often followed by a sound: have the device ready for it
   }
 
@@ -335,6 +338,8 @@ struct SdlHost::Impl {
             captions = next_caption_choice(captions);
             bar_changed = true;
           }
+        } else if (press.action == KeyAction::ToggleSound) {
+          if (!event.key.repeat) audio.set_silenced(!audio.silenced());
         } else if (press.action == KeyAction::Key) {
           deliver(keys, press.key);
         }
@@ -352,11 +357,21 @@ struct SdlHost::Impl {
     while (SDL_PollEvent(&event)) handle(event, keys);
   }
 
+  // The bar says how many keys wait for the pauses to come while the program is busy with
+  // something else; at a wait for keys none is waiting (the program is about to take them), so
+  // a key typed there never flashes the line.
+  void note_waiting(std::size_t waiting) {
+    if (waiting == waiting_shown) return;
+    waiting_shown = waiting;
+    if (captions != CaptionChoice::Off) bar_changed = true;
+  }
+
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
     const bool timed = reason == WaitReason::Time;
     for (;;) {
       flush_sound();
       drain(keys);
+      note_waiting(timed ? keys.size() : 0);
       double t = now();
       if (!timed && !keys.empty()) {
         if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
@@ -448,6 +463,7 @@ WindowLook SdlHost::look() const {
   look.fullscreen = impl_->display.fullscreen();
   look.palette = impl_->palette;
   look.captions = impl_->captions;
+  look.silenced = impl_->audio.silenced();
   return look;
 }
 

@@ -3,11 +3,12 @@
 //
 // Closing the window or Ctrl+C in the terminal ends the program from any screen (ProgramEnd
 // with status 0). Alt+Enter and F11 switch full screen, F12 the palette, F1 the captions
-// (Italian, English, off); they never reach the program. Esc reaches the program and leaves
-// full screen as it is.
+// (Italian, English, off), F10 the sound off and on; they never reach the program. Esc reaches
+// the program and leaves full screen as it is.
 //
 // With captions on, the current caption's lines in the chosen language show in a bar below the
-// picture (console/sdl/caption_bar.h); the picture keeps its size and its pixels.
+// picture (console/sdl/caption_bar.h); the picture keeps its size and its pixels. While keys
+// typed ahead wait in the buffer, the bar's last line says how many (console/type_ahead.h).
 //
 // For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
 // "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled;
@@ -35,6 +36,7 @@
 #include "console/desktop/folder_files.h"
 #include "console/host.h"
 #include "console/render.h"
+#include "console/type_ahead.h"
 
 namespace morbi {
 
@@ -46,12 +48,15 @@ struct WindowLook {
   bool fullscreen = false;
   Palette palette = Palette::Standard;
   CaptionChoice captions = CaptionChoice::Off;
+  bool silenced = false;  // the sound turned off with F10 (the device stays open)
 };
 
 struct SdlHostChoices {
   WindowLook look;
   bool muted = false;                // no sound device at all, the same timing
   std::optional<std::string> clock;  // what time_of_day reads instead of the wall clock
+  TypeAhead type_ahead = TypeAhead::Keep;
+  TypedAheadWords typed_ahead_words;  // how the bar says that keys wait
 };
 
 /// The desktop's language as a locale name ("it_IT.UTF-8", "en_US"): LC_ALL, LC_MESSAGES or
@@ -77,7 +82,8 @@ class SdlHost : public DesktopHost {
   std::string timestamp() override;
   void show_caption(const Caption& caption) override;
 
-  /// The window's size (when not full screen), full screen, palette and captions as they are now.
+  /// The window's size (when not full screen), full screen, palette, captions and sound as they
+  /// are now.
   WindowLook look() const;
 
  private:

@@ -82,10 +82,18 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& probl
     }
     const std::string_view key = trimmed(line.substr(0, eq));
     const std::string_view value = trimmed(line.substr(eq + 1));
-    // Settings of other sections, or that this version does not know, are passed over.
-    if (section != "window") continue;
     bool ok = true;
-    if (key == "width") ok = have_width = parse_side(value, s.width);
+    if (section == "game") {
+      if (key == "type-ahead") {
+        s.type_ahead = type_ahead_named(value);
+        ok = s.type_ahead.has_value();
+      } else if (key == "board-reset") {
+        ok = value == "ask" || value == "never";
+        if (ok) s.ask_board_reset = value == "ask";
+      }
+    } else if (section != "window") {
+      continue;  // settings of other sections, or that this version does not know, are passed over
+    } else if (key == "width") ok = have_width = parse_side(value, s.width);
     else if (key == "height") ok = have_height = parse_side(value, s.height);
     else if (key == "fullscreen") ok = parse_yes_no(value, s.fullscreen);
     else if (key == "palette") {
@@ -95,6 +103,9 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& probl
     } else if (key == "captions") {
       s.captions = caption_choice_named(value);
       ok = s.captions.has_value();
+    } else if (key == "sound") {
+      ok = value == "on" || value == "off";
+      s.silenced = value == "off";
     }
     if (!ok) {
       problem = where + ": " + std::string(key) + " = " + std::string(value) + " is not a value it can have";
@@ -116,6 +127,10 @@ std::string format_settings(const Settings& s) {
   out << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
       << "palette = " << (s.palette == Palette::Bright ? "bright" : "standard") << "\n";
   if (s.captions) out << "captions = " << caption_choice_name(*s.captions) << "\n";
+  if (s.silenced) out << "sound = off\n";
+  if (s.type_ahead || s.ask_board_reset) out << "[game]\n";
+  if (s.type_ahead) out << "type-ahead = " << type_ahead_name(*s.type_ahead) << "\n";
+  if (s.ask_board_reset) out << "board-reset = " << (*s.ask_board_reset ? "ask" : "never") << "\n";
   return out.str();
 }
 

@@ -8,7 +8,14 @@
 //   fullscreen = no
 //   palette = standard
 //   captions = en
+//   sound = off
 //
+//   [game]
+//   type-ahead = drop
+//   board-reset = never
+//
+// "sound = off" appears once F10 has turned the sound off. The [game] settings are a teacher's,
+// written by hand for a lab's accounts; the game reads them and keeps them as they are.
 // A missing file means the defaults. A damaged one (a line that is no setting, a bad value,
 // bytes that are no text) is reported in one line on stderr, kept beside it as
 // settings.ini.damaged, and the defaults are used; the file is written anew at the end.
@@ -22,6 +29,7 @@
 
 #include "console/caption_choice.h"
 #include "console/render.h"
+#include "console/type_ahead.h"
 
 namespace morbi {
 
@@ -31,6 +39,9 @@ struct Settings {
   bool fullscreen = false;
   Palette palette = Palette::Standard;
   std::optional<CaptionChoice> captions;  // none: not chosen with the host key yet
+  bool silenced = false;                  // F10 turned the sound off
+  std::optional<TypeAhead> type_ahead{};  // [game] type-ahead = keep|drop
+  std::optional<bool> ask_board_reset{};  // [game] board-reset = ask|never
   bool operator==(const Settings&) const = default;
 };
 

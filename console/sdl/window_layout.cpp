@@ -32,4 +32,12 @@ void scaled_window_size(int scale, bool bar, int& w, int& h) {
   h = 240 * scale + (bar ? caption_bar_height(w) : 0);
 }
 
+void remembered_window_size(bool bar, int& w, int& h) {
+  if (w <= 0 || h <= 0) return;
+  int least_w = 0, least_h = 0;
+  scaled_window_size(2, bar, least_w, least_h);
+  w = std::max(w, least_w);
+  h = std::max(h, least_h);
+}
+
 }  // namespace morbi

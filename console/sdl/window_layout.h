@@ -23,4 +23,9 @@ WindowLayout lay_out_window(int w, int h, bool bar);
 /// The window of `scale` × 320×240 pixels of picture, and the bar's height at that scale below.
 void scaled_window_size(int scale, bool bar, int& w, int& h);
 
+/// A window size to remember, raised to at least the picture with a pixel for each of the
+/// 640×200 screen's columns (640×480) and, when `bar`, the bar below it (640×528): a window
+/// shrunk by accident is not the next run's. A size of 0 × 0 (none remembered) stays so.
+void remembered_window_size(bool bar, int& w, int& h);
+
 }  // namespace morbi

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/host_clock.h"
@@ -90,7 +91,21 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 void WebHost::show_caption(const Caption& caption) {
-  morbi_page_caption(caption.kind.c_str(), joined(caption.italian).c_str(), joined(caption.english).c_str());
+  caption_ = caption;
+  send_caption();
+}
+
+void WebHost::set_type_ahead(TypeAhead choice, TypedAheadWords words) {
+  type_ahead_ = choice;
+  typed_ahead_words_ = std::move(words);
+}
+
+void WebHost::send_caption() {
+  const auto lines = [this](CaptionChoice language) {
+    return joined(lines_with_typed_ahead(caption_, language, waiting_, typed_ahead_words_));
+  };
+  morbi_page_caption(caption_.kind.c_str(), lines(CaptionChoice::Italian).c_str(),
+                     lines(CaptionChoice::English).c_str());
 }
 
 double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
@@ -99,11 +114,12 @@ void WebHost::collect_keys(KeyBuffer& keys) {
   for (;;) {
     const int room = static_cast<int>(KeyBuffer::kCapacity - keys.size());
     const int code = morbi_page_next_key(room);
-    if (code == 0) return;
+    if (code == 0) break;
     const std::optional<std::string> key = key_from_page(code);
-    // A typed key that finds the buffer full is dropped with a blip, as the old keyboard did;
-    // pasted keys are only handed over while there is room.
-    if (key && !keys.push(*key)) morbi_page_blip();
+    // A typed key that finds the buffer full is dropped with a blip, as the old keyboard did
+    // (and one typed while a moment passes, when the teacher chose so); pasted keys are only
+    // handed over while there is room.
+    if (key && (drops_typed_key(type_ahead_, caption_) || !keys.push(*key))) morbi_page_blip();
   }
 }
 
@@ -126,6 +142,12 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
   const bool timed = reason == WaitReason::Time;
   for (;;) {
     collect_keys(keys);
+    // The caption says how many keys wait while the program is busy with something else; at a
+    // wait for keys none is waiting (the program is about to take them).
+    if (const std::size_t waiting = timed ? keys.size() : 0; waiting != waiting_) {
+      waiting_ = waiting;
+      send_caption();
+    }
     const double t = now_s();
     if (frame_wanted(screen, t)) show(screen, t);
     if (!timed && !keys.empty()) return;

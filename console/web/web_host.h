@@ -10,7 +10,8 @@
 // The current caption goes to the page in both languages, with its kind line; the page shows the
 // chosen language as text beneath the canvas, where screen readers read it, and F1 there steps
 // through Italian, English and off. The kind tells the page's on-screen keys what the game waits
-// for. The palette is the page's choice (its button and F12), read at every picture.
+// for. The palette is the page's choice (its button and F12), read at every picture. While keys
+// typed ahead wait in the buffer, the caption's last line says how many.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "console/host.h"
 #include "console/host_clock.h"
 #include "console/render.h"
+#include "console/type_ahead.h"
 
 namespace morbi {
 
@@ -46,6 +48,8 @@ class WebHost : public DesktopHost {
   /// or not allowed) makes a failed update; the page's files are then as before it.
   FileUpdate update_data(std::string_view name, const FileChanger& change) override;
   void show_caption(const Caption& caption) override;
+  /// What becomes of keys typed while a moment passes, and how the caption says that keys wait.
+  void set_type_ahead(TypeAhead choice, TypedAheadWords words);
 
   /// What is to be done when a file could not be stored: `store_again` (the program's save
   /// once more) is called at the next key pause some seconds after, until storage takes it.
@@ -65,6 +69,7 @@ class WebHost : public DesktopHost {
   bool frame_wanted(const Adapter& screen, double t);
   void show(const Adapter& screen, double t);
   void store_again();
+  void send_caption();
 
   std::optional<std::string> clock_;
   Palette palette_ = Palette::Standard;
@@ -76,6 +81,10 @@ class WebHost : public DesktopHost {
   std::function<void()> store_again_;
   bool unstored_ = false;  // a file the program wrote is not in the browser's storage
   double store_again_s_ = 0;
+  Caption caption_;
+  std::size_t waiting_ = 0;  // keys typed ahead, as the caption says them
+  TypeAhead type_ahead_ = TypeAhead::Keep;
+  TypedAheadWords typed_ahead_words_;
 };
 
 }  // namespace morbi

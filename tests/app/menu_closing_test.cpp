@@ -64,6 +64,22 @@ TEST(ClosingMenu, QuestionsStandInGreenAtTheirPlaces) {
   EXPECT_EQ(rig.con.adapter().text_attr(16, 3), 0x02) << "the reset question is not green";
 }
 
+// On a class's shared board the reset question is answered no without being shown: a key
+// typed for it is left over, the file is untouched, and the screen holds only the other three.
+TEST(ClosingMenu, ABoardThatIsNeverResetIsNotAskedAbout) {
+  for (const char* keys : {"<Enter> <Enter> <Enter> S <Enter>", "<Enter> <Enter> <Enter> s <Enter>"}) {
+    SCOPED_TRACE(keys);
+    Rig rig(with_keys(keys));
+    rig.p.start.ask_board_reset = false;
+    write_bytes(rig.dir() / "graduor", kPlayedBoard);
+    EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
+    EXPECT_EQ(rig.host.keys_left(), 2u) << "the reset question took the keys meant for it";
+    EXPECT_EQ(file_bytes(rig.dir() / "graduor"), kPlayedBoard) << "the shared board was reset";
+    EXPECT_EQ(rig.row(16), text_row({})) << "the reset question was shown";
+    EXPECT_NE(rig.host.caption().kind, "menu-question ask=reset-board");
+  }
+}
+
 TEST(ClosingMenu, AfterTheLessonOnlyTheResetQuestionStands) {
   // Enough Enter keys for every page of the lesson; the last one answers the reset question.
   std::string keys = "<Enter> <Enter> S <Enter>";

@@ -28,7 +28,8 @@ std::string error_of(std::vector<const char*> args) {
 TEST(Options, NoArgumentsChooseNothing) {
   const ProgramOptions o = parsed({});
   EXPECT_FALSE(o.help || o.version || o.lesson || o.lab || o.no_march || o.mute);
-  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette || o.captions || o.lang);
+  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette || o.captions || o.lang || o.type_ahead ||
+               o.ask_board_reset);
 }
 
 TEST(Options, EachOptionInBothSpellings) {
@@ -57,6 +58,10 @@ TEST(Options, EachOptionInBothSpellings) {
   EXPECT_EQ(parsed({"--captions", "en"}).captions, CaptionChoice::English);
   EXPECT_EQ(parsed({"--lang", "it"}).lang, CaptionChoice::Italian);
   EXPECT_EQ(parsed({"--lang=en"}).lang, CaptionChoice::English);
+  EXPECT_EQ(parsed({"--type-ahead", "keep"}).type_ahead, TypeAhead::Keep);
+  EXPECT_EQ(parsed({"--type-ahead=drop"}).type_ahead, TypeAhead::Drop);
+  EXPECT_EQ(parsed({"--board-reset", "ask"}).ask_board_reset, true);
+  EXPECT_EQ(parsed({"--board-reset=never"}).ask_board_reset, false);
 }
 
 TEST(Options, TheLastOfARepeatedOptionWins) {
@@ -87,6 +92,11 @@ TEST(Options, BadInputIsNamed) {
       {{"--lang", "off"}, "--lang 'off' is not it or en"},
       {{"--lang="}, "--lang '' is not it or en"},
       {{"--lang"}, "--lang needs a value it|en"},
+      {{"--type-ahead", "skip"}, "--type-ahead 'skip' is not keep or drop"},
+      {{"--type-ahead", "Drop"}, "--type-ahead 'Drop' is not keep or drop"},
+      {{"--type-ahead"}, "--type-ahead needs a value keep|drop"},
+      {{"--board-reset", "no"}, "--board-reset 'no' is not ask or never"},
+      {{"--board-reset="}, "--board-reset '' is not ask or never"},
       {{"--speed"}, "unknown option '--speed'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--lesson=yes"}, "--lesson takes no value"},

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning, carry the project's version, and name every option
-# that the programs' --help lists.
+# that the programs' --help lists. The pages are read where they stand in the sources, as
+# `man -l man/morbilantesca.6` reads them and as they are installed.
 #
-#   man_test.sh BUILD_DIR VERSION
+#   man_test.sh MAN_DIR BIN_DIR VERSION
 set -euo pipefail
-build_dir=$1
-version=$2
+man_dir=$1
+bin_dir=$2
+version=$3
 if ! command -v groff >/dev/null; then
   echo "FAIL: groff is missing; the manual page test needs the package groff-base" >&2
   exit 1
 fi
 fail=0
 check() {  # page program
-  local page=$build_dir/man/$1 program=$build_dir/bin/$2 warnings
+  local page=$man_dir/$1 program=$bin_dir/$2 warnings
   warnings=$(groff -ww -z -man "$page" 2>&1) || { echo "groff failed on $1: $warnings"; fail=1; }
   [ -z "$warnings" ] || { echo "groff warns on $1: $warnings"; fail=1; }
   grep -qF "\"MORBILANTESCA $version\"" "$page" || { echo "$1 does not carry version $version"; fail=1; }

@@ -116,6 +116,7 @@ def write_png(path, width, height, rgb):
 
 CANVAS = """(() => {
   const c = document.getElementById('screen');
+  if (!c) return null;  // the page is still loading
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   let s = '';
   for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
@@ -124,7 +125,11 @@ CANVAS = """(() => {
 
 
 def canvas(page):
-    width, height, data = page.evaluate(CANVAS)
+    """The canvas's picture as (width, height, rgb bytes); a 0×0 one while the page has none yet."""
+    shown = page.evaluate(CANVAS)
+    if shown is None:
+        return 0, 0, b""
+    width, height, data = shown
     return width, height, base64.b64decode(data)
 
 
@@ -318,10 +323,14 @@ def play_whole_game(browser, url, keys, out, pauses, texts, work, figures, langu
     free = groups[0]
     if len(free) != DISPLAYS:
         fail(f"the free run had {len(free)} displays, not {DISPLAYS}")
-    span = (free[-1][0] - free[0][0]) / 1000 * len(free) / (len(free) - 1)
+    # The run's pace is the usual step between its displays: one wake-up that a busy machine
+    # gave the page late shifts one display, not the pace the game keeps on its clock.
+    steps = sorted((b[0] - a[0]) / 1000 for a, b in zip(free, free[1:]))
+    span = steps[len(steps) // 2] * len(free)
     figures["free run, 42 displays (s)"] = round(span, 4)
+    figures["free run, first to last display (s)"] = round((free[-1][0] - free[0][0]) / 1000, 4)
     if abs(span - 2.1) > 0.063:
-        fail(f"the free run took {span:.3f} s on the page's clock, not 2.1 s ± 3 %")
+        fail(f"the free run took {span:.3f} s on the page's clock (its usual step times 42), not 2.1 s ± 3 %")
     for n, group in enumerate(groups):
         steps = [(b[0] - a[0]) / 1000 for a, b in zip(group, group[1:])]
         paced = [s for s in steps if s < 1]

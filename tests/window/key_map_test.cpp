@@ -18,7 +18,7 @@ TEST(KeyMap, ControlAndExtendedKeysGiveTheirCodes) {
     std::string expected;
   } cases[] = {
       {SDLK_RETURN, "\r"},    {SDLK_KP_ENTER, "\r"},  {SDLK_BACKSPACE, "\b"},   {SDLK_ESCAPE, "\x1b"},
-      {SDLK_TAB, "\t"},       {SDLK_F2, ext(60)},     {SDLK_F10, ext(68)},      {SDLK_UP, ext(72)},
+      {SDLK_TAB, "\t"},       {SDLK_F2, ext(60)},     {SDLK_F9, ext(67)},       {SDLK_UP, ext(72)},
       {SDLK_DOWN, ext(80)},   {SDLK_LEFT, ext(75)},   {SDLK_RIGHT, ext(77)},    {SDLK_HOME, ext(71)},
       {SDLK_END, ext(79)},    {SDLK_PAGEUP, ext(73)}, {SDLK_PAGEDOWN, ext(81)}, {SDLK_INSERT, ext(82)},
       {SDLK_DELETE, ext(83)},
@@ -35,7 +35,9 @@ TEST(KeyMap, PrintableKeysArriveOnlyAsTextSoNoneArrivesTwice) {
     EXPECT_EQ(map_key_press(key, KMOD_NONE).action, KeyAction::None) << SDL_GetKeyName(key) << " would arrive twice";
 }
 
-TEST(KeyMap, AltEnterAndF11SwitchFullScreenF12ThePaletteF1TheCaptionsAndNoneReachesTheProgram) {
+TEST(KeyMap, AltEnterAndF11SwitchFullScreenF12ThePaletteF1TheCaptionsF10TheSoundAndNoneReachesTheProgram) {
+  EXPECT_EQ(map_key_press(SDLK_F10, KMOD_NONE).action, KeyAction::ToggleSound);
+  EXPECT_EQ(map_key_press(SDLK_F10, KMOD_LSHIFT).action, KeyAction::ToggleSound);
   EXPECT_EQ(map_key_press(SDLK_F1, KMOD_NONE).action, KeyAction::CycleCaptions);
   EXPECT_EQ(map_key_press(SDLK_F1, KMOD_LSHIFT).action, KeyAction::CycleCaptions);
   EXPECT_EQ(map_key_press(SDLK_RETURN, KMOD_LALT).action, KeyAction::ToggleFullscreen);

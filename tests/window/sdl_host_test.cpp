@@ -72,5 +72,56 @@ TEST_F(OffscreenHost, F1StepsThroughTheCaptionsAndTheWindowFollowsTheBar) {
   }
 }
 
+SDL_Event key_press(SDL_Keycode key, SDL_Scancode scancode) {
+  SDL_Event press{};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = key;
+  press.key.keysym.scancode = scancode;
+  return press;
+}
+
+// F10 turns the sound off and on again; it never reaches the program, and the host says it for
+// the settings to remember.
+TEST_F(OffscreenHost, F10TurnsTheSoundOffAndOnAndNeverReachesTheProgram) {
+  SdlHostChoices choices;
+  choices.look.silenced = true;  // as a remembered "sound = off" opens it
+  SdlHost host(FilePlaces{}, choices);
+  KeyBuffer keys;
+  EXPECT_TRUE(host.look().silenced);
+  for (const bool silenced : {false, true, false}) {
+    SDL_Event press = key_press(SDLK_F10, SDL_SCANCODE_F10);
+    ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+    host.collect_keys(keys);
+    EXPECT_TRUE(keys.empty()) << "F10 reached the program";
+    EXPECT_EQ(host.look().silenced, silenced);
+  }
+}
+
+// Enter typed while a moment passes: kept for the next pause by default, dropped under "drop";
+// at a pause it is the pause's key either way.
+TEST_F(OffscreenHost, KeysTypedWhileAMomentPassesAreKeptOrDroppedAsChosen) {
+  const Caption run{"hidden-run test=1", {"Guarda il carrello"}, {"Watch the cart"}, true};
+  const Caption pause{"key-pause screen=explanation", {"Premi un tasto"}, {"Press any key"}, false};
+  const struct {
+    TypeAhead choice;
+    const Caption& caption;
+    std::size_t kept;
+  } cases[] = {
+      {TypeAhead::Keep, run, 1}, {TypeAhead::Drop, run, 0}, {TypeAhead::Drop, pause, 1}, {TypeAhead::Keep, pause, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(type_ahead_name(c.choice)) + " at " + c.caption.kind);
+    SdlHostChoices choices;
+    choices.muted = true;
+    choices.type_ahead = c.choice;
+    SdlHost host(FilePlaces{}, choices);
+    host.show_caption(c.caption);
+    KeyBuffer keys;
+    SDL_Event press = key_press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+    host.collect_keys(keys);
+    EXPECT_EQ(keys.size(), c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace morbi

@@ -59,6 +59,28 @@ TEST(Settings, AHandWrittenFileIsRead) {
       << "captions the host key never chose are remembered";
 }
 
+// The sound F10 turned off, and a teacher's [game] section: read, and kept when the file is
+// written again at the end.
+TEST(Settings, TheSoundAndATeachersGameChoicesAreReadAndKept) {
+  std::string problem;
+  const auto s =
+      parse_settings("[window]\nsound = off\n[game]\ntype-ahead = drop\nboard-reset = never\nlater = 1\n", problem);
+  ASSERT_TRUE(s) << problem;
+  EXPECT_TRUE(s->silenced);
+  EXPECT_EQ(s->type_ahead, TypeAhead::Drop);
+  EXPECT_EQ(s->ask_board_reset, false);
+  EXPECT_EQ(parse_settings(format_settings(*s), problem), s) << format_settings(*s);
+  const auto on = parse_settings("[window]\nsound = on\n[game]\ntype-ahead = keep\nboard-reset = ask\n", problem);
+  ASSERT_TRUE(on) << problem;
+  EXPECT_FALSE(on->silenced);
+  EXPECT_EQ(on->type_ahead, TypeAhead::Keep);
+  EXPECT_EQ(on->ask_board_reset, true);
+  EXPECT_EQ(parse_settings(format_settings(*on), problem), on) << format_settings(*on);
+  const std::string plain = format_settings(Settings{});
+  EXPECT_EQ(plain.find("sound"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("[game]"), std::string::npos) << "a teacher's choice nobody made is written";
+}
+
 TEST(Settings, DamagedTextIsFound) {
   const char* const cases[] = {
       "[window]\nwidth = 0\nheight = 480\n",
@@ -73,6 +95,10 @@ TEST(Settings, DamagedTextIsFound) {
       "[window]\njust some words\n",
       "\x89PNG\r\n\x1a\n\0\0\0",
       "[window]\nwidth = 99999999999\nheight = 1\n",
+      "[window]\nsound = mute\n",
+      "[game]\ntype-ahead = skip\n",
+      "[game]\nboard-reset = no\n",
+      "[game]\nboard-reset =\n",
   };
   for (const char* text : cases) {
     std::string problem;

@@ -90,5 +90,48 @@ TEST(WindowLayout, TheWindowGrowsByTheBarAtItsScale) {
   }
 }
 
+// On a laptop's or a projector's screen the window fills what it can: a 1024×768 projector
+// (720 rows usable under the title bar) gets an 872×654 picture and its 65-row bar, not the
+// 640×528 of the whole multiple; never less than that multiple, and a 4:3 picture exactly.
+TEST(WindowLayout, ASmallScreenGetsTheLargestWindowThatFits) {
+  const struct {
+    int usable_w, usable_h;
+    bool bar;
+    int w, h;
+  } cases[] = {
+      {1024, 720, true, 872, 719}, {1024, 720, false, 960, 720}, {1366, 720, true, 872, 719},
+      {1366, 688, true, 832, 686}, {800, 552, true, 668, 551},   {800, 552, false, 736, 552},
+      {640, 528, true, 640, 528},  {300, 200, true, 320, 264},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.usable_w) + "x" + std::to_string(c.usable_h) + (c.bar ? " with the bar" : ""));
+    int w = 0, h = 0;
+    default_window_size(c.usable_w, c.usable_h, w, h, c.bar, true);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    const WindowLayout l = lay_out_window(w, h, c.bar);
+    EXPECT_EQ(l.picture.w * 3, l.picture.h * 4) << "the picture is not 4:3";
+    EXPECT_EQ(l.picture.h + l.bar.h, h) << "the window has rows the picture and the bar do not fill";
+  }
+}
+
+// A window shrunk by accident is remembered at the picture's full 640×480 (and the bar below);
+// a larger one as it was; none as none.
+TEST(WindowLayout, ARememberedWindowIsNeverSmallerThanTheScreensOwnColumns) {
+  const struct {
+    bool bar;
+    int w, h, remembered_w, remembered_h;
+  } cases[] = {
+      {true, 330, 280, 640, 528}, {false, 330, 280, 640, 480}, {true, 1000, 300, 1000, 528},
+      {true, 500, 900, 640, 900}, {true, 960, 792, 960, 792},  {true, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int w = c.w, h = c.h;
+    remembered_window_size(c.bar, w, h);
+    EXPECT_EQ(w, c.remembered_w) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.remembered_h) << c.w << "x" << c.h;
+  }
+}
+
 }  // namespace
 }  // namespace morbi

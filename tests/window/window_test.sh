@@ -7,6 +7,8 @@
 #   - the window opens with its title and shows the title box;
 #   - the introduction's text follows at once, in cyan on black, and waits for a fresh key;
 #   - Alt+Enter and F11 switch full screen and never reach the program: the key pause holds;
+#   - without a window manager F11 lays the window over the whole display with the picture and
+#     the caption bar fitted in it, and F11 again brings the window back as it was;
 #   - a key ends the pause;
 #   - closing the window ends the game within a second with status 0;
 #   - Ctrl+C (SIGINT) ends it the same way, and a missing sound device is reported once;
@@ -83,6 +85,19 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(cat "$work/display")"
+# The server has said its number; on a loaded machine it may still be a moment from taking
+# clients, and a game started before then finds no desktop. Wait until it answers.
+answered=""
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && { answered=yes; break; }
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$answered" ]; then
+  echo "FAIL: Xvfb on $DISPLAY did not answer within 10 s:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 # The game's settings file is the test's own, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 
@@ -219,6 +234,30 @@ for keys in alt+Return alt+Return F11 F11; do
 done
 sleep 0.5
 invitation_shown || fail "Alt+Enter or F11 reached the program: the introduction's key pause did not hold"
+
+# No window manager runs yet: full screen is the game's own, the window laid over the whole
+# display with the picture and the caption bar fitted in it, and F11 brings the window back.
+window_size() {
+  xdotool getwindowgeometry "$window" | awk '/Geometry:/ { split($2, d, "x"); print d[1], d[2] }'
+}
+bar_shown() {  # the bar below the picture, with its text in the instruction colour
+  local counts
+  xwd -id "$window" -silent >"$work/bare.xwd" 2>/dev/null || return 1
+  counts=$("$probe" --bar "$work/bare.xwd")
+  [ "$(awk '$1 == "background" { print $2 }' <<<"$counts")" -gt 20000 ] &&
+    [ "$(awk '$1 == "instruction" { print $2 }' <<<"$counts")" -gt 200 ]
+}
+windowed=$(window_size)
+xdotool key F11
+covered=""
+for _ in $(seq 100); do
+  [ "$(window_size)" = "1280 1024" ] && bar_shown && { covered=yes; break; }
+  sleep 0.05
+done
+[ -n "$covered" ] || fail "F11 without a window manager did not fit the picture and the bar to the display: $(window_size), $("$probe" --bar "$work/bare.xwd" | tr '\n' ' ')"
+xdotool key F11
+for _ in $(seq 100); do [ "$(window_size)" = "$windowed" ] && break; sleep 0.05; done
+[ "$(window_size)" = "$windowed" ] || fail "F11 again without a window manager did not bring back the $windowed window: $(window_size)"
 
 # Any key ends the pause: the pendulum's free run replaces the text.
 xdotool key space

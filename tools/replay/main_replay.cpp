@@ -176,6 +176,7 @@ int run(int argc, char** argv) {
   p.start.lesson_only = args.program.lesson;
   p.start.skip_march = args.program.no_march;
   p.start.lab = args.program.lab;
+  p.start.ask_board_reset = args.program.ask_board_reset.value_or(true);
   try {
     morbi::program_entry(p);
   } catch (const morbi::ProgramEnd&) {
