@@ -26,6 +26,6 @@ check() {  # page program
 }
 check morbilantesca.6 morbilantesca
 check morbilantesca-replay.1 morbilantesca-replay
-[ ! -e "$build_dir/man/morbilantesca-class.6" ] || check morbilantesca-class.6 morbilantesca-class
+check morbilantesca-class.6 morbilantesca-class
 [ "$fail" = 0 ] || exit 1
 echo "manual pages: ok"
