@@ -209,11 +209,14 @@ bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
   return false;
 }
 
-bool create_new(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode, std::error_code& ec) {
+bool create_new(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode, std::error_code& ec,
+                std::optional<gid_t> group) {
   ec.clear();
   remove_stale_temporaries(target);
-  const std::optional<fs::path> temp = write_temporary(target, bytes, mode.value_or(0666), [&](int fd) {
-    if (mode) (void)::fchmod(fd, *mode);
+  const mode_t created = group ? 0600 : mode.value_or(0666);  // no wider before its group is right
+  const std::optional<fs::path> temp = write_temporary(target, bytes, created, [&](int fd) {
+    const bool grouped = !group || ::fchown(fd, static_cast<uid_t>(-1), *group) == 0;
+    if (mode) (void)::fchmod(fd, grouped ? *mode : *mode & 0600);
   });
   if (!temp) {
     ec = last_error(errno);

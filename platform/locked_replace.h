@@ -69,8 +69,10 @@ class LockedFile {
 /// Creates `target` with `bytes` when no file has that name (not even a link): a temporary file
 /// beside it, linked into place, so the file is never seen half-written. file_exists when one
 /// appeared meanwhile. With `mode`, the file gets exactly that mode; otherwise 0666 less umask.
+/// With `group`, the file is given that group before its mode; when it cannot be (the account
+/// is not of that group), the mode keeps only the owner's bits.
 bool create_new(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
-                std::error_code& ec);
+                std::error_code& ec, std::optional<gid_t> group = std::nullopt);
 
 /// Replaces `target` with `bytes` through a temporary file renamed over it, without a lock: for
 /// files only this process writes (the tools' outputs).

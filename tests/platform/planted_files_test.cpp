@@ -369,24 +369,39 @@ TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave)
 
 TEST(PlantedFiles, CopiesSetAsideKeepTheBoardsModeAndAnotherAccountsBoardIsCopiedForThePlayerAlone) {
   if (!running_as_root()) GTEST_SKIP() << "playing as other accounts needs root";
+  constexpr gid_t kStudentsOwn = 2202;  // a group the teacher is not in
   const struct {
     const char* what;
+    uid_t player;
     uid_t board_owner;
+    gid_t board_group;
     mode_t board_mode;
+    mode_t folder_mode;
     mode_t copy_mode;
+    gid_t copy_group;
   } cases[] = {
-      {"the teacher's own private board", kTeacher, 0600, 0600},
-      {"the teacher's own board for the group", kTeacher, 0660, 0660},
-      {"a student's board readable by all", kStudent, 0666, 0600},
+      {"the teacher's own private board", kTeacher, kTeacher, kClass, 0600, 01777, 0600, kClass},
+      {"the teacher's own board for the group", kTeacher, kTeacher, kClass, 0660, 01777, 0660, kClass},
+      // Another account's board: the copy is the player's, with the board's group and no more
+      // than the group's read, so the board's owner reads the old board through the group.
+      {"a student's board readable by all", kTeacher, kStudent, kClass, 0666, 01777, 0640, kClass},
+      {"the teacher's group board in the group's folder, found damaged by a student", kStudent, kTeacher, kClass, 0664,
+       02775, 0640, kClass},
+      {"the teacher's group board only the group reads, found damaged by a student", kStudent, kTeacher, kClass, 0660,
+       02775, 0640, kClass},
+      // A group the player is not in cannot be given to the copy: it is the player's alone.
+      {"a student's board of a group the teacher is not in", kTeacher, kStudent, kStudentsOwn, 0666, 01777, 0600,
+       kClass},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path shared = fresh_folder("aside");
-    own(shared, 0, 0, 01777);
+    if (c.folder_mode == 01777) own(shared, 0, 0, 01777);
+    else own(shared, kTeacher, kClass, c.folder_mode);
     const fs::path board = shared / "graduor";
     write_bytes(board, "not a board\r\n");
-    own(board, c.board_owner, kClass, c.board_mode);
-    const Seen seen = plays(kTeacher, "Teacher", 500, shared, fs::path());
+    own(board, c.board_owner, c.board_group, c.board_mode);
+    const Seen seen = plays(c.player, "Teacher", 500, shared, fs::path());
     ASSERT_EQ(seen.status, 0);
     EXPECT_EQ(seen.warning, "") << seen.reports;
     fs::path copy;
@@ -396,7 +411,14 @@ TEST(PlantedFiles, CopiesSetAsideKeepTheBoardsModeAndAnotherAccountsBoardIsCopie
     struct stat st {};
     ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.copy_mode);
+    EXPECT_EQ(st.st_uid, c.player);
+    EXPECT_EQ(st.st_gid, c.copy_group);
     EXPECT_EQ(file_bytes(copy), "not a board\r\n");
+    if (c.board_owner != c.player) {
+      // The board's owner, in the class's group but no other, reads the copy when the board's group is the class's.
+      const int read = as_account(c.board_owner, kClass, [&] { return file_bytes(copy) == "not a board\r\n" ? 0 : 1; });
+      EXPECT_EQ(read, c.board_group == kClass ? 0 : 1);
+    }
     fs::remove_all(shared);
   }
 }
