@@ -157,7 +157,7 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
     return std::nullopt;
   }
   // A rename would leave the other names of a hard-linked file with the old contents.
-  if (stat_.st_nlink > 1) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+  if (stat_.st_nlink > 1) return rewritten_in_place(bytes, Replaced::InPlaceHardLinked, ec);
 
   remove_stale_temporaries(target_);
   bool owner_kept = true;
@@ -171,23 +171,28 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
     // Another account's board (a teacher's in a class folder): a new file would be this
     // player's, who could then swap anything in its place; it is rewritten where it is.
     ::unlink(temp->c_str());
-    return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    return rewritten_in_place(bytes, stat_.st_uid != ::geteuid() ? Replaced::InPlaceOwner : Replaced::InPlaceGroup, ec);
   }
   if (!temp) {
     const int e = errno;
-    if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
     ec = last_error(e);
     return std::nullopt;
   }
   if (::rename(temp->c_str(), target_.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp->c_str());
-    if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
     ec = last_error(e);
     return std::nullopt;
   }
   sync_folder(target_);
   return Replaced::Renamed;
+}
+
+std::optional<Replaced> LockedFile::rewritten_in_place(std::string_view bytes, Replaced why, std::error_code& ec) {
+  if (!rewrite_in_place(bytes, ec)) return std::nullopt;
+  return why;
 }
 
 bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {

@@ -15,7 +15,14 @@
 
 namespace morbi::platform {
 
-enum class Replaced : std::uint8_t { Renamed, InPlace };
+/// How a file was replaced: renamed over, or rewritten in place and why.
+enum class Replaced : std::uint8_t {
+  Renamed,
+  InPlaceHardLinked,  // a rename would leave its other names with the old contents
+  InPlaceOwner,       // another account's: a new file would be this account's
+  InPlaceGroup,       // of a group this account is not in: a new file could not have it
+  InPlaceFolder,      // its folder takes no new file or no rename
+};
 
 /// An existing regular file, open and locked (fcntl on the file itself: exclusive when it can be
 /// written, shared when it can only be read), with its bytes as read under the lock.
@@ -55,6 +62,7 @@ class LockedFile {
  private:
   LockedFile() = default;
   bool rewrite_in_place(std::string_view bytes, std::error_code& ec);
+  std::optional<Replaced> rewritten_in_place(std::string_view bytes, Replaced why, std::error_code& ec);
   void close();
 
   int fd_ = -1;

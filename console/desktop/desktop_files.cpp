@@ -97,7 +97,14 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     const std::optional<platform::Replaced> replaced = file.replace(*wanted.bytes, ec);
     if (!replaced) return failed("cannot write " + where, ec, result);
     result.written = true;
-    result.in_place = *replaced == platform::Replaced::InPlace;
+    result.in_place = *replaced != platform::Replaced::Renamed;
+    switch (*replaced) {
+      case platform::Replaced::Renamed:
+      case platform::Replaced::InPlaceFolder: result.in_place_why = InPlaceWhy::FolderRefuses; break;
+      case platform::Replaced::InPlaceHardLinked: result.in_place_why = InPlaceWhy::HardLinked; break;
+      case platform::Replaced::InPlaceOwner: result.in_place_why = InPlaceWhy::OthersFile; break;
+      case platform::Replaced::InPlaceGroup: result.in_place_why = InPlaceWhy::OthersGroup; break;
+    }
     return result;
   }
   return failed("cannot create " + path.string(), std::make_error_code(std::errc::file_exists));

@@ -363,6 +363,11 @@ TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave)
   EXPECT_EQ(after.st_gid, kClass);
   EXPECT_EQ(after.st_mode & 07777, 0664u);
   EXPECT_EQ(after.st_ino, before.st_ino) << "expected the board rewritten where it is";
+  // The log says why, once: the board is the teacher's (it is neither hard-linked nor in a
+  // folder that takes no new file).
+  const std::string why = " is another account's, so it is rewritten in place to keep its owner";
+  EXPECT_NE(seen.reports.find(board.string() + why), std::string::npos) << seen.reports;
+  EXPECT_EQ(seen.reports.find("hard-linked"), std::string::npos) << seen.reports;
   EXPECT_EQ(names_in(shared), std::set<std::string>{"graduor"});
   fs::remove_all(shared);
 }
