@@ -76,7 +76,8 @@ morbi::Settings remembered_after(morbi::Settings remembered, const morbi::Window
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
 int run(const morbi::ProgramOptions& options, const std::optional<std::string>& class_url) {
   const std::filesystem::path settings_file = morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME"));
-  morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr);
+  bool settings_writable = true;  // not over a file in the settings' place that is not for them
+  morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr, &settings_writable);
 
   morbi::SdlHostChoices choices;
   choices.look = opening_look(remembered, options);
@@ -114,8 +115,11 @@ int run(const morbi::ProgramOptions& options, const std::optional<std::string>& 
     const morbi::WindowLook& opened;
     const morbi::Settings& remembered;
     const std::filesystem::path& file;
-    ~SaveOnExit() { morbi::save_settings(file, remembered_after(remembered, opened, host.look()), std::cerr); }
-  } save_on_exit{host, opened, remembered, settings_file};
+    bool allowed;
+    ~SaveOnExit() {
+      if (allowed) morbi::save_settings(file, remembered_after(remembered, opened, host.look()), std::cerr);
+    }
+  } save_on_exit{host, opened, remembered, settings_file, settings_writable};
 
 #ifdef MORBI_CLASS_PLAY
   std::unique_ptr<morbi::classroom::ClassPlayHost> class_host;

@@ -100,6 +100,14 @@ struct FileChange {
 };
 using FileChanger = std::function<FileChange(const std::optional<std::string>& current)>;
 
+/// Why a data file was rewritten where it is rather than replaced by a new file.
+enum class InPlaceWhy : std::uint8_t {
+  HardLinked,     // a new file would leave its other names with the old contents
+  OthersFile,     // another account's: a new file would be this player's, so its owner is kept
+  OthersGroup,    // of a group the player is not in: a new file could not have it
+  FolderRefuses,  // its folder takes no new file or no rename
+};
+
 /// How an update of a data file went.
 struct FileUpdate {
   bool ok = true;
@@ -108,8 +116,9 @@ struct FileUpdate {
   bool existed = false;      // the file was there and was read
   bool written = false;      // new contents are on disk
   bool lock_missed = false;  // the disk takes no locks; written without one
-  bool in_place = false;     // rewritten in place (a hard link, or a folder that takes no new file)
-  std::string copy;          // the copy set aside, or the identical one already there
+  bool in_place = false;     // rewritten in place, for the reason in in_place_why
+  InPlaceWhy in_place_why = InPlaceWhy::FolderRefuses;
+  std::string copy;  // the copy set aside, or the identical one already there
   bool copy_made = false;
 };
 

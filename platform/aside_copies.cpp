@@ -52,7 +52,8 @@ bool holds(const fs::path& path, std::string_view bytes) {
 }  // namespace
 
 std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
-                                        std::string_view bytes, bool once, mode_t mode, std::error_code& ec) {
+                                        std::string_view bytes, bool once, mode_t mode, std::error_code& ec,
+                                        std::optional<gid_t> group) {
   ec.clear();
   const std::string prefix = target.filename().string() + "." + std::string(kind) + "-";
   if (once) {
@@ -62,7 +63,7 @@ std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view
   const std::string base = (target.parent_path() / prefix).string() + std::string(stamp);
   for (long n = 0; n < 1000000; ++n) {
     const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-    if (create_new(candidate, bytes, mode, ec)) return AsideCopyMade{candidate, true};
+    if (create_new(candidate, bytes, mode, ec, group)) return AsideCopyMade{candidate, true};
     if (ec != std::errc::file_exists) return std::nullopt;
   }
   ec = std::make_error_code(std::errc::file_exists);

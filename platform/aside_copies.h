@@ -20,9 +20,10 @@ struct AsideCopyMade {
 /// that name is taken. With `once`, no copy is made when the newest copy of this kind (by time
 /// of change, then by number) already holds the same bytes; that copy's path is given instead.
 /// The copy is created exclusively (never through a link) with exactly `mode`, which the caller
-/// makes no wider than the file's own.
+/// makes no wider than the file's own, and with `group` when given (as create_new does: the
+/// owner's bits alone when that group cannot be had).
 std::optional<AsideCopyMade> copy_aside(const std::filesystem::path& target, std::string_view kind,
                                         std::string_view stamp, std::string_view bytes, bool once, mode_t mode,
-                                        std::error_code& ec);
+                                        std::error_code& ec, std::optional<gid_t> group = std::nullopt);
 
 }  // namespace morbi::platform

@@ -4,8 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace morbi {
 namespace fs = std::filesystem;
@@ -44,7 +51,60 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
   int release() { return std::exchange(fd, -1); }
+  void reset(int f) {
+    if (fd >= 0) ::close(fd);
+    fd = f;
+  }
 };
+
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // a folder it may not list
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The names of `path` pushed on `rest` so that the first is last (walked first).
+void push_names(const fs::path& path, std::vector<std::string>& rest) {
+  std::vector<std::string> names;
+  for (const fs::path& part : path.relative_path())
+    if (!part.empty()) names.push_back(part.string());
+  rest.insert(rest.end(), names.rbegin(), names.rend());
+}
+
+// The walk starts at the root for an absolute path, else at the current folder.
+bool start_walk(bool absolute, Fd& folder, fs::path& where, std::error_code& ec) {
+  folder.reset(::open(absolute ? "/" : ".", kFolderFlags));
+  where = absolute ? fs::path("/") : fs::path();
+  if (folder.fd >= 0) return true;
+  ec = last_error();
+  return false;
+}
+
+// A file system of the kernel's own: its files look regular but are views of the kernel (a log
+// that waits for news, settings of the machine), none of them a file of the game.
+bool pseudo_file_system(int fd) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  struct statfs where {};
+  if (::fstatfs(fd, &where) != 0) return false;
+  switch (static_cast<unsigned long>(where.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC: return true;
+    default: return false;
+  }
+#else
+  (void)fd;
+  return false;
+#endif
+}
 
 bool everyone_writes_sticky(const struct stat& folder) {
   return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
@@ -58,6 +118,43 @@ bool link_trusted(const struct stat& link, const struct stat& folder) {
   if (link.st_uid == me) return true;
   if (everyone_writes_sticky(folder)) return link.st_uid == folder.st_uid && link.st_uid == 0;
   return link.st_uid == 0;
+}
+
+// The target of the link `name` in `folder`, when the link may be trusted; UnsafeLink when not.
+// No target, and true, when the name is no longer a link (to be looked at again).
+bool read_trusted_link(int folder, const struct stat& folder_status, const std::string& name,
+                       std::optional<std::string>& target, std::error_code& ec) {
+  struct stat link_status {};
+  char text[4096];
+  ssize_t n = -1;
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+  // The link itself, held open, so the one checked is the one read.
+  Fd link(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (link.fd < 0 || ::fstat(link.fd, &link_status) != 0) {
+    ec = last_error();
+    return false;
+  }
+  if (!S_ISLNK(link_status.st_mode)) return true;
+  if (link_trusted(link_status, folder_status)) n = ::readlinkat(link.fd, "", text, sizeof text);
+#else
+  // The page's file system has one user and no descriptors of links.
+  if (::fstatat(folder, name.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) != 0) {
+    ec = last_error();
+    return false;
+  }
+  if (!S_ISLNK(link_status.st_mode)) return true;
+  if (link_trusted(link_status, folder_status)) n = ::readlinkat(folder, name.c_str(), text, sizeof text);
+#endif
+  if (!link_trusted(link_status, folder_status)) {
+    ec = FileRefusal::UnsafeLink;
+    return false;
+  }
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof text) {
+    ec = n < 0 ? last_error() : std::make_error_code(std::errc::filename_too_long);
+    return false;
+  }
+  target = std::string(text, static_cast<std::size_t>(n));
+  return true;
 }
 
 // A folder another account may write (group or others), where a hard link may have been planted.
@@ -83,59 +180,103 @@ std::optional<FileRefusal> refusal_of(const std::error_code& ec) {
 CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::error_code& ec) {
   ec.clear();
   CheckedFile file;
-  fs::path current = path;
-  for (int hop = 0; hop < 40; ++hop) {
-    file.path = current;
-    const fs::path folder_path = current.parent_path().empty() ? fs::path(".") : current.parent_path();
-    const fs::path name = current.filename();
-#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
-    Fd folder(::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));  // a folder it may not list
-#else
-    Fd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-#endif
+  file.path = path;
+  // The names still to walk, the next one last; a link's target takes its place.
+  std::vector<std::string> rest;
+  push_names(path, rest);
+  if (rest.empty() || path.filename().empty()) {
+    ec = FileRefusal::NotAFile;  // a folder's name
+    return file;
+  }
+  Fd folder;
+  fs::path where;  // the folder walked to, as a path
+  if (!start_walk(path.is_absolute(), folder, where, ec)) return file;
+  bool linked = false;
+  int links = 0;
+  for (int step = 0; !rest.empty(); ++step) {
+    if (step > 4096) {
+      ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+      return file;
+    }
+    const std::string name = rest.back();
+    rest.pop_back();
+    const bool last = rest.empty();
+    if (name == "." || name == "..") {
+      if (last) {
+        ec = FileRefusal::NotAFile;
+        return file;
+      }
+      if (name == "..") {
+        folder.reset(::openat(folder.fd, "..", kFolderFlags));
+        if (folder.fd < 0) {
+          ec = last_error();
+          return file;
+        }
+        where = where.empty() || where.filename() == ".." ? where / ".."
+                : where.has_relative_path()               ? where.parent_path()
+                                                          : where;
+      }
+      continue;
+    }
     struct stat folder_status {};
-    if (folder.fd < 0 || ::fstat(folder.fd, &folder_status) != 0) {
+    if (::fstat(folder.fd, &folder_status) != 0) {
       ec = last_error();
       return file;
     }
     // What stands at the name, before anything is opened: a device is never opened at all.
     struct stat at_name {};
     if (::fstatat(folder.fd, name.c_str(), &at_name, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) ec = last_error();
+      if (errno != ENOENT || !last) ec = last_error();
+      if (linked) file.path = where / name;
       return file;  // no file: it is made under this name, where the trusted links lead
     }
     if (S_ISLNK(at_name.st_mode)) {
-      struct stat link_status {};
-      char target[4096];
-      ssize_t n = -1;
-#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
-      // The link itself, held open, so the one checked is the one read.
-      Fd link(::openat(folder.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      if (link.fd < 0 || ::fstat(link.fd, &link_status) != 0) {
+      // Every link on the way is checked, a folder's as much as the file's: whoever made it
+      // chose where this account's game reads and writes.
+      std::optional<std::string> target;
+      if (!read_trusted_link(folder.fd, folder_status, name, target, ec)) return file;
+      if (!target) {  // replaced meanwhile: looked at again
+        rest.push_back(name);
+        continue;
+      }
+      if (++links > 40) {
+        ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        return file;
+      }
+      push_names(*target, rest);
+      if (target->empty() || fs::path(*target).filename().empty()) {
+        ec = FileRefusal::NotAFile;
+        return file;
+      }
+      if (fs::path(*target).is_absolute() && !start_walk(true, folder, where, ec)) return file;
+      linked = true;
+      continue;
+    }
+    if (!last) {
+      if (!S_ISDIR(at_name.st_mode)) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+        return file;
+      }
+      Fd next(::openat(folder.fd, name.c_str(), kFolderFlags | O_NOFOLLOW));
+      if (next.fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {  // became a link meanwhile: looked at again
+        rest.push_back(name);
+        continue;
+      }
+      if (next.fd < 0) {
         ec = last_error();
         return file;
       }
-      if (!S_ISLNK(link_status.st_mode)) continue;  // replaced meanwhile: looked at again
-      if (link_trusted(link_status, folder_status)) n = ::readlinkat(link.fd, "", target, sizeof target);
-#else
-      // The page's file system has one user and no descriptors of links.
-      link_status = at_name;
-      if (link_trusted(link_status, folder_status)) n = ::readlinkat(folder.fd, name.c_str(), target, sizeof target);
-#endif
-      if (!link_trusted(link_status, folder_status)) {
-        ec = FileRefusal::UnsafeLink;
-        return file;
-      }
-      if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) {
-        ec = n < 0 ? last_error() : std::make_error_code(std::errc::filename_too_long);
-        return file;
-      }
-      const fs::path to(std::string(target, static_cast<std::size_t>(n)));
-      current = to.is_absolute() ? to : folder_path / to;
+      folder.reset(next.release());
+      where /= name;
       continue;
     }
+    if (linked) file.path = where / name;
     if (const std::optional<FileRefusal> refused = refusal_for(at_name, folder_status, rules)) {
       ec = *refused;
+      return file;
+    }
+    if (pseudo_file_system(folder.fd)) {
+      ec = FileRefusal::NotAFile;
       return file;
     }
     const int no_wait = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -145,7 +286,10 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
       opened.fd = ::openat(folder.fd, name.c_str(), O_RDONLY | no_wait);
     }
     if (opened.fd < 0) {
-      if (errno == ELOOP) continue;  // became a link meanwhile: looked at again
+      if (errno == ELOOP) {  // became a link meanwhile: looked at again
+        rest.push_back(name);
+        continue;
+      }
       if (errno != ENOENT) ec = last_error();
       return file;
     }
@@ -158,13 +302,16 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
       ec = *refused;
       return file;
     }
-    // Reads and writes of a regular file wait as usual.
-    const int flags = ::fcntl(opened.fd, F_GETFL);
-    if (flags >= 0) (void)::fcntl(opened.fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A file of the kernel's own (a log that waits for news, a setting) looks regular, but is
+    // none: it stays unread. O_NONBLOCK stays set: it changes nothing for a real file.
+    if (pseudo_file_system(opened.fd)) {
+      ec = FileRefusal::NotAFile;
+      return file;
+    }
     file.fd = opened.release();
     return file;
   }
-  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  ec = FileRefusal::NotAFile;
   return file;
 }
 

@@ -46,13 +46,17 @@ struct CheckedFile {
   int write_error = 0;         // with rules.write: why it could only be opened for reading
 };
 
-/// Opens `path` by the rules. A symbolic link is followed only when it belongs to this account,
-/// or to root outside a folder every account may write, or to the owner of a sticky folder that
-/// every account may write, the one the link is in (never to another ordinary account); each
-/// link of a chain is checked so. The file itself is opened without following a link and
-/// without waiting (a pipe, a device), and refused unless it is a regular file of at most
-/// rules.largest bytes, this account's or root's (any account's with rules.others_files), and
-/// not hard-linked in a folder another account may write. No file: fd -1, ec clear.
+/// Opens `path` by the rules, walking it one name at a time from the root (or the current
+/// folder). Every symbolic link met on the way, a folder's as much as the file's and those of a
+/// link's target, is followed only when it belongs to this account, or to root outside a folder
+/// every account may write, or to the owner of a sticky folder that every account may write,
+/// the one the link is in, when that is root (never to another ordinary account); any other is
+/// refused as UnsafeLink. The file itself is opened without following a link and without
+/// waiting (a pipe, a device; it stays non-blocking, which changes nothing for a real file),
+/// and refused unless it is a regular file of at most rules.largest bytes, on a disk and not
+/// in a file system of the kernel's (/proc, /sys), this account's or root's (any account's
+/// with rules.others_files), and not hard-linked in a folder another account may write.
+/// No file: fd -1, ec clear.
 CheckedFile open_checked(const std::filesystem::path& path, const OpenRules& rules, std::error_code& ec);
 
 /// The whole of a file opened by open_checked, at most rules.largest bytes.

@@ -157,7 +157,7 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
     return std::nullopt;
   }
   // A rename would leave the other names of a hard-linked file with the old contents.
-  if (stat_.st_nlink > 1) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+  if (stat_.st_nlink > 1) return rewritten_in_place(bytes, Replaced::InPlaceHardLinked, ec);
 
   remove_stale_temporaries(target_);
   bool owner_kept = true;
@@ -171,23 +171,28 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
     // Another account's board (a teacher's in a class folder): a new file would be this
     // player's, who could then swap anything in its place; it is rewritten where it is.
     ::unlink(temp->c_str());
-    return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    return rewritten_in_place(bytes, stat_.st_uid != ::geteuid() ? Replaced::InPlaceOwner : Replaced::InPlaceGroup, ec);
   }
   if (!temp) {
     const int e = errno;
-    if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
     ec = last_error(e);
     return std::nullopt;
   }
   if (::rename(temp->c_str(), target_.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp->c_str());
-    if (folder_refuses(e)) return rewrite_in_place(bytes, ec) ? std::optional(Replaced::InPlace) : std::nullopt;
+    if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
     ec = last_error(e);
     return std::nullopt;
   }
   sync_folder(target_);
   return Replaced::Renamed;
+}
+
+std::optional<Replaced> LockedFile::rewritten_in_place(std::string_view bytes, Replaced why, std::error_code& ec) {
+  if (!rewrite_in_place(bytes, ec)) return std::nullopt;
+  return why;
 }
 
 bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
@@ -209,11 +214,14 @@ bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
   return false;
 }
 
-bool create_new(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode, std::error_code& ec) {
+bool create_new(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode, std::error_code& ec,
+                std::optional<gid_t> group) {
   ec.clear();
   remove_stale_temporaries(target);
-  const std::optional<fs::path> temp = write_temporary(target, bytes, mode.value_or(0666), [&](int fd) {
-    if (mode) (void)::fchmod(fd, *mode);
+  const mode_t created = group ? 0600 : mode.value_or(0666);  // no wider before its group is right
+  const std::optional<fs::path> temp = write_temporary(target, bytes, created, [&](int fd) {
+    const bool grouped = !group || ::fchown(fd, static_cast<uid_t>(-1), *group) == 0;
+    if (mode) (void)::fchmod(fd, grouped ? *mode : *mode & 0600);
   });
   if (!temp) {
     ec = last_error(errno);

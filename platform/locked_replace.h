@@ -15,7 +15,14 @@
 
 namespace morbi::platform {
 
-enum class Replaced : std::uint8_t { Renamed, InPlace };
+/// How a file was replaced: renamed over, or rewritten in place and why.
+enum class Replaced : std::uint8_t {
+  Renamed,
+  InPlaceHardLinked,  // a rename would leave its other names with the old contents
+  InPlaceOwner,       // another account's: a new file would be this account's
+  InPlaceGroup,       // of a group this account is not in: a new file could not have it
+  InPlaceFolder,      // its folder takes no new file or no rename
+};
 
 /// An existing regular file, open and locked (fcntl on the file itself: exclusive when it can be
 /// written, shared when it can only be read), with its bytes as read under the lock.
@@ -55,6 +62,7 @@ class LockedFile {
  private:
   LockedFile() = default;
   bool rewrite_in_place(std::string_view bytes, std::error_code& ec);
+  std::optional<Replaced> rewritten_in_place(std::string_view bytes, Replaced why, std::error_code& ec);
   void close();
 
   int fd_ = -1;
@@ -69,8 +77,10 @@ class LockedFile {
 /// Creates `target` with `bytes` when no file has that name (not even a link): a temporary file
 /// beside it, linked into place, so the file is never seen half-written. file_exists when one
 /// appeared meanwhile. With `mode`, the file gets exactly that mode; otherwise 0666 less umask.
+/// With `group`, the file is given that group before its mode; when it cannot be (the account
+/// is not of that group), the mode keeps only the owner's bits.
 bool create_new(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
-                std::error_code& ec);
+                std::error_code& ec, std::optional<gid_t> group = std::nullopt);
 
 /// Replaces `target` with `bytes` through a temporary file renamed over it, without a lock: for
 /// files only this process writes (the tools' outputs).

@@ -134,6 +134,18 @@ std::string reason_in_italian(FileFault fault) {
   return "errore del disco";
 }
 
+// Why the board is rewritten where it is, as the log says it after the board's name.
+std::string_view in_place_reason(InPlaceWhy why) {
+  switch (why) {
+    case InPlaceWhy::HardLinked: return " is hard-linked, so it is rewritten in place to keep its other names";
+    case InPlaceWhy::OthersFile: return " is another account's, so it is rewritten in place to keep its owner";
+    case InPlaceWhy::OthersGroup:
+      return " has a group this account is not in, so it is rewritten in place to keep its group";
+    case InPlaceWhy::FolderRefuses: break;
+  }
+  return "'s folder takes no new file, so it is rewritten in place";
+}
+
 // What a save or a reset says besides a failure: a lock not had, a rewrite in place (once).
 void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what) {
   const std::string path = con.data_file_location(ranking.board_file);
@@ -141,7 +153,7 @@ void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::s
     con.report("the disk of " + path + " takes no locks; the leaderboard is " + std::string(what) + " without one");
   if (update.in_place && !ranking.told_in_place) {
     ranking.told_in_place = true;
-    con.report(path + " is hard-linked or its folder takes no new file, so it is rewritten in place");
+    con.report(path + std::string(in_place_reason(update.in_place_why)));
   }
 }
 

@@ -37,11 +37,17 @@ std::string because(const std::error_code& ec) {
   return ec.message();
 }
 
-// A copy set aside gets the file's own mode, never wider; another account's file is copied
-// for this account's eyes alone.
-mode_t aside_mode(const struct stat& st) {
-  const mode_t mode = st.st_mode & 0666;
-  return st.st_uid == ::geteuid() ? mode : mode & 0600;
+// A copy set aside gets the file's own mode, never wider. Another account's board (a teacher's,
+// reset or found damaged by a student's game) is copied as this account's file with the
+// board's group and its group's read, so the board's owner and group still read the old board
+// and the others never more than the board gave them; without that group, for this account alone.
+struct AsideMode {
+  mode_t mode;
+  std::optional<gid_t> group;
+};
+AsideMode aside_mode(const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return {static_cast<mode_t>(st.st_mode & 0666), std::nullopt};
+  return {static_cast<mode_t>(st.st_mode & 0640), st.st_gid};
 }
 
 FileUpdate failed(const std::string& what, const std::error_code& ec, FileUpdate so_far = {}) {
@@ -80,9 +86,9 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     if (file.lock_busy() && file.writable() && wanted.bytes)
       return failed("cannot write " + where, std::make_error_code(std::errc::resource_unavailable_try_again), result);
     if (wanted.copy) {
-      const std::optional<platform::AsideCopyMade> copy =
-          platform::copy_aside(target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once,
-                               aside_mode(file.status()), ec);
+      const AsideMode mode = aside_mode(file.status());
+      const std::optional<platform::AsideCopyMade> copy = platform::copy_aside(
+          target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once, mode.mode, ec, mode.group);
       if (!copy) return failed("cannot copy " + where + " aside", ec, result);
       result.copy = copy->path.string();
       result.copy_made = copy->made;
@@ -91,7 +97,14 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     const std::optional<platform::Replaced> replaced = file.replace(*wanted.bytes, ec);
     if (!replaced) return failed("cannot write " + where, ec, result);
     result.written = true;
-    result.in_place = *replaced == platform::Replaced::InPlace;
+    result.in_place = *replaced != platform::Replaced::Renamed;
+    switch (*replaced) {
+      case platform::Replaced::Renamed:
+      case platform::Replaced::InPlaceFolder: result.in_place_why = InPlaceWhy::FolderRefuses; break;
+      case platform::Replaced::InPlaceHardLinked: result.in_place_why = InPlaceWhy::HardLinked; break;
+      case platform::Replaced::InPlaceOwner: result.in_place_why = InPlaceWhy::OthersFile; break;
+      case platform::Replaced::InPlaceGroup: result.in_place_why = InPlaceWhy::OthersGroup; break;
+    }
     return result;
   }
   return failed("cannot create " + path.string(), std::make_error_code(std::errc::file_exists));

@@ -2,13 +2,19 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
 #include "platform/files.h"
 #include "platform/locked_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morbi {
 namespace {
@@ -35,6 +41,33 @@ bool parse_yes_no(std::string_view v, bool& out) {
   else if (v == "no") out = false;
   else return false;
   return true;
+}
+
+// Renames the file at `path` to "<name>.damaged-YYYYMMDD-HHMMSS" (with "-1", "-2", … when that
+// is taken), never over another file; its new name, or nothing with the reason in ec.
+std::optional<fs::path> rename_aside(const fs::path& path, std::error_code& ec) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "0";
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path.string() + ".damaged-" + stamp;
+  for (int n = 0; n < 1000; ++n) {
+    const fs::path aside = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) break;
+    // A disk without a rename that keeps another file: a second name, then the first one gone.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path.c_str()) == 0) return aside;
+      const int e = errno;
+      ::unlink(aside.c_str());
+      errno = e;
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  ec = {errno, std::generic_category()};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -134,7 +167,8 @@ std::string format_settings(const Settings& s) {
   return out.str();
 }
 
-Settings load_settings(const fs::path& path, std::ostream& errors) {
+Settings load_settings(const fs::path& path, std::ostream& errors, bool* save_allowed) {
+  if (save_allowed) *save_allowed = true;
   if (path.empty()) return {};
   // The same checks as every data file: a link of another account is not followed, a pipe or
   // a device is not waited on, and no settings file is larger than a few hundred bytes.
@@ -142,6 +176,24 @@ Settings load_settings(const fs::path& path, std::ostream& errors) {
   const std::optional<std::string> text = read_checked(path, OpenRules{}, ec);
   // No file (or a folder on the way that is no folder): nothing remembered yet.
   if (!text && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)) return {};
+  if (!text && refusal_of(ec)) {
+    // The player's own file, too large to be settings: renamed aside, never copied, so the
+    // settings of this run get a fresh file. Anything else (a link, a pipe, another account's
+    // file) is left where it is, and nothing is saved over it.
+    const std::string why = ec.message();
+    struct stat st {};
+    const bool own_file = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    std::optional<fs::path> aside;
+    if (own_file && refusal_of(ec) == FileRefusal::TooLarge) aside = rename_aside(path, ec);
+    if (aside)
+      errors << "morbilantesca: the settings file " << path.string() << " is no settings file (" << why
+             << "); it is set aside as " << aside->string() << " and the defaults are used\n";
+    else
+      errors << "morbilantesca: cannot read the settings file " << path.string() << " (" << why
+             << "); using the defaults, and the settings are not saved over it\n";
+    if (save_allowed) *save_allowed = aside.has_value();
+    return {};
+  }
   if (!text) {
     errors << "morbilantesca: cannot read the settings file " << path.string() << " (" << ec.message()
            << "); using the defaults\n";

@@ -18,7 +18,8 @@
 // written by hand for a lab's accounts; the game reads them and keeps them as they are.
 // A missing file means the defaults. A damaged one (a line that is no setting, a bad value,
 // bytes that are no text) is reported in one line on stderr, kept beside it as
-// settings.ini.damaged, and the defaults are used; the file is written anew at the end.
+// settings.ini.damaged, and the defaults are used; the file is written anew at the end. One
+// that is no settings file at all is never read (see load_settings).
 #pragma once
 
 #include <filesystem>
@@ -54,8 +55,12 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& probl
 /// The file's text for the settings.
 std::string format_settings(const Settings& settings);
 
-/// Reads the settings at `path` (see above); problems go to `errors` as one line each.
-Settings load_settings(const std::filesystem::path& path, std::ostream& errors);
+/// Reads the settings at `path` (see above); problems go to `errors` as one line each. A file
+/// refused unread (see platform/files.h) that is the player's own and too large is renamed to
+/// settings.ini.damaged-STAMP; any other (a link of another account, a pipe, a device, another
+/// account's file) is left as it is, and *save_allowed becomes false: the settings are not to
+/// be saved over it.
+Settings load_settings(const std::filesystem::path& path, std::ostream& errors, bool* save_allowed = nullptr);
 /// Writes the settings at `path`, making its folder; a failure is one line on `errors`.
 void save_settings(const std::filesystem::path& path, const Settings& settings, std::ostream& errors);
 

@@ -129,6 +129,12 @@ TEST(PlantedFiles, ABoardPlantedInASharedFolderIsNeitherFollowedNorReadNorCopied
          own(board, kStudent, kStudent, 0);
        },
        Then::Refused, "collegamento non sicuro"},
+      {"root's own link to the kernel's log, a file that looks regular and waits for news",
+       [](const fs::path& board, const fs::path&) {
+         fs::create_symlink("/proc/kmsg", board);
+         own(board, 0, 0, 0);
+       },
+       Then::Refused, "non e' un file"},
       {"a device in the board's place",
        [](const fs::path& board, const fs::path&) {
          // As /dev/zero; a container without the right to make devices skips this case.
@@ -203,16 +209,21 @@ TEST(PlantedFiles, ABoardPlantedInASharedFolderIsNeitherFollowedNorReadNorCopied
 
 TEST(PlantedFiles, ALinkIsFollowedOnlyWhereItsOwnerMayBeTrusted) {
   if (!running_as_root()) GTEST_SKIP() << "links of other accounts need root to plant";
+  // The link is the board's own name (seat/graduor -> board), or a folder on the way to it
+  // (seat/desk -> the folder of the board, read as seat/desk/board): the same rule for both.
+  enum class Link : std::uint8_t { File, Folder };
   const struct {
     mode_t folder_mode;
     uid_t folder_owner;
     uid_t link_owner;
     bool followed;
-  } cases[] = {
+  } rules[] = {
       // A folder only its owner writes: the player's own links and root's.
       {0755, kTeacher, kTeacher, true},
       {0755, kTeacher, 0, true},
       {0777, kTeacher, kStudent, false},
+      // Another account's folder only it writes: its links are still not the teacher's to follow.
+      {0755, kStudent, kStudent, false},
       // A group folder: a student's link is never the teacher's to follow.
       {02775, kTeacher, kStudent, false},
       // A sticky folder every account writes: the player's own; the owner's only when that is root.
@@ -222,23 +233,113 @@ TEST(PlantedFiles, ALinkIsFollowedOnlyWhereItsOwnerMayBeTrusted) {
       {01777, kStudent, kStudent, false},
       {01777, kStudent, 0, false},
   };
+  for (const Link link : {Link::File, Link::Folder})
+    for (const auto& c : rules) {
+      SCOPED_TRACE(std::string(link == Link::File ? "the board's link" : "a folder's link") + " in folder " +
+                   std::to_string(c.folder_mode) + " of " + std::to_string(c.folder_owner) + ", link of " +
+                   std::to_string(c.link_owner));
+      const fs::path root = fresh_folder("trust");
+      write_bytes(root / "board", empty_board());
+      own(root / "board", kTeacher, kClass, 0666);
+      fs::create_directories(root / "seat");
+      const fs::path planted = root / "seat" / (link == Link::File ? "graduor" : "desk");
+      fs::create_symlink(link == Link::File ? root / "board" : root, planted);
+      own(planted, c.link_owner, c.link_owner, 0);
+      own(root / "seat", c.folder_owner, kClass, c.folder_mode);
+      const fs::path read = link == Link::File ? planted : planted / "board";
+      const int status = as_account(kTeacher, kClass, [&] {
+        std::error_code ec;
+        const std::optional<std::string> bytes = read_checked(read, OpenRules{true, true}, ec);
+        if (bytes) return *bytes == empty_board() ? 0 : 3;
+        return refusal_of(ec) == FileRefusal::UnsafeLink ? 1 : 2;
+      });
+      EXPECT_EQ(status, c.followed ? 0 : 1);
+      fs::remove_all(root);
+    }
+}
+
+TEST(PlantedFiles, AFolderLinkedByAnotherAccountOnTheBoardsWayIsNotFollowed) {
+  if (!running_as_root()) GTEST_SKIP() << "planting links as other accounts needs root";
+  // Laid out for each case: class/ (root's, 1777, where students plant), system/ (root's
+  // 0755, as /etc), teacher/ (the teacher's 0700, with the private notes.txt), start/ (the
+  // player's own, where its own link to the board may be).
+  const struct {
+    const char* what;
+    uid_t player;
+    // Plants the links; gives the board's folder as the player's game is told it.
+    std::function<fs::path(const fs::path& root)> plant;
+    bool followed;
+    const char* lands;  // where the board is written when the links are followed
+  } cases[] = {
+      {"root's own link to class/room/graduor, room a student's link to the system's folder", 0,
+       [](const fs::path& root) {
+         fs::create_symlink(root / "class" / "room" / "graduor", root / "start" / "graduor");
+         fs::create_symlink(root / "system", root / "class" / "room");
+         own(root / "class" / "room", kStudent, kStudent, 0);
+         return root / "start";
+       },
+       false, "system/graduor"},
+      {"the teacher's own link to class/sd2/notes.txt, sd2 a student's link to the teacher's folder", kTeacher,
+       [](const fs::path& root) {
+         fs::create_symlink(root / "class" / "sd2" / "notes.txt", root / "class" / "graduor");
+         own(root / "class" / "graduor", kTeacher, kClass, 0);
+         fs::create_symlink(root / "teacher", root / "class" / "sd2");
+         own(root / "class" / "sd2", kStudent, kStudent, 0);
+         return root / "class";
+       },
+       false, "teacher/notes.txt"},
+      {"the board's folder named through a student's link in the student's own folder", kTeacher,
+       [](const fs::path& root) {
+         fs::create_directories(root / "student");
+         fs::create_symlink(root / "teacher", root / "student" / "desk");
+         own(root / "student" / "desk", kStudent, kStudent, 0);
+         own(root / "student", kStudent, kStudent, 0755);
+         return root / "student" / "desk";
+       },
+       false, "teacher/graduor"},
+      // The controls: links of root's and of the player's own lead where they say.
+      {"root's own link to class/room/graduor, room root's own link", 0,
+       [](const fs::path& root) {
+         fs::create_symlink(root / "class" / "room" / "graduor", root / "start" / "graduor");
+         fs::create_symlink(root / "system", root / "class" / "room");
+         return root / "start";
+       },
+       true, "system/graduor"},
+      {"the board's folder named through the teacher's own link", kTeacher,
+       [](const fs::path& root) {
+         fs::create_symlink(root / "teacher", root / "start" / "desk");
+         own(root / "start" / "desk", kTeacher, kClass, 0);
+         return root / "start" / "desk";
+       },
+       true, "teacher/graduor"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE("folder " + std::to_string(c.folder_mode) + " of " + std::to_string(c.folder_owner) + ", link of " +
-                 std::to_string(c.link_owner));
-    const fs::path root = fresh_folder("trust");
-    write_bytes(root / "board", empty_board());
-    own(root / "board", kTeacher, kClass, 0666);
-    fs::create_directories(root / "seat");
-    fs::create_symlink(root / "board", root / "seat" / "graduor");
-    own(root / "seat" / "graduor", c.link_owner, c.link_owner, 0);
-    own(root / "seat", c.folder_owner, kClass, c.folder_mode);
-    const int status = as_account(kTeacher, kClass, [&] {
-      std::error_code ec;
-      const std::optional<std::string> bytes = read_checked(root / "seat" / "graduor", OpenRules{true, true}, ec);
-      if (bytes) return *bytes == empty_board() ? 0 : 3;
-      return refusal_of(ec) == FileRefusal::UnsafeLink ? 1 : 2;
-    });
-    EXPECT_EQ(status, c.followed ? 0 : 1);
+    SCOPED_TRACE(c.what);
+    const fs::path root = fresh_folder("folder-link");
+    for (const char* folder : {"class", "system", "teacher", "start", "data"}) fs::create_directories(root / folder);
+    own(root / "class", 0, 0, 01777);
+    own(root / "system", 0, 0, 0755);
+    own(root / "teacher", kTeacher, kClass, 0700);
+    own(root / "start", c.player, kClass, 0755);
+    own(root / "data", c.player, kClass, 0700);
+    write_bytes(root / "teacher" / "notes.txt", kSecret);
+    own(root / "teacher" / "notes.txt", kTeacher, kClass, 0600);
+    const fs::path dir = c.plant(root);
+    const std::set<std::string> system = names_in(root / "system");
+
+    const Seen seen = plays(c.player, "Teacher", 500, dir, root / "data");
+    ASSERT_EQ(seen.status, 0) << "the game did not end (it hung or failed)";
+    if (c.followed) {
+      EXPECT_EQ(seen.warning, "") << seen.reports;
+      EXPECT_TRUE(file_bytes(root / c.lands).starts_with("\"Teacher\",500\r\n")) << seen.reports;
+      continue;
+    }
+    EXPECT_EQ(seen.warning, "collegamento non sicuro") << seen.reports;
+    EXPECT_EQ(file_bytes(root / "teacher" / "notes.txt"), kSecret) << "the teacher's notes were written";
+    EXPECT_EQ(names_in(root / "system"), system) << "a file was made in the system's folder";
+    EXPECT_EQ(names_in(root / "teacher"), std::set<std::string>{"notes.txt"});
+    // The result is kept in the player's own folder, as for any board that cannot be used.
+    EXPECT_EQ(names_in(root / "data").size(), 1u) << seen.reports;
     fs::remove_all(root);
   }
 }
@@ -262,30 +363,50 @@ TEST(PlantedFiles, InAGroupFolderTheBoardKeepsItsOwnerAndModeAfterAStudentsSave)
   EXPECT_EQ(after.st_gid, kClass);
   EXPECT_EQ(after.st_mode & 07777, 0664u);
   EXPECT_EQ(after.st_ino, before.st_ino) << "expected the board rewritten where it is";
+  // The log says why, once: the board is the teacher's (it is neither hard-linked nor in a
+  // folder that takes no new file).
+  const std::string why = " is another account's, so it is rewritten in place to keep its owner";
+  EXPECT_NE(seen.reports.find(board.string() + why), std::string::npos) << seen.reports;
+  EXPECT_EQ(seen.reports.find("hard-linked"), std::string::npos) << seen.reports;
   EXPECT_EQ(names_in(shared), std::set<std::string>{"graduor"});
   fs::remove_all(shared);
 }
 
 TEST(PlantedFiles, CopiesSetAsideKeepTheBoardsModeAndAnotherAccountsBoardIsCopiedForThePlayerAlone) {
   if (!running_as_root()) GTEST_SKIP() << "playing as other accounts needs root";
+  constexpr gid_t kStudentsOwn = 2202;  // a group the teacher is not in
   const struct {
     const char* what;
+    uid_t player;
     uid_t board_owner;
+    gid_t board_group;
     mode_t board_mode;
+    mode_t folder_mode;
     mode_t copy_mode;
+    gid_t copy_group;
   } cases[] = {
-      {"the teacher's own private board", kTeacher, 0600, 0600},
-      {"the teacher's own board for the group", kTeacher, 0660, 0660},
-      {"a student's board readable by all", kStudent, 0666, 0600},
+      {"the teacher's own private board", kTeacher, kTeacher, kClass, 0600, 01777, 0600, kClass},
+      {"the teacher's own board for the group", kTeacher, kTeacher, kClass, 0660, 01777, 0660, kClass},
+      // Another account's board: the copy is the player's, with the board's group and no more
+      // than the group's read, so the board's owner reads the old board through the group.
+      {"a student's board readable by all", kTeacher, kStudent, kClass, 0666, 01777, 0640, kClass},
+      {"the teacher's group board in the group's folder, found damaged by a student", kStudent, kTeacher, kClass, 0664,
+       02775, 0640, kClass},
+      {"the teacher's group board only the group reads, found damaged by a student", kStudent, kTeacher, kClass, 0660,
+       02775, 0640, kClass},
+      // A group the player is not in cannot be given to the copy: it is the player's alone.
+      {"a student's board of a group the teacher is not in", kTeacher, kStudent, kStudentsOwn, 0666, 01777, 0600,
+       kClass},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path shared = fresh_folder("aside");
-    own(shared, 0, 0, 01777);
+    if (c.folder_mode == 01777) own(shared, 0, 0, 01777);
+    else own(shared, kTeacher, kClass, c.folder_mode);
     const fs::path board = shared / "graduor";
     write_bytes(board, "not a board\r\n");
-    own(board, c.board_owner, kClass, c.board_mode);
-    const Seen seen = plays(kTeacher, "Teacher", 500, shared, fs::path());
+    own(board, c.board_owner, c.board_group, c.board_mode);
+    const Seen seen = plays(c.player, "Teacher", 500, shared, fs::path());
     ASSERT_EQ(seen.status, 0);
     EXPECT_EQ(seen.warning, "") << seen.reports;
     fs::path copy;
@@ -295,7 +416,14 @@ TEST(PlantedFiles, CopiesSetAsideKeepTheBoardsModeAndAnotherAccountsBoardIsCopie
     struct stat st {};
     ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.copy_mode);
+    EXPECT_EQ(st.st_uid, c.player);
+    EXPECT_EQ(st.st_gid, c.copy_group);
     EXPECT_EQ(file_bytes(copy), "not a board\r\n");
+    if (c.board_owner != c.player) {
+      // The board's owner, in the class's group but no other, reads the copy when the board's group is the class's.
+      const int read = as_account(c.board_owner, kClass, [&] { return file_bytes(copy) == "not a board\r\n" ? 0 : 1; });
+      EXPECT_EQ(read, c.board_group == kClass ? 0 : 1);
+    }
     fs::remove_all(shared);
   }
 }

@@ -335,7 +335,9 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResul
     ASSERT_TRUE(place_score(rig.p.ranking, rig.p.game.player_name, 100));
     messages.push_back(saving(rig.host, rig.p));
   }
-  EXPECT_NE(messages[0].find("rewritten in place"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("graduor is hard-linked, so it is rewritten in place to keep its other names"),
+            std::string::npos)
+      << messages[0];
   EXPECT_EQ(messages[1], "") << "the rewrite in place was said again";
   EXPECT_EQ(file_bytes(rig.dir() / "graduor-shared"), file_bytes(rig.dir() / "graduor"));
 

@@ -1,6 +1,7 @@
 // The replay runner as scripts and continuous integration call it: its exit status and outputs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ class ReplayRunner : public ::testing::Test {
 
   // Runs the built runner with the arguments; returns its exit status.
   int run(const std::string& arguments) {
-    const std::string command = std::string("'") + MORBI_BIN_DIR + "/morbilantesca-replay' " + arguments + " 2>'" +
-                                (base_ / "stderr.txt").string() + "'";
+    // A runner that waits for ever is stopped, and fails the test.
+    const std::string command = std::string("timeout -k 5 60 '") + MORBI_BIN_DIR + "/morbilantesca-replay' " +
+                                arguments + " 2>'" + (base_ / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -55,6 +57,10 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
   const std::string dir = " --dir '" + (base_ / "game").string() + "'";
   const std::string out = " --out '" + (base_ / "out").string() + "'";
   const std::string bad_key_script = (write_keys("a <Nothing>"), standard(base_ / "keys.txt"));
+  const fs::path pipe = base_ / "keys.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const fs::path large = base_ / "keys.large";
+  std::ofstream(large) << std::string((1u << 20) + 1, ' ');
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"--clock 10:20:30" + dir + out, "--keys"},
       {"--keys '" + keys.string() + "' --clock 10:20:30" + out, "--dir"},
@@ -71,8 +77,12 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
       {standard(keys) + " --palette pink", "--palette 'pink'"},
       {standard(keys) + " --lesson=yes", "--lesson"},
       {bad_key_script, "<Nothing>"},
-      // A device that never ends is refused at the cap, not read until memory runs out.
-      {standard("/dev/zero"), "'/dev/zero' is larger than 1 MiB"},
+      // A device that never ends, a pipe no one writes, the kernel's log that waits for news:
+      // none is a file, none is read (nor waited on); a file over the cap is not read either.
+      {standard("/dev/zero"), "cannot read the key script '/dev/zero' (not a regular file)"},
+      {standard(pipe), "cannot read the key script '" + pipe.string() + "' (not a regular file)"},
+      {standard("/proc/kmsg"), "cannot read the key script '/proc/kmsg' ("},
+      {standard(large), "'" + large.string() + "' is larger than 1 MiB"},
   };
   for (const auto& [arguments, named] : cases) {
     EXPECT_EQ(run(arguments), 2) << arguments;

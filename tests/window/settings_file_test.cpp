@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/sdl/settings_file.h"
 
@@ -158,32 +159,81 @@ TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNotTakenForSettings) {
 TEST_F(SettingsFile, OddFilesInThePlaceOfTheSettingsAreNotReadAndTheDamagedCopyIsNoLinkWrittenThrough) {
   const fs::path file = dir_ / "settings.ini";
   const fs::path other = dir_ / "other";
+  // What becomes of the file in the settings' place.
+  enum class Then : std::uint8_t {
+    Read,      // used as the settings
+    SetAside,  // the player's own: renamed aside whole (not copied), the settings saved anew
+    Left,      // not the player's own regular file: left as it is, no settings saved over it
+  };
   const struct {
     const char* what;
     std::function<void()> plant;
     const char* said;  // "" for no word
-    bool remembered;   // the settings in `other` are used
+    Then then;
+    bool remembered;  // the settings in `other` are used
   } cases[] = {
       {"a sparse file of 3 GB",
        [&] {
          write(file, "[window]\n");
          fs::resize_file(file, std::uintmax_t{3} << 30);
        },
-       "too large", false},
-      {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }, "not a regular file", false},
-      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not a regular file", false},
-      {"a link of the player's own to their settings", [&] { fs::create_symlink(other, file); }, "", true},
+       "too large", Then::SetAside, false},
+      {"a file just over 64 KiB", [&] { write(file, "[window]\n" + std::string(64 * 1024, '#')); }, "too large",
+       Then::SetAside, false},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }, "not a regular file", Then::Left, false},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not a regular file", Then::Left, false},
+      {"a link to a file of the kernel's that looks regular", [&] { fs::create_symlink("/proc/self/status", file); },
+       "not a regular file", Then::Left, false},
+      {"another account's file, too large",
+       [&] {
+         write(file, std::string(100 * 1024, '#'));
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(file.c_str(), 2102, 2102), 0);
+         }
+       },
+       "", Then::Left, false},
+      {"a link of the player's own to their settings", [&] { fs::create_symlink(other, file); }, "", Then::Read, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (std::string(c.what).starts_with("another account's") && ::geteuid() != 0) continue;  // root plants it
     write(other, "[window]\npalette = bright\n");
     c.plant();
+    struct stat planted {};
+    ASSERT_EQ(::lstat(file.c_str(), &planted), 0);
     std::ostringstream errors;
-    const Settings s = load_settings(file, errors);
+    bool save_allowed = false;
+    const Settings s = load_settings(file, errors, &save_allowed);
     EXPECT_EQ(s.palette == Palette::Bright, c.remembered);
-    if (*c.said == '\0') EXPECT_EQ(errors.str(), "");
-    else EXPECT_NE(errors.str().find(c.said), std::string::npos) << errors.str();
+    const std::string said = errors.str();
+    if (c.then == Then::Read) EXPECT_EQ(said, "");
+    else EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(dir_ / "settings.ini.damaged"));
+    EXPECT_EQ(save_allowed, c.then != Then::Left) << said;
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with("settings.ini.damaged-")) aside.push_back(entry.path());
+    if (c.then == Then::SetAside) {
+      // The same file under a new name, said in the line; its place is free for this run's settings.
+      ASSERT_EQ(aside.size(), 1u) << said;
+      struct stat moved {};
+      ASSERT_EQ(::lstat(aside[0].c_str(), &moved), 0);
+      EXPECT_EQ(moved.st_ino, planted.st_ino) << "copied, not renamed";
+      EXPECT_NE(said.find("set aside as " + aside[0].string()), std::string::npos) << said;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+      save_settings(file, Settings{}, errors);
+      EXPECT_EQ(read(file), format_settings(Settings{}));
+    } else {
+      EXPECT_TRUE(aside.empty()) << said;
+      struct stat now {};
+      ASSERT_EQ(::lstat(file.c_str(), &now), 0);
+      EXPECT_EQ(now.st_ino, planted.st_ino) << "the file in the settings' place was replaced";
+      if (c.then == Then::Left) {
+        EXPECT_NE(said.find("the settings are not saved over it"), std::string::npos) << said;
+      }
+    }
+    for (const fs::path& p : aside) fs::remove(p);
     fs::remove(file);
   }
   // A damaged file whose copy's name is a link: the link is replaced, what it names is kept.

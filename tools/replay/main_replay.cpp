@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -28,6 +27,7 @@
 #include "console/console.h"
 #include "console/script/script_host.h"
 #include "platform/file_places.h"
+#include "platform/files.h"
 #include "ranking/leaderboard.h"
 
 namespace {
@@ -36,8 +36,7 @@ namespace fs = std::filesystem;
 constexpr int kEnded = 0;
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
-// A key script of a whole game is under a kilobyte; one larger than this is no key script (a
-// device such as /dev/zero would otherwise be read until memory ran out).
+// A key script of a whole game is under a kilobyte; one larger than this is no key script.
 constexpr std::size_t kLargestKeyScript = 1u << 20;
 constexpr int kScriptExhausted = 3;
 
@@ -61,18 +60,19 @@ struct BadArguments {
   std::string message;
 };
 
-// The key script, read up to its cap (a pipe or a process substitution reads as a file does).
+// The key script, read by the rules of every file the game reads (a link of another account
+// is not followed, a pipe, a device or a file of the kernel's is not read) up to its cap.
 std::string read_key_script(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw BadArguments{"cannot read the key script '" + file + "'"};
-  std::string text(kLargestKeyScript + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw BadArguments{"cannot read the key script '" + file + "'"};
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kLargestKeyScript)
+  morbi::OpenRules rules;
+  rules.others_files = true;  // the developer names the script
+  rules.largest = kLargestKeyScript;
+  std::error_code ec;
+  std::optional<std::string> text = morbi::read_checked(file, rules, ec);
+  if (!text && ec == morbi::FileRefusal::TooLarge)
     throw BadArguments{"the key script '" + file + "' is larger than " + std::to_string(kLargestKeyScript >> 20) +
                        " MiB: no key script is that long"};
-  return text;
+  if (!text) throw BadArguments{"cannot read the key script '" + file + "' (" + ec.message() + ")"};
+  return std::move(*text);
 }
 
 // The runner's own options, then the program's (the window options choose nothing here: the
