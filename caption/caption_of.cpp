@@ -10,6 +10,7 @@
 #include "caption/cue_kind.h"
 #include "caption/typed_text.h"
 #include "caption/words.h"
+#include "console/caption.h"
 #include "console/cp437.h"
 
 namespace morbi::cues {
@@ -293,6 +294,8 @@ Caption caption_of(const Cue& cue) {
   caption.passing = passes_on_clock(cue);
   return caption;
 }
+
+void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
 
 TypedAheadWords typed_ahead_words() {
   const Words& it = italian_words();

@@ -189,6 +189,6 @@ Caption caption_of(const Cue& cue);
 TypedAheadWords typed_ahead_words();
 
 /// Makes the cue's caption the console's current one.
-inline void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
+void say(Console& con, const Cue& cue);
 
 }  // namespace morbi::cues

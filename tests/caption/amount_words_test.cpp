@@ -6,6 +6,7 @@
 
 #include "caption/amounts.h"
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "caption/cue_kind.h"
+#include "console/caption.h"
 #include "console/cp437.h"
 #include "lesson/lesson.h"
 #include "tests/caption/caption_test_util.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "console/type_ahead.h"
 
 namespace morbi::cues {

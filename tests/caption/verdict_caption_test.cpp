@@ -5,6 +5,7 @@
 #include <string>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {

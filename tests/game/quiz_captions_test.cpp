@@ -9,6 +9,7 @@
 
 #include "caption/cue_kind.h"
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "game/quiz.h"
 #include "sim/scene.h"
 #include "tests/game/game_script.h"
