@@ -103,12 +103,6 @@ std::string_view phrase(const SpherePhrases& phrases, const Asked& a, int code) 
   return phrases[sphere_index(a)][quantity_index(a)][code_index(code)];
 }
 
-template <std::size_t N, typename E>
-const Lines& by_enum(const std::array<Lines, N>& table, E value) {
-  const auto i = static_cast<std::size_t>(value);
-  return table[i < N ? i : 0];
-}
-
 /// The place on the leaderboard as the language counts it ("2nd", "2°").
 std::string ordinal(const Words& words, int place) {
   const int last = place % 10;
@@ -162,11 +156,10 @@ struct Compose {
   const Words& w;
 
   std::vector<std::string> operator()(const KeyPause& c) const {
-    return compose(by_enum(w.pause, c.screen), w, {{"detail", file_fault(w, c.detail)}});
+    return compose(w.pause[c.screen], w, {{"detail", file_fault(w, c.detail)}});
   }
   std::vector<std::string> operator()(const Passing& c) const {
-    return compose(by_enum(w.moment, c.moment), w,
-                   {{"next", std::string(c.lesson_next ? w.next_lesson : w.next_introduction)}});
+    return compose(w.moment[c.moment], w, {{"next", std::string(c.lesson_next ? w.next_lesson : w.next_introduction)}});
   }
   std::vector<std::string> operator()(const HiddenRun& c) const {
     return compose(w.hidden_run, w, {{"test", test_name(w, c.test)}});
@@ -201,10 +194,8 @@ struct Compose {
   std::vector<std::string> operator()(const Stake& c) const {
     std::string note(w.stake_rule);
     if (c.refused) {
-      const auto fault = static_cast<std::size_t>(c.refused->fault);
-      note = fill(
-          c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < w.stake_fault.size() ? fault : 0], w,
-          {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
+      note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[c.refused->fault], w,
+                  {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
     }
     return compose(w.stake, w, {{"limit", lire(w, c.limit)}, {"winnings", lire(w, c.winnings)}, {"note", note}});
   }
@@ -243,7 +234,7 @@ struct Compose {
         c.save_fault.empty() ? std::string(w.saved) : fill(w.not_saved, w, {{"reason", file_fault(w, c.save_fault)}});
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
-  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(by_enum(w.menu, c.ask), w, {}); }
+  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(w.menu[c.ask], w, {}); }
   std::vector<std::string> operator()(const LessonPage& c) const {
     Values figures;
     for (const PageFigure& f : c.figures) figures.push_back({f.name, f.text});

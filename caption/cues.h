@@ -41,6 +41,7 @@ enum class PauseScreen : std::uint8_t {
   ComparisonOver,   // the comparison's last frame: the two pendulums agree
   LessonEnd,        // "FINE DELLA LEZIONE"
   ResetFailed,      // "Attenzione: classifica non azzerata" and why
+  Count,
 };
 struct KeyPause {
   PauseScreen screen = PauseScreen::Invitation;
@@ -57,6 +58,7 @@ enum class Moment : std::uint8_t {
   LessonTalk,      // the lesson's cover while the teacher talks
   Comparison,      // the real and the rebuilt pendulum moving side by side
   LessonFarewell,  // the falling tones under "FINE DELLA LEZIONE"
+  Count,
 };
 struct Passing {
   Moment moment = Moment::TitleMarch;
@@ -107,6 +109,7 @@ enum class StakeFault : std::uint8_t {
   DecimalMark,    // a number written with more than one decimal mark ("1,000.5", "0,5,3", "0.5.3")
   OutOfRange,     // 0 or less, or more than 10000 ("20000", "-5", "1e999")
   ThousandsMark,  // a comma grouping thousands ("1,000", "1,000,000")
+  Count,
 };
 struct RefusedStake {
   StakeFault fault = StakeFault::NotANumber;
@@ -162,7 +165,7 @@ struct Leaderboard {
   std::string save_fault;  // why the table was not saved, as the screen shows it; empty when saved
 };
 
-enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard };
+enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard, Count };
 struct MenuQuestion {
   MenuAsk ask = MenuAsk::PlayAgain;
 };

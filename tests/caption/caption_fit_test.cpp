@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "caption/cue_kind.h"
+#include "caption/keyed.h"
 #include "console/caption.h"
 #include "console/cp437.h"
 #include "lesson/lesson.h"
@@ -27,11 +28,11 @@ std::string long_typed() {
 
 std::vector<Cue> extreme_cues() {
   std::vector<Cue> cues;
-  for (int s = 0; s <= static_cast<int>(PauseScreen::ResetFailed); ++s)
+  for (int s = 0; s < static_cast<int>(kCount<PauseScreen>); ++s)
     cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
   cues.push_back(KeyPause{PauseScreen::ResetFailed, "(copia di riserva non riuscita)"});
   cues.push_back(KeyPause{PauseScreen::ResetFailed, long_typed()});
-  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m)
+  for (int m = 0; m < static_cast<int>(kCount<Moment>); ++m)
     for (bool lesson_next : {false, true}) cues.push_back(Passing{static_cast<Moment>(m), lesson_next});
   for (int t = 0; t <= 4; ++t) {
     cues.push_back(HiddenRun{t});
@@ -53,7 +54,7 @@ std::vector<Cue> extreme_cues() {
   }
   for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f, -39999.99f, -6.1e-06f, 6.1e-06f}) {
     cues.push_back(Stake{4, w, 10000, std::nullopt});
-    for (int f = 0; f <= static_cast<int>(StakeFault::ThousandsMark); ++f)
+    for (int f = 0; f < static_cast<int>(kCount<StakeFault>); ++f)
       for (const std::string& typed : {std::string(), std::string("1,000.5"), long_typed(), std::string(255, '9')})
         cues.push_back(Stake{4, w, 10000, RefusedStake{static_cast<StakeFault>(f), typed}});
   }
@@ -95,8 +96,7 @@ std::vector<Cue> extreme_cues() {
           std::string("copia di riserva non riuscita"), std::string("collegamento non sicuro"),
           std::string("classifica occupata"), long_typed()})
       cues.push_back(Leaderboard{place, fault});
-  for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
-    cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
   for (int page = 0; page <= 8; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
   return cues;
 }
@@ -146,11 +146,10 @@ TEST(CaptionFit, EveryCueWithExtremeValuesFitsTheBarInBothLanguages) {
 // onto the next one by mistake would show one screen's caption on another.
 TEST(CaptionFit, EachScreenMomentQuestionAndPageHasItsOwnWords) {
   std::vector<Cue> cues;
-  for (int s = 0; s <= static_cast<int>(PauseScreen::ResetFailed); ++s)
+  for (int s = 0; s < static_cast<int>(kCount<PauseScreen>); ++s)
     cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
-  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
-  for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
-    cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int m = 0; m < static_cast<int>(kCount<Moment>); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
+  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
   for (int page = 1; page <= 7; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
   for (std::size_t i = 0; i < cues.size(); ++i)
     for (std::size_t j = i + 1; j < cues.size(); ++j) {
