@@ -45,7 +45,7 @@ enum class PauseScreen : std::uint8_t {
 };
 struct KeyPause {
   PauseScreen screen = PauseScreen::Invitation;
-  std::string detail;  // ResetFailed: the reason as the screen shows it ("(disco pieno)")
+  std::string detail{};  // ResetFailed: the reason as the screen shows it ("(disco pieno)")
 };
 
 // ---- Moments that pass on the clock ---------------------------------------------------------
@@ -86,22 +86,22 @@ struct NameEntry {
 /// The listing "TEST # n" of the two questions to come.
 struct TestListing {
   int test = 1;
-  std::array<Asked, 2> asked;
+  std::array<Asked, 2> asked{};
 };
 
 /// Why a reply to a question was not taken (both questions are then asked again).
 struct RefusedReply {
-  int slot = 1;       // the question it answered, 1 or 2
-  Asked asked;        // what that question asked: the reason of the refusal depends on it
-  std::string reply;  // as typed (CP437 bytes turned to UTF-8 by the caption)
+  int slot = 1;         // the question it answered, 1 or 2
+  Asked asked{};        // what that question asked: the reason of the refusal depends on it
+  std::string reply{};  // as typed (CP437 bytes turned to UTF-8 by the caption)
 };
 
 /// A question waiting for its reply: slot 1 (prompt on row 12) or 2 (row 16).
 struct Question {
   int test = 0;  // 0 for the example
   int slot = 1;
-  Asked asked;
-  std::optional<RefusedReply> refused;  // the reply just refused, on question 1 asked again
+  Asked asked{};
+  std::optional<RefusedReply> refused{};  // the reply just refused, on question 1 asked again
 };
 
 enum class StakeFault : std::uint8_t {
@@ -113,20 +113,20 @@ enum class StakeFault : std::uint8_t {
 };
 struct RefusedStake {
   StakeFault fault = StakeFault::NotANumber;
-  std::string typed;
+  std::string typed{};
 };
 /// The stake prompt "Quanto scommetti ? ".
 struct Stake {
   int test = 1;
   float winnings = 0;  // W so far
   float limit = 10000;
-  std::optional<RefusedStake> refused;
+  std::optional<RefusedStake> refused{};
 };
 
 /// "Bene, ora vediamo se hai ragione": both replies taken, the replay is next.
 struct ReplayAhead {
   int test = 0;
-  std::array<Asked, 2> asked;
+  std::array<Asked, 2> asked{};
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   bool betting = false;
   float stake = 0;
@@ -137,7 +137,7 @@ struct ReplayAhead {
 struct Verdict {
   int test = 0;
   bool right = false;
-  std::array<Asked, 2> asked;
+  std::array<Asked, 2> asked{};
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   std::array<int, 2> truths{};
   bool betting = false;
@@ -162,7 +162,7 @@ struct Podium {
 /// The leaderboard table, with the player's place highlighted (0: none).
 struct Leaderboard {
   int place = 0;
-  std::string save_fault;  // why the table was not saved, as the screen shows it; empty when saved
+  std::string save_fault{};  // why the table was not saved, as the screen shows it; empty when saved
 };
 
 enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard, Count };
@@ -173,8 +173,8 @@ struct MenuQuestion {
 /// A figure a lesson page shows, by the name its caption knows it ("gains"), as the page
 /// writes it ("-30.3, -323.65, ...").
 struct PageFigure {
-  std::string name;
-  std::string text;
+  std::string name{};
+  std::string text{};
 };
 /// Page 1 to 7 of the lesson, with the figures its caption states, taken from what the page draws.
 struct LessonPage {
