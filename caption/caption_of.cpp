@@ -176,7 +176,7 @@ struct Compose {
                     {"question1", question_text(c.asked[0])},
                     {"question2", question_text(c.asked[1])}});
   }
-  std::vector<std::string> operator()(const Question& c) const {
+  std::vector<std::string> operator()(const QuestionAsked& c) const {
     std::string note;
     if (c.refused) {
       const std::string rule(w.reply_rule[quantity_index(c.refused->asked)]);
@@ -227,7 +227,7 @@ struct Compose {
   std::vector<std::string> operator()(const Podium& c) const {
     return compose(w.podium, w, {{"place", ordinal(w, c.place)}});
   }
-  std::vector<std::string> operator()(const Leaderboard& c) const {
+  std::vector<std::string> operator()(const LeaderboardShown& c) const {
     const std::string where =
         c.place > 0 ? fill(w.placed, w, {{"place", ordinal(w, c.place)}}) : std::string(w.not_placed);
     const std::string saving =
@@ -235,7 +235,7 @@ struct Compose {
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
   std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(w.menu[c.ask], w, {}); }
-  std::vector<std::string> operator()(const LessonPage& c) const {
+  std::vector<std::string> operator()(const LessonPageShown& c) const {
     Values figures;
     for (const PageFigure& f : c.figures) figures.push_back({f.name, f.text});
     if (c.page >= 1 && c.page <= static_cast<int>(w.lesson_page.size()))

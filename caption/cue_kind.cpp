@@ -75,7 +75,7 @@ struct Kind {
     return "test-listing test=" + std::to_string(c.test) + " first: " + asked_text(c.asked[0]) +
            " second: " + asked_text(c.asked[1]);
   }
-  std::string operator()(const Question& c) const {
+  std::string operator()(const QuestionAsked& c) const {
     std::string s =
         "question test=" + std::to_string(c.test) + " slot=" + std::to_string(c.slot) + " " + asked_text(c.asked);
     if (c.refused)
@@ -106,13 +106,13 @@ struct Kind {
   std::string operator()(const Winnings& c) const { return "winnings amount=" + number(c.amount); }
   std::string operator()(const Loss& c) const { return "loss amount=" + number(c.amount); }
   std::string operator()(const Podium& c) const { return "podium place=" + std::to_string(c.place); }
-  std::string operator()(const Leaderboard& c) const {
+  std::string operator()(const LeaderboardShown& c) const {
     std::string s = "leaderboard place=" + std::to_string(c.place);
     if (!c.save_fault.empty()) s += " save-fault=" + typed_as_utf8(c.save_fault);
     return s;
   }
   std::string operator()(const MenuQuestion& c) const { return std::string("menu-question ask=") + kMenuNames[c.ask]; }
-  std::string operator()(const LessonPage& c) const { return "lesson-page page=" + std::to_string(c.page); }
+  std::string operator()(const LessonPageShown& c) const { return "lesson-page page=" + std::to_string(c.page); }
 };
 
 }  // namespace

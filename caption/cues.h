@@ -97,7 +97,7 @@ struct RefusedReply {
 };
 
 /// A question waiting for its reply: slot 1 (prompt on row 12) or 2 (row 16).
-struct Question {
+struct QuestionAsked {
   int test = 0;  // 0 for the example
   int slot = 1;
   Asked asked{};
@@ -160,7 +160,7 @@ struct Podium {
   int place = 1;
 };
 /// The leaderboard table, with the player's place highlighted (0: none).
-struct Leaderboard {
+struct LeaderboardShown {
   int place = 0;
   std::string save_fault{};  // why the table was not saved, as the screen shows it; empty when saved
 };
@@ -177,13 +177,13 @@ struct PageFigure {
   std::string text{};
 };
 /// Page 1 to 7 of the lesson, with the figures its caption states, taken from what the page draws.
-struct LessonPage {
+struct LessonPageShown {
   int page = 1;
   std::vector<PageFigure> figures{};
 };
 
-using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestListing, Question, Stake, ReplayAhead,
-                         Verdict, Winnings, Loss, Podium, Leaderboard, MenuQuestion, LessonPage>;
+using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestListing, QuestionAsked, Stake,
+                         ReplayAhead, Verdict, Winnings, Loss, Podium, LeaderboardShown, MenuQuestion, LessonPageShown>;
 
 /// The cue's caption in both languages, with its kind and values.
 Caption caption_of(const Cue& cue);

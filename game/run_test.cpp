@@ -39,13 +39,13 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   std::optional<cues::RefusedReply> refused;
   for (;;) {
     clear_text_rows(con);
-    cues::say(con, cues::Question{.test = test, .slot = 1, .asked = asked[0], .refused = refused});
+    cues::say(con, cues::QuestionAsked{.test = test, .slot = 1, .asked = asked[0], .refused = refused});
     reply1 = ask(con, variant.questions[0], 12);
     if (!reply_accepted(variant.questions[0], reply1)) {
       refused = cues::RefusedReply{.slot = 1, .asked = asked[0], .reply = reply1};
       continue;
     }
-    cues::say(con, cues::Question{.test = test, .slot = 2, .asked = asked[1], .refused = std::nullopt});
+    cues::say(con, cues::QuestionAsked{.test = test, .slot = 2, .asked = asked[1], .refused = std::nullopt});
     reply2 = ask(con, variant.questions[1], 16);
     if (reply_accepted(variant.questions[1], reply2)) break;
     refused = cues::RefusedReply{.slot = 2, .asked = asked[1], .reply = reply2};

@@ -45,12 +45,12 @@ std::vector<Cue> extreme_cues() {
   cues.push_back(TestListing{3, {kS1Position, kS1Velocity}});
   cues.push_back(TestListing{4, {kS2Position, kS2Velocity}});
   for (const Asked& a : {kS1Position, kS2Position, kS1Velocity, kS2Velocity}) {
-    for (int t = 0; t <= 4; ++t) cues.push_back(Question{t, 1, a, std::nullopt});
-    cues.push_back(Question{4, 2, a, std::nullopt});
+    for (int t = 0; t <= 4; ++t) cues.push_back(QuestionAsked{t, 1, a, std::nullopt});
+    cues.push_back(QuestionAsked{4, 2, a, std::nullopt});
     for (const std::string& reply :
          {std::string(), std::string("x"), std::string("\x82\x94\xE1\xFE"), std::string("S\0D", 3), long_typed(),
           std::string(255, '\xDB'), std::string(255, '\n')})
-      for (int slot = 1; slot <= 2; ++slot) cues.push_back(Question{4, 1, a, RefusedReply{slot, a, reply}});
+      for (int slot = 1; slot <= 2; ++slot) cues.push_back(QuestionAsked{4, 1, a, RefusedReply{slot, a, reply}});
   }
   for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f, -39999.99f, -6.1e-06f, 6.1e-06f}) {
     cues.push_back(Stake{4, w, 10000, std::nullopt});
@@ -95,9 +95,9 @@ std::vector<Cue> extreme_cues() {
          {std::string(), std::string("disco pieno"), std::string("non e' un file"),
           std::string("copia di riserva non riuscita"), std::string("collegamento non sicuro"),
           std::string("classifica occupata"), long_typed()})
-      cues.push_back(Leaderboard{place, fault});
+      cues.push_back(LeaderboardShown{place, fault});
   for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
-  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
+  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPageShown{page, lesson_page_figures(page)});
   return cues;
 }
 
@@ -150,7 +150,7 @@ TEST(CaptionFit, EachScreenMomentQuestionAndPageHasItsOwnWords) {
     cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
   for (int m = 0; m < static_cast<int>(kCount<Moment>); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
   for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
-  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
+  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPageShown{page, lesson_page_figures(page)});
   for (std::size_t i = 0; i < cues.size(); ++i)
     for (std::size_t j = i + 1; j < cues.size(); ++j) {
       const Caption a = caption_of(cues[i]);

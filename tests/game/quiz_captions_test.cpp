@@ -93,13 +93,13 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
       ASSERT_GT(seen.size(), after_reply);
       const Seen& next = seen[after_reply];
       if (c.taken && slot == 1) {
-        EXPECT_EQ(next.kind, cues::kind_of(cues::Question{cue_test, 2, asked[v][1], std::nullopt}));
+        EXPECT_EQ(next.kind, cues::kind_of(cues::QuestionAsked{cue_test, 2, asked[v][1], std::nullopt}));
         EXPECT_EQ(next.row16, full_row(prompt2[v]));
       } else if (!c.taken) {
-        EXPECT_EQ(next.kind,
-                  cues::kind_of(cues::Question{cue_test, 1, asked[v][0],
-                                               cues::RefusedReply{slot, asked[v][static_cast<std::size_t>(slot - 1)],
-                                                                  without_blanks_around(c.reply)}}));
+        EXPECT_EQ(next.kind, cues::kind_of(cues::QuestionAsked{
+                                 cue_test, 1, asked[v][0],
+                                 cues::RefusedReply{slot, asked[v][static_cast<std::size_t>(slot - 1)],
+                                                    without_blanks_around(c.reply)}}));
         EXPECT_EQ(next.row12, full_row(prompt1[v])) << "the first question is not asked again on a clean row";
         EXPECT_EQ(next.row16, full_row("")) << "the second question's row is not blank again";
       }
