@@ -56,7 +56,7 @@ void show_question_listing(Program& p, int test_number) {
     for (std::string_view line : q.text_lines) p.con.print(line);
     p.con.print(q.listing_end, LineEnd::Yes);
   }
-  cues::say(p.con, cues::TestListing{.test = test_number, .asked = asked_of(quiz_variant(test_number))});
+  cues::say(p.con, cues::TestListing{.test = test_number, .asked = quiz_variant(test_number).questions});
 }
 
 // The hidden run of a test and the test routine that asks about it (the example is test 0 to

@@ -95,11 +95,11 @@ std::vector<std::string> compose(const Lines& lines, const Words& words, const V
   return out;
 }
 
-std::size_t sphere_index(const Asked& a) { return a.sphere == Sphere::S1 ? 0 : 1; }
-std::size_t quantity_index(const Asked& a) { return a.quantity == Quantity::Position ? 0 : 1; }
+std::size_t sphere_index(QuestionKind a) { return about_sphere1(a) ? 0 : 1; }
+std::size_t quantity_index(QuestionKind a) { return is_position(a) ? 0 : 1; }
 std::size_t code_index(int code) { return code == 0 ? 0 : 1; }
 
-std::string_view phrase(const SpherePhrases& phrases, const Asked& a, int code) {
+std::string_view phrase(const SpherePhrases& phrases, QuestionKind a, int code) {
   return phrases[sphere_index(a)][quantity_index(a)][code_index(code)];
 }
 
@@ -247,11 +247,10 @@ struct Compose {
   /// said so, and then every position in the shorter phrase that leaves room for it; two such
   /// are said so once.
   std::string truths(const Verdict& c) const {
-    const auto close = [&](std::size_t i) { return c.within_a_pixel[i] && c.asked[i].quantity == Quantity::Position; };
+    const auto close = [&](std::size_t i) { return c.within_a_pixel[i] && is_position(c.asked[i]); };
     const bool any_close = close(0) || close(1);
     const auto truth = [&](std::size_t i) {
-      if (!any_close || c.asked[i].quantity != Quantity::Position)
-        return std::string(phrase(w.truth, c.asked[i], c.truths[i]));
+      if (!any_close || !is_position(c.asked[i])) return std::string(phrase(w.truth, c.asked[i], c.truths[i]));
       return std::string(w.truth_close[sphere_index(c.asked[i])][code_index(c.truths[i])]);
     };
     std::string out = truth(0);
@@ -261,7 +260,7 @@ struct Compose {
     return out;
   }
 
-  std::string question_text(const Asked& a) const {
+  std::string question_text(QuestionKind a) const {
     return std::string(w.question[sphere_index(a)][quantity_index(a)]);
   }
 };

@@ -9,9 +9,9 @@ namespace {
 
 std::string number(float value) { return float_to_fixed(value); }
 
-std::string asked_text(const Asked& a) {
-  return std::string("sphere=") + (a.sphere == Sphere::S1 ? "1" : "2") +
-         " asks=" + (a.quantity == Quantity::Position ? "position" : "velocity");
+std::string asked_text(QuestionKind a) {
+  return std::string("sphere=") + (about_sphere1(a) ? "1" : "2") +
+         " asks=" + (is_position(a) ? "position" : "velocity");
 }
 
 constexpr Keyed<PauseScreen, const char*> kScreenNames{{{

@@ -10,23 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "caption/question_kind.h"
 #include "console/console.h"
 #include "console/type_ahead.h"
 
 namespace morbi::cues {
-
-// ---- What the quiz asks about ---------------------------------------------------------------
-
-enum class Sphere : std::uint8_t { S1, S2 };
-/// Position: left or right of the vertical through the cart (S1) or through S1 (S2).
-/// Velocity: the sign of the horizontal velocity, rightwards (+) or leftwards (-).
-enum class Quantity : std::uint8_t { Position, Velocity };
-
-struct Asked {
-  Sphere sphere = Sphere::S1;
-  Quantity quantity = Quantity::Position;
-  bool operator==(const Asked&) const = default;
-};
 
 // ---- Screens that wait for any key ----------------------------------------------------------
 
@@ -86,21 +74,21 @@ struct NameEntry {
 /// The listing "TEST # n" of the two questions to come.
 struct TestListing {
   int test = 1;
-  std::array<Asked, 2> asked{};
+  std::array<QuestionKind, 2> asked{};
 };
 
 /// Why a reply to a question was not taken (both questions are then asked again).
 struct RefusedReply {
-  int slot = 1;         // the question it answered, 1 or 2
-  Asked asked{};        // what that question asked: the reason of the refusal depends on it
-  std::string reply{};  // as typed (CP437 bytes turned to UTF-8 by the caption)
+  int slot = 1;          // the question it answered, 1 or 2
+  QuestionKind asked{};  // what that question asked: the reason of the refusal depends on it
+  std::string reply{};   // as typed (CP437 bytes turned to UTF-8 by the caption)
 };
 
 /// A question waiting for its reply: slot 1 (prompt on row 12) or 2 (row 16).
 struct QuestionAsked {
   int test = 0;  // 0 for the example
   int slot = 1;
-  Asked asked{};
+  QuestionKind asked{};
   std::optional<RefusedReply> refused{};  // the reply just refused, on question 1 asked again
 };
 
@@ -126,7 +114,7 @@ struct Stake {
 /// "Bene, ora vediamo se hai ragione": both replies taken, the replay is next.
 struct ReplayAhead {
   int test = 0;
-  std::array<Asked, 2> asked{};
+  std::array<QuestionKind, 2> asked{};
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   bool betting = false;
   float stake = 0;
@@ -137,7 +125,7 @@ struct ReplayAhead {
 struct Verdict {
   int test = 0;
   bool right = false;
-  std::array<Asked, 2> asked{};
+  std::array<QuestionKind, 2> asked{};
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   std::array<int, 2> truths{};
   bool betting = false;

@@ -30,7 +30,7 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   const bool betting = !variant.stake_only_when_betting || sim.run.betting == 1;
   // The example is routine 1 without a stake: the captions call it test 0.
   const int test = variant.stake_only_when_betting && sim.run.betting != 1 ? 0 : test_number;
-  const std::array<cues::Asked, 2> asked = asked_of(variant);
+  const std::array<QuestionKind, 2>& asked = variant.questions;
 
   // Any reply outside the accepted ones starts both questions again; the caption of the first
   // question asked again says which reply was refused.

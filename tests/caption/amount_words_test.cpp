@@ -88,7 +88,7 @@ TEST(AmountWords, AStakeWithAPointBeforeThreeDigitsIsSaidPlainly) {
 }
 
 struct PixelCase {
-  std::array<Asked, 2> asked;
+  std::array<QuestionKind, 2> asked;
   std::array<bool, 2> within;
   const char* english;
   const char* italian;

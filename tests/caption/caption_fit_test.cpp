@@ -44,7 +44,7 @@ std::vector<Cue> extreme_cues() {
   for (int t = 1; t <= 4; ++t) cues.push_back(TestListing{t, {kS1Position, kS2Position}});
   cues.push_back(TestListing{3, {kS1Position, kS1Velocity}});
   cues.push_back(TestListing{4, {kS2Position, kS2Velocity}});
-  for (const Asked& a : {kS1Position, kS2Position, kS1Velocity, kS2Velocity}) {
+  for (const QuestionKind& a : {kS1Position, kS2Position, kS1Velocity, kS2Velocity}) {
     for (int t = 0; t <= 4; ++t) cues.push_back(QuestionAsked{t, 1, a, std::nullopt});
     cues.push_back(QuestionAsked{4, 2, a, std::nullopt});
     for (const std::string& reply :

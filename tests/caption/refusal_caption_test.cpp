@@ -12,7 +12,7 @@ namespace {
 
 struct ReplyCase {
   int slot;  // the question the refused reply answered
-  Asked refused_question;
+  QuestionKind refused_question;
   std::string reply;  // CP437 bytes as typed
   const char* italian;
   const char* english;

@@ -12,7 +12,7 @@ namespace morbi::cues {
 namespace {
 
 struct TruthCase {
-  Asked asked;
+  QuestionKind asked;
   int truth;
   const char* italian;
   const char* english;
