@@ -15,7 +15,7 @@ bool is_yes(const std::string& answer) { return answer == "S" || answer == "s"; 
 
 bool ask(Console& con, int row, int col, std::string_view prompt, cues::MenuAsk what) {
   con.locate(row, col);
-  cues::say(con, cues::MenuQuestion{what});
+  cues::say(con, cues::MenuQuestion{.ask = what});
   return is_yes(con.input_line(prompt));
 }
 
@@ -44,7 +44,7 @@ void ask_reset_question(Program& p) {
     if (!p.ranking.file_warning.empty()) {
       // The program ends next: the player reads why the board was not reset before it does.
       show_file_warning(con, p.ranking, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
-      cues::say(con, cues::KeyPause{cues::PauseScreen::ResetFailed, file_warning_line(p.ranking)});
+      cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::ResetFailed, .detail = file_warning_line(p.ranking)});
       con.wait_key();
     }
   }

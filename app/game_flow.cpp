@@ -56,7 +56,7 @@ void show_question_listing(Program& p, int test_number) {
     for (std::string_view line : q.text_lines) p.con.print(line);
     p.con.print(q.listing_end, LineEnd::Yes);
   }
-  cues::say(p.con, cues::TestListing{test_number, asked_of(quiz_variant(test_number))});
+  cues::say(p.con, cues::TestListing{.test = test_number, .asked = quiz_variant(test_number).questions});
 }
 
 // The hidden run of a test and the test routine that asks about it (the example is test 0 to
@@ -64,7 +64,7 @@ void show_question_listing(Program& p, int test_number) {
 void play_test(Program& p, int test_number) {
   p.sim.run.pendulum_visible = 0;
   randomize_initial_conditions(p.con, p.sim.initial);
-  cues::say(p.con, cues::HiddenRun{p.sim.run.betting == 1 ? test_number : 0});
+  cues::say(p.con, cues::HiddenRun{.test = p.sim.run.betting == 1 ? test_number : 0});
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
   run_test(p.con, p.sim, p.game, test_number);
@@ -74,7 +74,7 @@ void show_winnings(Program& p) {
   p.con.clear();
   p.con.locate(11, 1);
   p.con.print_formatted("       Hai guadagnato ##### lire.", p.game.winnings, LineEnd::Yes);
-  cues::say(p.con, cues::Winnings{p.game.winnings});
+  cues::say(p.con, cues::Winnings{.amount = p.game.winnings});
   p.con.wait_key();
   p.con.clear();
   if (!place_score(p.ranking, p.game.player_name, p.game.winnings)) return;
@@ -107,7 +107,7 @@ void show_loss(Program& p) {
   p.con.print_formatted("    Hai perso ##### lire", std::fabs(p.game.winnings), LineEnd::Yes);
   p.con.locate(15, 27);
   p.con.print("    SEI FUORI CLASSIFICA", LineEnd::Yes);
-  cues::say(p.con, cues::Loss{std::fabs(p.game.winnings)});
+  cues::say(p.con, cues::Loss{.amount = std::fabs(p.game.winnings)});
   p.con.wait_key();
 }
 
@@ -128,7 +128,7 @@ void show_opening_screen(Program& p) {
 
 void run_game(Program& p) {
   show_example_screen(p);
-  cues::say(p.con, cues::KeyPause{cues::PauseScreen::ExampleIntro, {}});
+  cues::say(p.con, cues::KeyPause{.screen = cues::PauseScreen::ExampleIntro});
   p.con.wait_key();
 
   // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
@@ -138,7 +138,7 @@ void run_game(Program& p) {
   play_test(p, 1);
 
   show_betting_begins(p);
-  cues::say(p.con, cues::KeyPause{cues::PauseScreen::ExampleOver, {}});
+  cues::say(p.con, cues::KeyPause{.screen = cues::PauseScreen::ExampleOver});
   p.con.wait_key();
 
   p.game.winnings = 0;

@@ -107,15 +107,15 @@ void draw_system_diagram(Program& p) {
 void run_introduction(Program& p) {
   show_invitation(p);
   p.con.locate(24, 1, false);
-  cues::say(p.con, cues::KeyPause{cues::PauseScreen::Invitation, {}});
+  cues::say(p.con, cues::KeyPause{.screen = cues::PauseScreen::Invitation});
   p.con.wait_key();
-  cues::say(p.con, cues::Passing{cues::Moment::FreeSwing});
+  cues::say(p.con, cues::Passing{.moment = cues::Moment::FreeSwing});
   simulate_pendulum(p.con, p.sim);
-  cues::say(p.con, cues::KeyPause{cues::PauseScreen::FreeSwingOver, {}});
+  cues::say(p.con, cues::KeyPause{.screen = cues::PauseScreen::FreeSwingOver});
   p.con.wait_key();
   draw_system_diagram(p);
   show_explanation(p);
-  cues::say(p.con, cues::KeyPause{cues::PauseScreen::Explanation, {}});
+  cues::say(p.con, cues::KeyPause{.screen = cues::PauseScreen::Explanation});
   p.con.wait_key();
 }
 

@@ -92,7 +92,7 @@ void start_up(Program& p) {
   seed_random_generator(p);
   p.con.key_labels_off();
   show_title_box(p);
-  cues::say(p.con, cues::Passing{cues::Moment::TitleBox});
+  cues::say(p.con, cues::Passing{.moment = cues::Moment::TitleBox});
   p.title_file = kTitlePageFile;
   p.ranking.board_file = kLeaderboardFile;
   load_podium_sprites(p.con, p.ranking.podium);
@@ -101,8 +101,8 @@ void start_up(Program& p) {
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
   p.con.pause(kTitleBoxSeconds);
   show_title_page(p);
-  cues::say(p.con, cues::Passing{p.start.skip_march ? cues::Moment::TitlePage : cues::Moment::TitleMarch,
-                                 p.start.lesson_only});
+  cues::say(p.con, cues::Passing{.moment = p.start.skip_march ? cues::Moment::TitlePage : cues::Moment::TitleMarch,
+                                 .lesson_next = p.start.lesson_only});
   load_leaderboard(p.con, p.ranking);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
   // up here, so the introduction still waits for a fresh key. Skipping the march by choice is

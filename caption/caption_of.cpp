@@ -10,6 +10,7 @@
 #include "caption/cue_kind.h"
 #include "caption/typed_text.h"
 #include "caption/words.h"
+#include "console/caption.h"
 #include "console/cp437.h"
 
 namespace morbi::cues {
@@ -94,18 +95,12 @@ std::vector<std::string> compose(const Lines& lines, const Words& words, const V
   return out;
 }
 
-std::size_t sphere_index(const Asked& a) { return a.sphere == Sphere::S1 ? 0 : 1; }
-std::size_t quantity_index(const Asked& a) { return a.quantity == Quantity::Position ? 0 : 1; }
+std::size_t sphere_index(QuestionKind a) { return about_sphere1(a) ? 0 : 1; }
+std::size_t quantity_index(QuestionKind a) { return is_position(a) ? 0 : 1; }
 std::size_t code_index(int code) { return code == 0 ? 0 : 1; }
 
-std::string_view phrase(const SpherePhrases& phrases, const Asked& a, int code) {
+std::string_view phrase(const SpherePhrases& phrases, QuestionKind a, int code) {
   return phrases[sphere_index(a)][quantity_index(a)][code_index(code)];
-}
-
-template <std::size_t N, typename E>
-const Lines& by_enum(const std::array<Lines, N>& table, E value) {
-  const auto i = static_cast<std::size_t>(value);
-  return table[i < N ? i : 0];
 }
 
 /// The place on the leaderboard as the language counts it ("2nd", "2°").
@@ -161,11 +156,10 @@ struct Compose {
   const Words& w;
 
   std::vector<std::string> operator()(const KeyPause& c) const {
-    return compose(by_enum(w.pause, c.screen), w, {{"detail", file_fault(w, c.detail)}});
+    return compose(w.pause[c.screen], w, {{"detail", file_fault(w, c.detail)}});
   }
   std::vector<std::string> operator()(const Passing& c) const {
-    return compose(by_enum(w.moment, c.moment), w,
-                   {{"next", std::string(c.lesson_next ? w.next_lesson : w.next_introduction)}});
+    return compose(w.moment[c.moment], w, {{"next", std::string(c.lesson_next ? w.next_lesson : w.next_introduction)}});
   }
   std::vector<std::string> operator()(const HiddenRun& c) const {
     return compose(w.hidden_run, w, {{"test", test_name(w, c.test)}});
@@ -182,7 +176,7 @@ struct Compose {
                     {"question1", question_text(c.asked[0])},
                     {"question2", question_text(c.asked[1])}});
   }
-  std::vector<std::string> operator()(const Question& c) const {
+  std::vector<std::string> operator()(const QuestionAsked& c) const {
     std::string note;
     if (c.refused) {
       const std::string rule(w.reply_rule[quantity_index(c.refused->asked)]);
@@ -200,10 +194,8 @@ struct Compose {
   std::vector<std::string> operator()(const Stake& c) const {
     std::string note(w.stake_rule);
     if (c.refused) {
-      const auto fault = static_cast<std::size_t>(c.refused->fault);
-      note = fill(
-          c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[fault < w.stake_fault.size() ? fault : 0], w,
-          {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
+      note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[c.refused->fault], w,
+                  {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
     }
     return compose(w.stake, w, {{"limit", lire(w, c.limit)}, {"winnings", lire(w, c.winnings)}, {"note", note}});
   }
@@ -235,15 +227,15 @@ struct Compose {
   std::vector<std::string> operator()(const Podium& c) const {
     return compose(w.podium, w, {{"place", ordinal(w, c.place)}});
   }
-  std::vector<std::string> operator()(const Leaderboard& c) const {
+  std::vector<std::string> operator()(const LeaderboardShown& c) const {
     const std::string where =
         c.place > 0 ? fill(w.placed, w, {{"place", ordinal(w, c.place)}}) : std::string(w.not_placed);
     const std::string saving =
         c.save_fault.empty() ? std::string(w.saved) : fill(w.not_saved, w, {{"reason", file_fault(w, c.save_fault)}});
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
-  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(by_enum(w.menu, c.ask), w, {}); }
-  std::vector<std::string> operator()(const LessonPage& c) const {
+  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(w.menu[c.ask], w, {}); }
+  std::vector<std::string> operator()(const LessonPageShown& c) const {
     Values figures;
     for (const PageFigure& f : c.figures) figures.push_back({f.name, f.text});
     if (c.page >= 1 && c.page <= static_cast<int>(w.lesson_page.size()))
@@ -255,11 +247,10 @@ struct Compose {
   /// said so, and then every position in the shorter phrase that leaves room for it; two such
   /// are said so once.
   std::string truths(const Verdict& c) const {
-    const auto close = [&](std::size_t i) { return c.within_a_pixel[i] && c.asked[i].quantity == Quantity::Position; };
+    const auto close = [&](std::size_t i) { return c.within_a_pixel[i] && is_position(c.asked[i]); };
     const bool any_close = close(0) || close(1);
     const auto truth = [&](std::size_t i) {
-      if (!any_close || c.asked[i].quantity != Quantity::Position)
-        return std::string(phrase(w.truth, c.asked[i], c.truths[i]));
+      if (!any_close || !is_position(c.asked[i])) return std::string(phrase(w.truth, c.asked[i], c.truths[i]));
       return std::string(w.truth_close[sphere_index(c.asked[i])][code_index(c.truths[i])]);
     };
     std::string out = truth(0);
@@ -269,7 +260,7 @@ struct Compose {
     return out;
   }
 
-  std::string question_text(const Asked& a) const {
+  std::string question_text(QuestionKind a) const {
     return std::string(w.question[sphere_index(a)][quantity_index(a)]);
   }
 };
@@ -293,6 +284,8 @@ Caption caption_of(const Cue& cue) {
   caption.passing = passes_on_clock(cue);
   return caption;
 }
+
+void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
 
 TypedAheadWords typed_ahead_words() {
   const Words& it = italian_words();

@@ -1,5 +1,6 @@
 #include "caption/cue_kind.h"
 
+#include "caption/keyed.h"
 #include "caption/typed_text.h"
 #include "console/float_text.h"
 
@@ -8,70 +9,62 @@ namespace {
 
 std::string number(float value) { return float_to_fixed(value); }
 
-std::string asked_text(const Asked& a) {
-  return std::string("sphere=") + (a.sphere == Sphere::S1 ? "1" : "2") +
-         " asks=" + (a.quantity == Quantity::Position ? "position" : "velocity");
+std::string asked_text(QuestionKind a) {
+  return std::string("sphere=") + (about_sphere1(a) ? "1" : "2") +
+         " asks=" + (is_position(a) ? "position" : "velocity");
 }
 
-const char* screen_name(PauseScreen s) {
-  switch (s) {
-    case PauseScreen::Invitation: return "invitation";
-    case PauseScreen::FreeSwingOver: return "free-swing-over";
-    case PauseScreen::Explanation: return "explanation";
-    case PauseScreen::ExampleIntro: return "example-intro";
-    case PauseScreen::ExampleOver: return "example-over";
-    case PauseScreen::LessonCover: return "lesson-cover";
-    case PauseScreen::ComparisonStart: return "comparison-start";
-    case PauseScreen::ComparisonOver: return "comparison-over";
-    case PauseScreen::LessonEnd: return "lesson-end";
-    case PauseScreen::ResetFailed: return "reset-failed";
-  }
-  return "?";
-}
+constexpr Keyed<PauseScreen, const char*> kScreenNames{{{
+    {PauseScreen::Invitation, "invitation"},
+    {PauseScreen::FreeSwingOver, "free-swing-over"},
+    {PauseScreen::Explanation, "explanation"},
+    {PauseScreen::ExampleIntro, "example-intro"},
+    {PauseScreen::ExampleOver, "example-over"},
+    {PauseScreen::LessonCover, "lesson-cover"},
+    {PauseScreen::ComparisonStart, "comparison-start"},
+    {PauseScreen::ComparisonOver, "comparison-over"},
+    {PauseScreen::LessonEnd, "lesson-end"},
+    {PauseScreen::ResetFailed, "reset-failed"},
+}}};
+static_assert(kScreenNames.complete());
 
-const char* moment_name(Moment m) {
-  switch (m) {
-    case Moment::TitleBox: return "title-box";
-    case Moment::TitleMarch: return "title-march";
-    case Moment::TitlePage: return "title-page";
-    case Moment::FreeSwing: return "free-swing";
-    case Moment::LessonTalk: return "lesson-talk";
-    case Moment::Comparison: return "comparison";
-    case Moment::LessonFarewell: return "lesson-farewell";
-  }
-  return "?";
-}
+constexpr Keyed<Moment, const char*> kMomentNames{{{
+    {Moment::TitleBox, "title-box"},
+    {Moment::TitleMarch, "title-march"},
+    {Moment::TitlePage, "title-page"},
+    {Moment::FreeSwing, "free-swing"},
+    {Moment::LessonTalk, "lesson-talk"},
+    {Moment::Comparison, "comparison"},
+    {Moment::LessonFarewell, "lesson-farewell"},
+}}};
+static_assert(kMomentNames.complete());
 
-const char* fault_name(StakeFault f) {
-  switch (f) {
-    case StakeFault::NotANumber: return "not-a-number";
-    case StakeFault::DecimalMark: return "decimal-mark";
-    case StakeFault::OutOfRange: return "out-of-range";
-    case StakeFault::ThousandsMark: return "thousands-mark";
-  }
-  return "?";
-}
+constexpr Keyed<StakeFault, const char*> kFaultNames{{{
+    {StakeFault::NotANumber, "not-a-number"},
+    {StakeFault::DecimalMark, "decimal-mark"},
+    {StakeFault::OutOfRange, "out-of-range"},
+    {StakeFault::ThousandsMark, "thousands-mark"},
+}}};
+static_assert(kFaultNames.complete());
 
-const char* menu_name(MenuAsk m) {
-  switch (m) {
-    case MenuAsk::PlayAgain: return "play-again";
-    case MenuAsk::AnotherPlayer: return "another-player";
-    case MenuAsk::SeeLesson: return "see-lesson";
-    case MenuAsk::ResetBoard: return "reset-board";
-  }
-  return "?";
-}
+constexpr Keyed<MenuAsk, const char*> kMenuNames{{{
+    {MenuAsk::PlayAgain, "play-again"},
+    {MenuAsk::AnotherPlayer, "another-player"},
+    {MenuAsk::SeeLesson, "see-lesson"},
+    {MenuAsk::ResetBoard, "reset-board"},
+}}};
+static_assert(kMenuNames.complete());
 
 std::string two(const std::array<int, 2>& v) { return std::to_string(v[0]) + "," + std::to_string(v[1]); }
 
 struct Kind {
   std::string operator()(const KeyPause& c) const {
-    std::string s = std::string("key-pause screen=") + screen_name(c.screen);
+    std::string s = std::string("key-pause screen=") + kScreenNames[c.screen];
     if (!c.detail.empty()) s += " detail=" + typed_as_utf8(c.detail);
     return s;
   }
   std::string operator()(const Passing& c) const {
-    return std::string("passing moment=") + moment_name(c.moment) + (c.lesson_next ? " next=lesson" : "");
+    return std::string("passing moment=") + kMomentNames[c.moment] + (c.lesson_next ? " next=lesson" : "");
   }
   std::string operator()(const HiddenRun& c) const { return "hidden-run test=" + std::to_string(c.test); }
   std::string operator()(const Replay& c) const { return "replay test=" + std::to_string(c.test); }
@@ -82,7 +75,7 @@ struct Kind {
     return "test-listing test=" + std::to_string(c.test) + " first: " + asked_text(c.asked[0]) +
            " second: " + asked_text(c.asked[1]);
   }
-  std::string operator()(const Question& c) const {
+  std::string operator()(const QuestionAsked& c) const {
     std::string s =
         "question test=" + std::to_string(c.test) + " slot=" + std::to_string(c.slot) + " " + asked_text(c.asked);
     if (c.refused)
@@ -93,7 +86,8 @@ struct Kind {
     std::string s =
         "stake test=" + std::to_string(c.test) + " winnings=" + number(c.winnings) + " limit=" + number(c.limit);
     if (c.refused)
-      s += std::string(" refused=") + fault_name(c.refused->fault) + " typed=[" + typed_as_utf8(c.refused->typed) + "]";
+      s +=
+          std::string(" refused=") + kFaultNames[c.refused->fault] + " typed=[" + typed_as_utf8(c.refused->typed) + "]";
     return s;
   }
   std::string operator()(const ReplayAhead& c) const {
@@ -112,13 +106,13 @@ struct Kind {
   std::string operator()(const Winnings& c) const { return "winnings amount=" + number(c.amount); }
   std::string operator()(const Loss& c) const { return "loss amount=" + number(c.amount); }
   std::string operator()(const Podium& c) const { return "podium place=" + std::to_string(c.place); }
-  std::string operator()(const Leaderboard& c) const {
+  std::string operator()(const LeaderboardShown& c) const {
     std::string s = "leaderboard place=" + std::to_string(c.place);
     if (!c.save_fault.empty()) s += " save-fault=" + typed_as_utf8(c.save_fault);
     return s;
   }
-  std::string operator()(const MenuQuestion& c) const { return std::string("menu-question ask=") + menu_name(c.ask); }
-  std::string operator()(const LessonPage& c) const { return "lesson-page page=" + std::to_string(c.page); }
+  std::string operator()(const MenuQuestion& c) const { return std::string("menu-question ask=") + kMenuNames[c.ask]; }
+  std::string operator()(const LessonPageShown& c) const { return "lesson-page page=" + std::to_string(c.page); }
 };
 
 }  // namespace

@@ -10,23 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "caption/question_kind.h"
 #include "console/console.h"
 #include "console/type_ahead.h"
 
 namespace morbi::cues {
-
-// ---- What the quiz asks about ---------------------------------------------------------------
-
-enum class Sphere : std::uint8_t { S1, S2 };
-/// Position: left or right of the vertical through the cart (S1) or through S1 (S2).
-/// Velocity: the sign of the horizontal velocity, rightwards (+) or leftwards (-).
-enum class Quantity : std::uint8_t { Position, Velocity };
-
-struct Asked {
-  Sphere sphere = Sphere::S1;
-  Quantity quantity = Quantity::Position;
-  bool operator==(const Asked&) const = default;
-};
 
 // ---- Screens that wait for any key ----------------------------------------------------------
 
@@ -41,10 +29,11 @@ enum class PauseScreen : std::uint8_t {
   ComparisonOver,   // the comparison's last frame: the two pendulums agree
   LessonEnd,        // "FINE DELLA LEZIONE"
   ResetFailed,      // "Attenzione: classifica non azzerata" and why
+  Count,
 };
 struct KeyPause {
   PauseScreen screen = PauseScreen::Invitation;
-  std::string detail;  // ResetFailed: the reason as the screen shows it ("(disco pieno)")
+  std::string detail{};  // ResetFailed: the reason as the screen shows it ("(disco pieno)")
 };
 
 // ---- Moments that pass on the clock ---------------------------------------------------------
@@ -57,6 +46,7 @@ enum class Moment : std::uint8_t {
   LessonTalk,      // the lesson's cover while the teacher talks
   Comparison,      // the real and the rebuilt pendulum moving side by side
   LessonFarewell,  // the falling tones under "FINE DELLA LEZIONE"
+  Count,
 };
 struct Passing {
   Moment moment = Moment::TitleMarch;
@@ -84,22 +74,22 @@ struct NameEntry {
 /// The listing "TEST # n" of the two questions to come.
 struct TestListing {
   int test = 1;
-  std::array<Asked, 2> asked;
+  std::array<QuestionKind, 2> asked{};
 };
 
 /// Why a reply to a question was not taken (both questions are then asked again).
 struct RefusedReply {
-  int slot = 1;       // the question it answered, 1 or 2
-  Asked asked;        // what that question asked: the reason of the refusal depends on it
-  std::string reply;  // as typed (CP437 bytes turned to UTF-8 by the caption)
+  int slot = 1;          // the question it answered, 1 or 2
+  QuestionKind asked{};  // what that question asked: the reason of the refusal depends on it
+  std::string reply{};   // as typed (CP437 bytes turned to UTF-8 by the caption)
 };
 
 /// A question waiting for its reply: slot 1 (prompt on row 12) or 2 (row 16).
-struct Question {
+struct QuestionAsked {
   int test = 0;  // 0 for the example
   int slot = 1;
-  Asked asked;
-  std::optional<RefusedReply> refused;  // the reply just refused, on question 1 asked again
+  QuestionKind asked{};
+  std::optional<RefusedReply> refused{};  // the reply just refused, on question 1 asked again
 };
 
 enum class StakeFault : std::uint8_t {
@@ -107,23 +97,24 @@ enum class StakeFault : std::uint8_t {
   DecimalMark,    // a number written with more than one decimal mark ("1,000.5", "0,5,3", "0.5.3")
   OutOfRange,     // 0 or less, or more than 10000 ("20000", "-5", "1e999")
   ThousandsMark,  // a comma grouping thousands ("1,000", "1,000,000")
+  Count,
 };
 struct RefusedStake {
   StakeFault fault = StakeFault::NotANumber;
-  std::string typed;
+  std::string typed{};
 };
 /// The stake prompt "Quanto scommetti ? ".
 struct Stake {
   int test = 1;
   float winnings = 0;  // W so far
   float limit = 10000;
-  std::optional<RefusedStake> refused;
+  std::optional<RefusedStake> refused{};
 };
 
 /// "Bene, ora vediamo se hai ragione": both replies taken, the replay is next.
 struct ReplayAhead {
   int test = 0;
-  std::array<Asked, 2> asked;
+  std::array<QuestionKind, 2> asked{};
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   bool betting = false;
   float stake = 0;
@@ -134,7 +125,7 @@ struct ReplayAhead {
 struct Verdict {
   int test = 0;
   bool right = false;
-  std::array<Asked, 2> asked;
+  std::array<QuestionKind, 2> asked{};
   std::array<int, 2> answers{};  // 0 left or minus, 1 right or plus
   std::array<int, 2> truths{};
   bool betting = false;
@@ -157,12 +148,12 @@ struct Podium {
   int place = 1;
 };
 /// The leaderboard table, with the player's place highlighted (0: none).
-struct Leaderboard {
+struct LeaderboardShown {
   int place = 0;
-  std::string save_fault;  // why the table was not saved, as the screen shows it; empty when saved
+  std::string save_fault{};  // why the table was not saved, as the screen shows it; empty when saved
 };
 
-enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard };
+enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard, Count };
 struct MenuQuestion {
   MenuAsk ask = MenuAsk::PlayAgain;
 };
@@ -170,17 +161,17 @@ struct MenuQuestion {
 /// A figure a lesson page shows, by the name its caption knows it ("gains"), as the page
 /// writes it ("-30.3, -323.65, ...").
 struct PageFigure {
-  std::string name;
-  std::string text;
+  std::string name{};
+  std::string text{};
 };
 /// Page 1 to 7 of the lesson, with the figures its caption states, taken from what the page draws.
-struct LessonPage {
+struct LessonPageShown {
   int page = 1;
   std::vector<PageFigure> figures{};
 };
 
-using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestListing, Question, Stake, ReplayAhead,
-                         Verdict, Winnings, Loss, Podium, Leaderboard, MenuQuestion, LessonPage>;
+using Cue = std::variant<KeyPause, Passing, HiddenRun, Replay, NameEntry, TestListing, QuestionAsked, Stake,
+                         ReplayAhead, Verdict, Winnings, Loss, Podium, LeaderboardShown, MenuQuestion, LessonPageShown>;
 
 /// The cue's caption in both languages, with its kind and values.
 Caption caption_of(const Cue& cue);
@@ -189,6 +180,6 @@ Caption caption_of(const Cue& cue);
 TypedAheadWords typed_ahead_words();
 
 /// Makes the cue's caption the console's current one.
-inline void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
+void say(Console& con, const Cue& cue);
 
 }  // namespace morbi::cues

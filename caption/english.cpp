@@ -5,7 +5,7 @@
 namespace morbi::cues {
 
 const Words& english_words() {
-  static const Words words{
+  static constexpr Words words{
       .lira = "lira",
       .lire = "lire",
       .under_a_cent = "under a cent",
@@ -16,62 +16,61 @@ const Words& english_words() {
       .press = "Press any key to continue",
       .yes_no = "S or s, then Enter: yes. Anything else, Enter alone too: no",
 
-      .pause = {{
-          // Invitation
-          {"{press}", "\"Have you ever seen a hanging double pendulum swing freely? If you have never",
-           "had the chance, do it now: I promise it is very interesting. Here it is:\""},
-          // FreeSwingOver
-          {"{press}", "The free swing is over; the clock stopped at 2.05 s.",
-           "Next: a diagram of the system and the aim of the game."},
-          // Explanation
-          {"{press}", "A cart C (1 kg) carries rods 1 and 2 (1 m each) with spheres S1 and S2 (1 kg).",
-           "Aim: tell where S1 and S2 are and which way they move, watching only the cart."},
-          // ExampleIntro
-          {"{press}", "\"An example test, not scored: watch only the cart for 1 second, from random",
-           "starting conditions; then say if S1 is left or right of the cart, S2 of S1.\""},
-          // ExampleOver
-          {"{press}", "\"That was just an example; from now on you really start to bet.\"",
-           "Four tests follow, two questions each; on each test you stake up to 10000 lire."},
-          // LessonCover
-          {"{press}", "The lesson: seven pages of text (in Italian), one key for each,",
-           "then the real and the rebuilt pendulum side by side."},
-          // ComparisonStart
-          {"Press any key to set the two pendulums moving",
-           "Left: the real pendulum (Pendolo reale); right: the one the estimator rebuilds",
-           "(Pendolo ricostruito), with their different starting states x1...x6."},
-          // ComparisonOver
-          {"{press}", "The rebuilt pendulum has caught up with the real one: they now move as one.",
-           "Next: the end of the lesson."},
-          // LessonEnd
-          {"{press}", "\"FINE DELLA LEZIONE\": the end of the lesson.",
-           "Next: the question about resetting the leaderboard, then the program ends."},
-          // ResetFailed
-          {"{press}", "\"Attenzione: classifica non azzerata\": the leaderboard was not reset",
-           "({detail}). The file stays as it was; the program ends next."},
-      }},
+      .pause = {{{
+          {PauseScreen::Invitation,
+           {"{press}", "\"Have you ever seen a hanging double pendulum swing freely? If you have never",
+            "had the chance, do it now: I promise it is very interesting. Here it is:\""}},
+          {PauseScreen::FreeSwingOver,
+           {"{press}", "The free swing is over; the clock stopped at 2.05 s.",
+            "Next: a diagram of the system and the aim of the game."}},
+          {PauseScreen::Explanation,
+           {"{press}", "A cart C (1 kg) carries rods 1 and 2 (1 m each) with spheres S1 and S2 (1 kg).",
+            "Aim: tell where S1 and S2 are and which way they move, watching only the cart."}},
+          {PauseScreen::ExampleIntro,
+           {"{press}", "\"An example test, not scored: watch only the cart for 1 second, from random",
+            "starting conditions; then say if S1 is left or right of the cart, S2 of S1.\""}},
+          {PauseScreen::ExampleOver,
+           {"{press}", "\"That was just an example; from now on you really start to bet.\"",
+            "Four tests follow, two questions each; on each test you stake up to 10000 lire."}},
+          {PauseScreen::LessonCover,
+           {"{press}", "The lesson: seven pages of text (in Italian), one key for each,",
+            "then the real and the rebuilt pendulum side by side."}},
+          {PauseScreen::ComparisonStart,
+           {"Press any key to set the two pendulums moving",
+            "Left: the real pendulum (Pendolo reale); right: the one the estimator rebuilds",
+            "(Pendolo ricostruito), with their different starting states x1...x6."}},
+          {PauseScreen::ComparisonOver,
+           {"{press}", "The rebuilt pendulum has caught up with the real one: they now move as one.",
+            "Next: the end of the lesson."}},
+          {PauseScreen::LessonEnd,
+           {"{press}", "\"FINE DELLA LEZIONE\": the end of the lesson.",
+            "Next: the question about resetting the leaderboard, then the program ends."}},
+          {PauseScreen::ResetFailed,
+           {"{press}", "\"Attenzione: classifica non azzerata\": the leaderboard was not reset",
+            "({detail}). The file stays as it was; the program ends next."}},
+      }}},
 
-      .moment = {{
-          // TitleBox
-          {"Wait: the files are loading (a key now skips the title march)",
-           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", "{host_keys}"},
-          // TitleMarch
-          {"Listen to the title march: {next} begins when it ends",
-           "Keys pressed now count for the pauses that follow.", "{host_keys}"},
-          // TitlePage
-          {"Wait: {next} begins in a moment (the title march is skipped)",
-           "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", "{host_keys}"},
-          // FreeSwing
-          {"Watch the double pendulum swing freely for 2 seconds",
-           "Rod 1 starts tilted 30 degrees to the left (-30°); all else starts at rest.", ""},
-          // LessonTalk
-          {"Watch: the teacher introduces the lesson (about 20 seconds)",
-           "Keys pressed now are read afterwards, one for each pause.", ""},
-          // Comparison
-          {"Watch the rebuilt pendulum (right) catch up with the real one (left)",
-           "The estimator rebuilds the whole state from the cart position x1 alone.", ""},
-          // LessonFarewell
-          {"The end of the lesson (FINE DELLA LEZIONE): listen to the falling tones", "", ""},
-      }},
+      .moment = {{{
+          {Moment::TitleBox,
+           {"Wait: the files are loading (a key now skips the title march)",
+            "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", "{host_keys}"}},
+          {Moment::TitleMarch,
+           {"Listen to the title march: {next} begins when it ends",
+            "Keys pressed now count for the pauses that follow.", "{host_keys}"}},
+          {Moment::TitlePage,
+           {"Wait: {next} begins in a moment (the title march is skipped)",
+            "MORBILANTESCA, a game for the systems theory course (Teoria dei Sistemi).", "{host_keys}"}},
+          {Moment::FreeSwing,
+           {"Watch the double pendulum swing freely for 2 seconds",
+            "Rod 1 starts tilted 30 degrees to the left (-30°); all else starts at rest.", ""}},
+          {Moment::LessonTalk,
+           {"Watch: the teacher introduces the lesson (about 20 seconds)",
+            "Keys pressed now are read afterwards, one for each pause.", ""}},
+          {Moment::Comparison,
+           {"Watch the rebuilt pendulum (right) catch up with the real one (left)",
+            "The estimator rebuilds the whole state from the cart position x1 alone.", ""}},
+          {Moment::LessonFarewell, {"The end of the lesson (FINE DELLA LEZIONE): listen to the falling tones", "", ""}},
+      }}},
 
       .next_introduction = "the introduction",
       .next_lesson = "the lesson",
@@ -111,10 +110,12 @@ const Words& english_words() {
       .stake = {"Type how many lire you stake, then Enter",
                 "Stake: more than 0, at most {limit}. Winnings so far: {winnings}", "{note}"},
       .stake_rule = "You win the stake only if both answers are right; otherwise you lose it.",
-      .stake_fault = {"\"{typed}\" is not a number: type the lire in digits, for example 500.",
-                      "\"{typed}\": only one point or comma for the decimals, as in 0.5 or 0,5.",
-                      "\"{typed}\" is out of range: more than 0, at most {limit}.",
-                      "\"{typed}\": a comma before 3 digits marks thousands; a thousand is 1000."},
+      .stake_fault = {{{
+          {StakeFault::NotANumber, "\"{typed}\" is not a number: type the lire in digits, for example 500."},
+          {StakeFault::DecimalMark, "\"{typed}\": only one point or comma for the decimals, as in 0.5 or 0,5."},
+          {StakeFault::OutOfRange, "\"{typed}\" is out of range: more than 0, at most {limit}."},
+          {StakeFault::ThousandsMark, "\"{typed}\": a comma before 3 digits marks thousands; a thousand is 1000."},
+      }}},
       .stake_nothing_typed = "Nothing typed: type the lire in digits, for example 500.",
 
       .replay_ahead = {"Press any key to see the motion with the pendulum", "Your answers: {answer1}; {answer2}.",
@@ -170,19 +171,19 @@ const Words& english_words() {
           {"classifica occupata", "another game holds it"},
       }},
 
-      .menu = {{
-          // PlayAgain
-          {"{yes_no}", "\"Play again?\" Yes: a new game with the same name, from the example test.",
-           "No: the next question."},
-          // AnotherPlayer
-          {"{yes_no}", "\"Another player?\" Yes: a new player types a name and plays.", "No: the next question."},
-          // SeeLesson
-          {"{yes_no}", "\"See the lesson?\" Yes: the lesson on observability, why the game can be won.",
-           "Either way, the question about resetting the leaderboard follows."},
-          // ResetBoard
-          {"{yes_no}", "\"Reset the leaderboard?\" Yes: the file goes back to 20 empty places.",
-           "Either way the program ends after this answer."},
-      }},
+      .menu = {{{
+          {MenuAsk::PlayAgain,
+           {"{yes_no}", "\"Play again?\" Yes: a new game with the same name, from the example test.",
+            "No: the next question."}},
+          {MenuAsk::AnotherPlayer,
+           {"{yes_no}", "\"Another player?\" Yes: a new player types a name and plays.", "No: the next question."}},
+          {MenuAsk::SeeLesson,
+           {"{yes_no}", "\"See the lesson?\" Yes: the lesson on observability, why the game can be won.",
+            "Either way, the question about resetting the leaderboard follows."}},
+          {MenuAsk::ResetBoard,
+           {"{yes_no}", "\"Reset the leaderboard?\" Yes: the file goes back to 20 empty places.",
+            "Either way the program ends after this answer."}},
+      }}},
 
       .lesson_page = {{
           {"Press any key for the next page",
@@ -212,6 +213,7 @@ const Words& english_words() {
       .typed_ahead_one = "1 key typed ahead will answer the next pause",
       .typed_ahead_many = "{count} keys typed ahead will answer the next pauses",
   };
+  static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;
 }
 

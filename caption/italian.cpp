@@ -4,7 +4,7 @@
 namespace morbi::cues {
 
 const Words& italian_words() {
-  static const Words words{
+  static constexpr Words words{
       .lira = "lira",
       .lire = "lire",
       .under_a_cent = "meno di un centesimo",
@@ -15,60 +15,58 @@ const Words& italian_words() {
       .press = "Premi un tasto per continuare",
       .yes_no = "S o s, poi Invio: sì. Ogni altra risposta, anche solo Invio: no",
 
-      .pause = {{
-          // Invitation
-          {"{press}", "Vedrai il pendolo doppio muoversi da solo per 2 secondi.", ""},
-          // FreeSwingOver
-          {"{press}", "Il moto libero è finito: il tempo è fermo a 2.05 secondi.",
-           "Poi lo schema del sistema e lo scopo del gioco."},
-          // Explanation
-          {"{press}", "Scopo: dire dove sono S1 e S2 e dove vanno, guardando solo il carrello.",
-           "Poi scrivi il tuo nome e si comincia a giocare."},
-          // ExampleIntro
-          {"{press}", "Test di esempio, non conta: guarda il carrello per 1 secondo.",
-           "Poi dirai dove sono S1 (rispetto al carrello) e S2 (rispetto a S1)."},
-          // ExampleOver
-          {"{press}", "Ora si fa sul serio: quattro test, con due domande ciascuno.",
-           "Su ogni test scommetti fino a 10000 lire; vinci solo con due risposte giuste."},
-          // LessonCover
-          {"{press}", "La lezione: sette pagine, un tasto per ciascuna.",
-           "Poi il confronto tra il pendolo reale e quello ricostruito."},
-          // ComparisonStart
-          {"Premi un tasto per far partire i due pendoli",
-           "A sinistra il pendolo reale, a destra quello ricostruito dallo stimatore.",
-           "Sotto, i loro stati di partenza x1...x6: sono diversi."},
-          // ComparisonOver
-          {"{press}", "Il pendolo ricostruito ha raggiunto quello reale: ora si muovono insieme.",
-           "Poi la fine della lezione."},
-          // LessonEnd
-          {"{press}", "Fine della lezione.", "Poi la domanda sulla classifica; dopo, il programma finisce."},
-          // ResetFailed
-          {"{press}", "Attenzione: la classifica non è stata azzerata ({detail}).",
-           "Il file resta com'era; il programma finisce."},
-      }},
+      .pause = {{{
+          {PauseScreen::Invitation, {"{press}", "Vedrai il pendolo doppio muoversi da solo per 2 secondi.", ""}},
+          {PauseScreen::FreeSwingOver,
+           {"{press}", "Il moto libero è finito: il tempo è fermo a 2.05 secondi.",
+            "Poi lo schema del sistema e lo scopo del gioco."}},
+          {PauseScreen::Explanation,
+           {"{press}", "Scopo: dire dove sono S1 e S2 e dove vanno, guardando solo il carrello.",
+            "Poi scrivi il tuo nome e si comincia a giocare."}},
+          {PauseScreen::ExampleIntro,
+           {"{press}", "Test di esempio, non conta: guarda il carrello per 1 secondo.",
+            "Poi dirai dove sono S1 (rispetto al carrello) e S2 (rispetto a S1)."}},
+          {PauseScreen::ExampleOver,
+           {"{press}", "Ora si fa sul serio: quattro test, con due domande ciascuno.",
+            "Su ogni test scommetti fino a 10000 lire; vinci solo con due risposte giuste."}},
+          {PauseScreen::LessonCover,
+           {"{press}", "La lezione: sette pagine, un tasto per ciascuna.",
+            "Poi il confronto tra il pendolo reale e quello ricostruito."}},
+          {PauseScreen::ComparisonStart,
+           {"Premi un tasto per far partire i due pendoli",
+            "A sinistra il pendolo reale, a destra quello ricostruito dallo stimatore.",
+            "Sotto, i loro stati di partenza x1...x6: sono diversi."}},
+          {PauseScreen::ComparisonOver,
+           {"{press}", "Il pendolo ricostruito ha raggiunto quello reale: ora si muovono insieme.",
+            "Poi la fine della lezione."}},
+          {PauseScreen::LessonEnd,
+           {"{press}", "Fine della lezione.", "Poi la domanda sulla classifica; dopo, il programma finisce."}},
+          {PauseScreen::ResetFailed,
+           {"{press}", "Attenzione: la classifica non è stata azzerata ({detail}).",
+            "Il file resta com'era; il programma finisce."}},
+      }}},
 
-      .moment = {{
-          // TitleBox
-          {"Attendi: si caricano i file (un tasto ora salta la marcia)",
-           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", "{host_keys}"},
-          // TitleMarch
-          {"Ascolta la marcia: quando finisce comincia {next}", "I tasti premuti ora valgono per le pause che seguono.",
-           "{host_keys}"},
-          // TitlePage
-          {"Attendi: tra un attimo comincia {next} (senza la marcia)",
-           "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", "{host_keys}"},
-          // FreeSwing
-          {"Guarda il pendolo doppio che si muove libero per 2 secondi",
-           "L'asta 1 parte inclinata di 30 gradi a sinistra (-30°); tutto il resto è fermo.", ""},
-          // LessonTalk
-          {"Guarda: il professore presenta la lezione (circa 20 secondi)",
-           "I tasti premuti ora si leggono dopo, uno per ogni pausa.", ""},
-          // Comparison
-          {"Guarda il pendolo ricostruito (a destra) raggiungere quello reale",
-           "Lo stimatore ricostruisce tutto lo stato dalla sola posizione x1 del carrello.", ""},
-          // LessonFarewell
-          {"Fine della lezione: ascolta i toni che scendono", "", ""},
-      }},
+      .moment = {{{
+          {Moment::TitleBox,
+           {"Attendi: si caricano i file (un tasto ora salta la marcia)",
+            "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", "{host_keys}"}},
+          {Moment::TitleMarch,
+           {"Ascolta la marcia: quando finisce comincia {next}",
+            "I tasti premuti ora valgono per le pause che seguono.", "{host_keys}"}},
+          {Moment::TitlePage,
+           {"Attendi: tra un attimo comincia {next} (senza la marcia)",
+            "MORBILANTESCA, un gioco per il corso di Teoria dei Sistemi.", "{host_keys}"}},
+          {Moment::FreeSwing,
+           {"Guarda il pendolo doppio che si muove libero per 2 secondi",
+            "L'asta 1 parte inclinata di 30 gradi a sinistra (-30°); tutto il resto è fermo.", ""}},
+          {Moment::LessonTalk,
+           {"Guarda: il professore presenta la lezione (circa 20 secondi)",
+            "I tasti premuti ora si leggono dopo, uno per ogni pausa.", ""}},
+          {Moment::Comparison,
+           {"Guarda il pendolo ricostruito (a destra) raggiungere quello reale",
+            "Lo stimatore ricostruisce tutto lo stato dalla sola posizione x1 del carrello.", ""}},
+          {Moment::LessonFarewell, {"Fine della lezione: ascolta i toni che scendono", "", ""}},
+      }}},
 
       .next_introduction = "l'introduzione",
       .next_lesson = "la lezione",
@@ -109,10 +107,12 @@ const Words& italian_words() {
       .stake = {"Scrivi quante lire scommetti, poi Invio",
                 "Scommessa: più di 0, al massimo {limit}. Vincite finora: {winnings}", "{note}"},
       .stake_rule = "Vinci la scommessa solo se entrambe le risposte sono giuste; se no la perdi.",
-      .stake_fault = {"«{typed}» non è un numero: scrivi le lire in cifre, per esempio 500.",
-                      "«{typed}»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
-                      "«{typed}» è fuori dai limiti: da più di 0 a {limit}.",
-                      "«{typed}»: la virgola prima di 3 cifre separa le migliaia; mille è 1000."},
+      .stake_fault = {{{
+          {StakeFault::NotANumber, "«{typed}» non è un numero: scrivi le lire in cifre, per esempio 500."},
+          {StakeFault::DecimalMark, "«{typed}»: usa un solo punto o virgola per i decimali: 0.5 o 0,5."},
+          {StakeFault::OutOfRange, "«{typed}» è fuori dai limiti: da più di 0 a {limit}."},
+          {StakeFault::ThousandsMark, "«{typed}»: la virgola prima di 3 cifre separa le migliaia; mille è 1000."},
+      }}},
       .stake_nothing_typed = "Non hai scritto niente: scrivi le lire in cifre, per esempio 500.",
 
       .replay_ahead = {"Premi un tasto per vedere il moto con il pendolo", "Le tue risposte: {answer1}; {answer2}.",
@@ -169,20 +169,20 @@ const Words& italian_words() {
           {"classifica occupata", "classifica occupata"},
       }},
 
-      .menu = {{
-          // PlayAgain
-          {"{yes_no}", "Giochi ancora? Sì: una nuova partita con lo stesso nome, dal test di esempio.",
-           "No: la prossima domanda."},
-          // AnotherPlayer
-          {"{yes_no}", "Un altro giocatore? Sì: un nuovo giocatore scrive il suo nome e gioca.",
-           "No: la prossima domanda."},
-          // SeeLesson
-          {"{yes_no}", "Vedi la lezione? Sì: la lezione sull'osservabilità, il perché del gioco.",
-           "In ogni caso poi la domanda sulla classifica."},
-          // ResetBoard
-          {"{yes_no}", "Azzero la classifica? Sì: il file torna a 20 posti vuoti.",
-           "Dopo questa risposta il programma finisce."},
-      }},
+      .menu = {{{
+          {MenuAsk::PlayAgain,
+           {"{yes_no}", "Giochi ancora? Sì: una nuova partita con lo stesso nome, dal test di esempio.",
+            "No: la prossima domanda."}},
+          {MenuAsk::AnotherPlayer,
+           {"{yes_no}", "Un altro giocatore? Sì: un nuovo giocatore scrive il suo nome e gioca.",
+            "No: la prossima domanda."}},
+          {MenuAsk::SeeLesson,
+           {"{yes_no}", "Vedi la lezione? Sì: la lezione sull'osservabilità, il perché del gioco.",
+            "In ogni caso poi la domanda sulla classifica."}},
+          {MenuAsk::ResetBoard,
+           {"{yes_no}", "Azzero la classifica? Sì: il file torna a 20 posti vuoti.",
+            "Dopo questa risposta il programma finisce."}},
+      }}},
 
       .lesson_page = {{
           {"Premi un tasto per la pagina seguente",
@@ -206,6 +206,7 @@ const Words& italian_words() {
       .typed_ahead_one = "1 tasto in attesa: risponderà alla prossima pausa",
       .typed_ahead_many = "{count} tasti in attesa: risponderanno alle prossime pause",
   };
+  static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;
 }
 

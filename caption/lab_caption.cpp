@@ -6,6 +6,7 @@
 
 #include "caption/lab_cues.h"
 #include "caption/lab_words.h"
+#include "console/caption.h"
 
 namespace morbi::cues {
 namespace {
@@ -128,5 +129,7 @@ std::string kind_of(const LabCue& cue) {
 Caption lab_caption(const LabCue& cue) {
   return Caption{kind_of(cue), lines_of(lab_italian_words(), cue), lines_of(lab_english_words(), cue)};
 }
+
+void say(Console& con, const LabCue& cue) { con.caption(lab_caption(cue)); }
 
 }  // namespace morbi::cues

@@ -51,6 +51,6 @@ struct LabCue {
 Caption lab_caption(const LabCue& cue);
 
 /// Makes the cue's caption the console's current one.
-inline void say(Console& con, const LabCue& cue) { con.caption(lab_caption(cue)); }
+void say(Console& con, const LabCue& cue);
 
 }  // namespace morbi::cues

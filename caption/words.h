@@ -9,6 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "caption/cues.h"
+#include "caption/keyed.h"
+
 namespace morbi::cues {
 
 /// A caption's three lines as templates: line 1 the instruction, lines 2 and 3 the context.
@@ -31,10 +34,10 @@ struct Words {
   std::string_view press;                   // "Press any key to continue"
   std::string_view yes_no;                  // only "S" or "s" is yes
 
-  // Screens that wait for a key, by PauseScreen; {detail}: why the board was not reset.
-  std::array<Lines, 10> pause;
-  // Moments that pass on the clock, by Moment; {next}: what follows the title page.
-  std::array<Lines, 7> moment;
+  // Screens that wait for a key; {detail}: why the board was not reset.
+  Keyed<PauseScreen, Lines> pause;
+  // Moments that pass on the clock; {next}: what follows the title page.
+  Keyed<Moment, Lines> moment;
   std::string_view next_introduction;
   std::string_view next_lesson;
 
@@ -62,8 +65,8 @@ struct Words {
   // The stake: {limit}, {winnings}, then {note} on line 3: the rule of the stake, or a refusal.
   Lines stake;
   std::string_view stake_rule;
-  std::array<std::string_view, 4> stake_fault;  // by StakeFault: {typed}, {limit}
-  std::string_view stake_nothing_typed;         // any fault with an empty line: {limit}
+  Keyed<StakeFault, std::string_view> stake_fault;  // {typed}, {limit}
+  std::string_view stake_nothing_typed;             // any fault with an empty line: {limit}
 
   // Both replies taken: {answer1}, {answer2}, {staked}.
   Lines replay_ahead;
@@ -98,7 +101,7 @@ struct Words {
   // Why a file of the leaderboard was not written, as the screen says it, and in these words.
   std::array<std::pair<std::string_view, std::string_view>, 12> file_faults;
 
-  std::array<Lines, 4> menu;  // by MenuAsk
+  Keyed<MenuAsk, Lines> menu;
 
   // Pages 1 to 7; a figure the page prints is filled in from the page ({determinant},
   // {eigenvalues}, {gains}), never written here.
@@ -113,6 +116,11 @@ struct Words {
   std::string_view typed_ahead_one;
   std::string_view typed_ahead_many;
 };
+
+/// Every table keyed by an enum has one row for each of its values, in order.
+constexpr bool complete(const Words& w) {
+  return w.pause.complete() && w.moment.complete() && w.stake_fault.complete() && w.menu.complete();
+}
 
 const Words& italian_words();
 const Words& english_words();

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "class/json_text.h"
+#include "console/caption.h"
 #include "console/cp437.h"
 
 namespace morbi::classroom {

@@ -1,5 +1,7 @@
 #include "console/caption_choice.h"
 
+#include "console/caption.h"
+
 namespace morbi {
 
 std::string_view caption_choice_name(CaptionChoice choice) {

@@ -2,16 +2,25 @@
 
 #include <cstdio>
 
+#include "console/caption.h"
 #include "console/item_file.h"
 
 namespace morbi {
 
-Console::Console(Host& host) : host_(host) {
+Console::Console(Host& host) : host_(host), caption_(std::make_unique<Caption>()) {
   // A machine starts with a blank text screen in white on black.
   for (std::size_t i = 0; i < screen_.text.size(); i += 2) {
     screen_.text[i] = ' ';
     screen_.text[i + 1] = text_attribute_;
   }
+}
+
+Console::~Console() = default;
+
+void Console::caption(const Caption& caption) {
+  if (caption == *caption_) return;
+  *caption_ = caption;
+  host_.show_caption(*caption_);
 }
 
 void Console::end_program(int status) { throw ProgramEnd{status}; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@ enum class Placement : std::uint8_t { Xor, Overwrite };
 class Console {
  public:
   explicit Console(Host& host);
+  ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -165,12 +167,8 @@ class Console {
 
   // ---- The caption beside the picture, drawn by the host ----------------------------------
   /// Makes this the current caption; the host hears of it only when it differs from the last.
-  void caption(const Caption& caption) {
-    if (caption == caption_) return;
-    caption_ = caption;
-    host_.show_caption(caption_);
-  }
-  const Caption& caption() const { return caption_; }
+  void caption(const Caption& caption);
+  const Caption& caption() const { return *caption_; }
 
   /// Ends the program (throws ProgramEnd).
   [[noreturn]] void end_program(int status = 0);
@@ -183,7 +181,7 @@ class Console {
   KeyBuffer keys_;
   DataLists data_;
   Random random_;
-  Caption caption_;
+  std::unique_ptr<Caption> caption_;  // never null
 
   std::uint8_t text_attribute_ = 0x07;
   int last_x_ = 0;  // last point referenced, for line_to and turtle strings

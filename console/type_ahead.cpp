@@ -1,5 +1,7 @@
 #include "console/type_ahead.h"
 
+#include "console/caption.h"
+
 namespace morbi {
 
 std::string_view type_ahead_name(TypeAhead choice) { return choice == TypeAhead::Drop ? "drop" : "keep"; }
@@ -24,5 +26,7 @@ std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionC
   lines.push_back(std::move(line));
   return lines;
 }
+
+bool drops_typed_key(TypeAhead choice, const Caption& current) { return choice == TypeAhead::Drop && current.passing; }
 
 }  // namespace morbi

@@ -36,8 +36,6 @@ std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionC
                                                 const TypedAheadWords& words);
 
 /// Whether a key typed now is dropped: under Drop, while the caption is that of a moment that passes.
-inline bool drops_typed_key(TypeAhead choice, const Caption& current) {
-  return choice == TypeAhead::Drop && current.passing;
-}
+bool drops_typed_key(TypeAhead choice, const Caption& current);
 
 }  // namespace morbi

@@ -12,13 +12,14 @@ constexpr float kStakeLimit = 10000;
 void enter_bet(Console& con, GameState& game) {
   // The caption tells what the screen does not: the winnings so far, the limit, and why the
   // last reply was refused.
-  cues::Stake cue{round_to_int(game.test_number), game.winnings, kStakeLimit, std::nullopt};
+  cues::Stake cue{
+      .test = round_to_int(game.test_number), .winnings = game.winnings, .limit = kStakeLimit, .refused = std::nullopt};
   const auto refused = [&](const std::string& typed, Console::NumberRefusal why) {
     cues::StakeFault fault = cues::StakeFault::NotANumber;
     if (why == Console::NumberRefusal::DecimalMarks) fault = cues::StakeFault::DecimalMark;
     if (why == Console::NumberRefusal::TooLarge) fault = cues::StakeFault::OutOfRange;  // far above 10000
     if (why == Console::NumberRefusal::ThousandsMark) fault = cues::StakeFault::ThousandsMark;
-    cue.refused = cues::RefusedStake{fault, typed};
+    cue.refused = cues::RefusedStake{.fault = fault, .typed = typed};
     cues::say(con, cue);
   };
   for (;;) {
@@ -30,7 +31,7 @@ void enter_bet(Console& con, GameState& game) {
     game.stake = reply.value;
     game.stake_typed = reply.typed;
     if (game.stake > 0 && game.stake <= kStakeLimit) break;
-    cue.refused = cues::RefusedStake{cues::StakeFault::OutOfRange, reply.typed};
+    cue.refused = cues::RefusedStake{.fault = cues::StakeFault::OutOfRange, .typed = reply.typed};
   }
   // A long reply may have wrapped below row 13; the band is cleared whole.
   clear_text_rows(con);

@@ -18,7 +18,7 @@ bool accepted_in_name(int code) {
 }  // namespace
 
 void enter_player_name(Console& con, GameState& game, NameScreen screen) {
-  cues::say(con, cues::NameEntry{screen == NameScreen::Opening});
+  cues::say(con, cues::NameEntry{.first_game = screen == NameScreen::Opening});
   con.locate(kNameRow, 1, false);
   con.print("Inserisci il tuo nome: __________");
   std::string& name = game.player_name;

@@ -26,10 +26,6 @@ const Question kSphere1Velocity{
 const Question kSphere2Velocity{
     {"La  sfera 2 si muove  verso destra (+) o"}, "verso sinistra (-) ? ", "verso sinistra (-) ? ", {"+", "-"}};
 
-bool is_position(QuestionKind kind) {
-  return kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
-}
-
 }  // namespace
 
 const Question& question(QuestionKind kind) {
@@ -94,17 +90,6 @@ const QuizVariant& quiz_variant(int test_number) {
   }};
   if (test_number < 1 || test_number > 4) throw std::out_of_range("test number outside 1 to 4");
   return kVariants[static_cast<std::size_t>(test_number - 1)];
-}
-
-cues::Asked asked_of(QuestionKind kind) {
-  const cues::Sphere sphere = kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere1Velocity
-                                  ? cues::Sphere::S1
-                                  : cues::Sphere::S2;
-  return {sphere, is_position(kind) ? cues::Quantity::Position : cues::Quantity::Velocity};
-}
-
-std::array<cues::Asked, 2> asked_of(const QuizVariant& variant) {
-  return {asked_of(variant.questions[0]), asked_of(variant.questions[1])};
 }
 
 Judgement judge(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "caption/cues.h"
+#include "caption/question_kind.h"
 #include "console/console.h"
 #include "game/player.h"
 #include "sim/pendulum.h"
@@ -30,9 +31,6 @@ enum class NameScreen : std::uint8_t { Opening, AnotherPlayer };
 void enter_player_name(Console& con, GameState& game, NameScreen screen = NameScreen::Opening);
 
 // ---- The questions ------------------------------------------------------------------------
-
-/// What a question asks about the spheres at the end of the hidden run.
-enum class QuestionKind : std::uint8_t { Sphere1Position, Sphere2Position, Sphere1Velocity, Sphere2Velocity };
 
 /// A question as the screens show it: the 40-character text lines above its prompt, the prompt
 /// that ends the sentence, and the sentence's end as the listing before the test shows it.
@@ -63,11 +61,6 @@ struct QuizVariant {
 
 /// The variant of test number 1 to 4.
 const QuizVariant& quiz_variant(int test_number);
-
-/// What a question asks, as the captions name it.
-cues::Asked asked_of(QuestionKind kind);
-/// The variant's two questions, as the captions name them.
-std::array<cues::Asked, 2> asked_of(const QuizVariant& variant);
 
 /// The two answers against the final state of the replay, as the verdict takes them.
 struct Judgement {

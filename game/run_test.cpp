@@ -30,7 +30,7 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   const bool betting = !variant.stake_only_when_betting || sim.run.betting == 1;
   // The example is routine 1 without a stake: the captions call it test 0.
   const int test = variant.stake_only_when_betting && sim.run.betting != 1 ? 0 : test_number;
-  const std::array<cues::Asked, 2> asked = asked_of(variant);
+  const std::array<QuestionKind, 2>& asked = variant.questions;
 
   // Any reply outside the accepted ones starts both questions again; the caption of the first
   // question asked again says which reply was refused.
@@ -39,16 +39,16 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   std::optional<cues::RefusedReply> refused;
   for (;;) {
     clear_text_rows(con);
-    cues::say(con, cues::Question{test, 1, asked[0], refused});
+    cues::say(con, cues::QuestionAsked{.test = test, .slot = 1, .asked = asked[0], .refused = refused});
     reply1 = ask(con, variant.questions[0], 12);
     if (!reply_accepted(variant.questions[0], reply1)) {
-      refused = cues::RefusedReply{1, asked[0], reply1};
+      refused = cues::RefusedReply{.slot = 1, .asked = asked[0], .reply = reply1};
       continue;
     }
-    cues::say(con, cues::Question{test, 2, asked[1], std::nullopt});
+    cues::say(con, cues::QuestionAsked{.test = test, .slot = 2, .asked = asked[1], .refused = std::nullopt});
     reply2 = ask(con, variant.questions[1], 16);
     if (reply_accepted(variant.questions[1], reply2)) break;
-    refused = cues::RefusedReply{2, asked[1], reply2};
+    refused = cues::RefusedReply{.slot = 2, .asked = asked[1], .reply = reply2};
   }
   clear_text_rows(con);
 
@@ -56,19 +56,21 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
 
   con.locate(13, 1);
   con.print("    Bene, ora vediamo se hai ragione", LineEnd::Yes);
-  cues::say(con,
-            cues::ReplayAhead{test,
-                              asked,
-                              {answer_code(variant.questions[0], reply1), answer_code(variant.questions[1], reply2)},
-                              betting,
-                              game.stake,
-                              betting ? game.stake_typed : std::string()});
+  cues::say(con, cues::ReplayAhead{
+                     .test = test,
+                     .asked = asked,
+                     .answers = {answer_code(variant.questions[0], reply1), answer_code(variant.questions[1], reply2)},
+                     .betting = betting,
+                     .stake = game.stake,
+                     .stake_typed = betting ? game.stake_typed : std::string(),
+                 });
   con.wait_key();
 
   // The run draws no random numbers and the initial conditions are unchanged, so this replays
   // the hidden motion exactly, now with the pendulum drawn.
   sim.run.pendulum_visible = 1;
-  cues::say(con, cues::Replay{test, game.stake, betting ? game.stake_typed : std::string()});
+  cues::say(con,
+            cues::Replay{.test = test, .stake = game.stake, .stake_typed = betting ? game.stake_typed : std::string()});
   simulate_pendulum(con, sim);
 
   con.locate(21, 1);
@@ -82,8 +84,17 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   }
   const std::array<bool, 2> within_a_pixel{decided_within_a_pixel(variant.questions[0], sim.state),
                                            decided_within_a_pixel(variant.questions[1], sim.state)};
-  cues::say(con, cues::Verdict{test, judgement.right, asked, judgement.answers, judgement.truths, betting, game.stake,
-                               game.winnings, within_a_pixel});
+  cues::say(con, cues::Verdict{
+                     .test = test,
+                     .right = judgement.right,
+                     .asked = asked,
+                     .answers = judgement.answers,
+                     .truths = judgement.truths,
+                     .betting = betting,
+                     .stake = game.stake,
+                     .winnings = game.winnings,
+                     .within_a_pixel = within_a_pixel,
+                 });
   con.wait_key();
 }
 

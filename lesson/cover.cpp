@@ -30,14 +30,14 @@ void show_lesson_cover(Console& con, const LessonPictures& pictures) {
 
   // The teacher talks: the mouth opens after a random wait and closes again. Keys typed now
   // stay in the buffer for the waits that follow.
-  cues::say(con, cues::Passing{cues::Moment::LessonTalk});
+  cues::say(con, cues::Passing{.moment = cues::Moment::LessonTalk});
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     pause_steps(con, floor_to_int(con.random() * 1000));
     con.place(kMouthLeft, kMouthTop, open_mouth, Placement::Overwrite);
     pause_steps(con, 250);
     con.place(kMouthLeft, kMouthTop, closed_mouth, Placement::Overwrite);
   }
-  cues::say(con, cues::KeyPause{cues::PauseScreen::LessonCover, {}});
+  cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::LessonCover});
   con.wait_key();
 }
 

@@ -7,17 +7,17 @@
 namespace morbi {
 
 void show_lesson_end(Console& con) {
-  cues::say(con, cues::KeyPause{cues::PauseScreen::ComparisonOver, {}});
+  cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::ComparisonOver});
   con.wait_key();  // the comparison's last frame stays until then
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
   con.clear();
   con.locate(23, 12);
   con.print("FINE DELLA LEZIONE", LineEnd::Yes);
-  cues::say(con, cues::Passing{cues::Moment::LessonFarewell});
+  cues::say(con, cues::Passing{.moment = cues::Moment::LessonFarewell});
   for (int sweep = 0; sweep < 3; ++sweep)
     for (int hz = 2000; hz >= 100; hz -= 25) con.tone(static_cast<float>(hz), 0.1f);
-  cues::say(con, cues::KeyPause{cues::PauseScreen::LessonEnd, {}});
+  cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::LessonEnd});
   con.wait_key();
   con.screen_mode(ScreenMode::Text);
   con.set_width(40);

@@ -112,12 +112,12 @@ void run_observer_comparison(Console& con) {
   con.locate(23, 1);
   con.print(" Pendolo reale      Pendolo ricostruito", LineEnd::Yes);
   show_starting_vectors(con);
-  cues::say(con, cues::KeyPause{cues::PauseScreen::ComparisonStart, {}});
+  cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::ComparisonStart});
   con.wait_key();
   con.filled_box(10, 108, 52, 162, 0);
   con.filled_box(267, 108, 310, 162, 0);
 
-  cues::say(con, cues::Passing{cues::Moment::Comparison});
+  cues::say(con, cues::Passing{.moment = cues::Moment::Comparison});
   for (int frame = 0; frame != kFrames; ++frame) {
     const ObserverFrame before = now;
     now = read_frame(con.data());

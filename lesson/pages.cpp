@@ -286,7 +286,7 @@ void show_lesson_pages(Console& con) {
   for (const LessonPage& page : lesson_pages()) {
     if (number++ > 0) con.clear();
     show_page(con, page);
-    cues::say(con, cues::LessonPage{number, lesson_page_figures(number)});
+    cues::say(con, cues::LessonPageShown{.page = number, .figures = lesson_page_figures(number)});
     con.wait_key();
   }
 }

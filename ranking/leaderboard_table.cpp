@@ -57,7 +57,7 @@ void show_leaderboard(Console& con, const Ranking& ranking, int place) {
     con.locate(place + 3, 2);
     con.print_number(static_cast<float>(place), LineEnd::Yes);
   }
-  cues::say(con, cues::Leaderboard{place, file_warning_line(ranking)});
+  cues::say(con, cues::LeaderboardShown{.place = place, .save_fault = file_warning_line(ranking)});
   con.wait_key();
   con.clear();
 }

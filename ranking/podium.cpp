@@ -65,7 +65,7 @@ void show_podium(Console& con, const PodiumSprites& podium, int place) {
   }
 
   con.music(kFanfare);
-  cues::say(con, cues::Podium{place});
+  cues::say(con, cues::Podium{.place = place});
 
   for (int cycle = 0; cycle < kBannerCycles; ++cycle) {
     for (const auto& phase : kBannerPhases) {

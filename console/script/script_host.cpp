@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "console/caption.h"
 #include "console/render.h"
 #include "console/script/png_file.h"
 
 namespace morbi {
 
 ScriptHost::ScriptHost(ScriptOptions options)
-    : DesktopHost(options.places, options.lock_wait), options_(std::move(options)) {
+    : DesktopHost(options.places, options.lock_wait),
+      options_(std::move(options)),
+      caption_(std::make_unique<Caption>()) {
   if (options_.out_dir) {
     std::filesystem::create_directories(*options_.out_dir);
     const std::filesystem::path log = *options_.out_dir / "tones.txt";
@@ -18,6 +21,10 @@ ScriptHost::ScriptHost(ScriptOptions options)
     if (!tone_log_) throw std::runtime_error("cannot create " + log.string());
   }
 }
+
+ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::show_caption(const Caption& caption) { *caption_ = caption; }
 
 void ScriptHost::report(std::string_view line) {
   reports_.emplace_back(line);
@@ -84,7 +91,7 @@ void ScriptHost::write_screen(const Adapter& screen, const std::string& name) {
   const std::filesystem::path base = *options_.out_dir / name;
   write_png(image, (base.string() + ".png").c_str());
   write_text(base.string() + ".txt", text_dump(screen));
-  write_text(base.string() + ".caption.txt", caption_file(caption_));
+  write_text(base.string() + ".caption.txt", caption_file(*caption_));
 }
 
 void ScriptHost::schedule_tone(const ToneEvent& tone) {

@@ -54,6 +54,7 @@ std::string caption_file(const Caption& caption);
 class ScriptHost : public DesktopHost {
  public:
   explicit ScriptHost(ScriptOptions options);
+  ~ScriptHost() override;
 
   double now_s() override { return now_s_; }
   void collect_keys(KeyBuffer& keys) override;
@@ -63,10 +64,10 @@ class ScriptHost : public DesktopHost {
   std::string timestamp() override;
 
   void report(std::string_view line) override;
-  void show_caption(const Caption& caption) override { caption_ = caption; }
+  void show_caption(const Caption& caption) override;
 
   /// The caption the program made current last.
-  const Caption& caption() const { return caption_; }
+  const Caption& caption() const { return *caption_; }
 
   /// The lines reported so far, in order.
   const std::vector<std::string>& reports() const { return reports_; }
@@ -92,7 +93,7 @@ class ScriptHost : public DesktopHost {
   int input_waits_ = 0;
   std::vector<ToneEvent> tones_;
   std::vector<std::string> reports_;
-  Caption caption_;
+  std::unique_ptr<Caption> caption_;  // never null
   struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/caption.h"
 #include "console/host.h"
 #include "console/render.h"
 

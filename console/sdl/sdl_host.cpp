@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "console/caption.h"
 #include "console/host_clock.h"
 #include "console/render.h"
 #include "console/sdl/caption_bar.h"

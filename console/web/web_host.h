@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "console/caption.h"
 #include "console/caption_choice.h"
 #include "console/desktop/folder_files.h"
 #include "console/host.h"

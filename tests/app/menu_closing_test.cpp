@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "console/caption.h"
 #include "lesson/lesson.h"
 #include "tests/ranking/board_files.h"
 #include "tests/support/rig.h"

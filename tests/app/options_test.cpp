@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "console/caption.h"
 
 namespace morbi {
 namespace {

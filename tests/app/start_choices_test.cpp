@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "console/caption.h"
 #include "tests/ranking/board_files.h"
 #include "tests/support/rig.h"
 

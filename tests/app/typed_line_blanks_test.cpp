@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "caption/cue_kind.h"
+#include "console/caption.h"
 #include "game/quiz.h"
 #include "tests/game/game_script.h"
 

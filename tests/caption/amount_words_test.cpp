@@ -6,6 +6,7 @@
 
 #include "caption/amounts.h"
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {
@@ -87,7 +88,7 @@ TEST(AmountWords, AStakeWithAPointBeforeThreeDigitsIsSaidPlainly) {
 }
 
 struct PixelCase {
-  std::array<Asked, 2> asked;
+  std::array<QuestionKind, 2> asked;
   std::array<bool, 2> within;
   const char* english;
   const char* italian;

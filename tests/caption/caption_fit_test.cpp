@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "caption/cue_kind.h"
+#include "caption/keyed.h"
+#include "console/caption.h"
 #include "console/cp437.h"
 #include "lesson/lesson.h"
 #include "tests/caption/caption_test_util.h"
@@ -26,11 +28,11 @@ std::string long_typed() {
 
 std::vector<Cue> extreme_cues() {
   std::vector<Cue> cues;
-  for (int s = 0; s <= static_cast<int>(PauseScreen::ResetFailed); ++s)
+  for (int s = 0; s < static_cast<int>(kCount<PauseScreen>); ++s)
     cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
   cues.push_back(KeyPause{PauseScreen::ResetFailed, "(copia di riserva non riuscita)"});
   cues.push_back(KeyPause{PauseScreen::ResetFailed, long_typed()});
-  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m)
+  for (int m = 0; m < static_cast<int>(kCount<Moment>); ++m)
     for (bool lesson_next : {false, true}) cues.push_back(Passing{static_cast<Moment>(m), lesson_next});
   for (int t = 0; t <= 4; ++t) {
     cues.push_back(HiddenRun{t});
@@ -42,17 +44,17 @@ std::vector<Cue> extreme_cues() {
   for (int t = 1; t <= 4; ++t) cues.push_back(TestListing{t, {kS1Position, kS2Position}});
   cues.push_back(TestListing{3, {kS1Position, kS1Velocity}});
   cues.push_back(TestListing{4, {kS2Position, kS2Velocity}});
-  for (const Asked& a : {kS1Position, kS2Position, kS1Velocity, kS2Velocity}) {
-    for (int t = 0; t <= 4; ++t) cues.push_back(Question{t, 1, a, std::nullopt});
-    cues.push_back(Question{4, 2, a, std::nullopt});
+  for (const QuestionKind& a : {kS1Position, kS2Position, kS1Velocity, kS2Velocity}) {
+    for (int t = 0; t <= 4; ++t) cues.push_back(QuestionAsked{t, 1, a, std::nullopt});
+    cues.push_back(QuestionAsked{4, 2, a, std::nullopt});
     for (const std::string& reply :
          {std::string(), std::string("x"), std::string("\x82\x94\xE1\xFE"), std::string("S\0D", 3), long_typed(),
           std::string(255, '\xDB'), std::string(255, '\n')})
-      for (int slot = 1; slot <= 2; ++slot) cues.push_back(Question{4, 1, a, RefusedReply{slot, a, reply}});
+      for (int slot = 1; slot <= 2; ++slot) cues.push_back(QuestionAsked{4, 1, a, RefusedReply{slot, a, reply}});
   }
   for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f, -39999.99f, -6.1e-06f, 6.1e-06f}) {
     cues.push_back(Stake{4, w, 10000, std::nullopt});
-    for (int f = 0; f <= static_cast<int>(StakeFault::ThousandsMark); ++f)
+    for (int f = 0; f < static_cast<int>(kCount<StakeFault>); ++f)
       for (const std::string& typed : {std::string(), std::string("1,000.5"), long_typed(), std::string(255, '9')})
         cues.push_back(Stake{4, w, 10000, RefusedStake{static_cast<StakeFault>(f), typed}});
   }
@@ -93,10 +95,9 @@ std::vector<Cue> extreme_cues() {
          {std::string(), std::string("disco pieno"), std::string("non e' un file"),
           std::string("copia di riserva non riuscita"), std::string("collegamento non sicuro"),
           std::string("classifica occupata"), long_typed()})
-      cues.push_back(Leaderboard{place, fault});
-  for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
-    cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
-  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
+      cues.push_back(LeaderboardShown{place, fault});
+  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int page = 0; page <= 8; ++page) cues.push_back(LessonPageShown{page, lesson_page_figures(page)});
   return cues;
 }
 
@@ -145,12 +146,11 @@ TEST(CaptionFit, EveryCueWithExtremeValuesFitsTheBarInBothLanguages) {
 // onto the next one by mistake would show one screen's caption on another.
 TEST(CaptionFit, EachScreenMomentQuestionAndPageHasItsOwnWords) {
   std::vector<Cue> cues;
-  for (int s = 0; s <= static_cast<int>(PauseScreen::ResetFailed); ++s)
+  for (int s = 0; s < static_cast<int>(kCount<PauseScreen>); ++s)
     cues.push_back(KeyPause{static_cast<PauseScreen>(s), ""});
-  for (int m = 0; m <= static_cast<int>(Moment::LessonFarewell); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
-  for (int m = 0; m <= static_cast<int>(MenuAsk::ResetBoard); ++m)
-    cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
-  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPage{page, lesson_page_figures(page)});
+  for (int m = 0; m < static_cast<int>(kCount<Moment>); ++m) cues.push_back(Passing{static_cast<Moment>(m)});
+  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int page = 1; page <= 7; ++page) cues.push_back(LessonPageShown{page, lesson_page_figures(page)});
   for (std::size_t i = 0; i < cues.size(); ++i)
     for (std::size_t j = i + 1; j < cues.size(); ++j) {
       const Caption a = caption_of(cues[i]);

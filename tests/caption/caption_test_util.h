@@ -9,10 +9,10 @@
 
 namespace morbi::cues {
 
-inline constexpr Asked kS1Position{Sphere::S1, Quantity::Position};
-inline constexpr Asked kS2Position{Sphere::S2, Quantity::Position};
-inline constexpr Asked kS1Velocity{Sphere::S1, Quantity::Velocity};
-inline constexpr Asked kS2Velocity{Sphere::S2, Quantity::Velocity};
+inline constexpr QuestionKind kS1Position = QuestionKind::Sphere1Position;
+inline constexpr QuestionKind kS2Position = QuestionKind::Sphere2Position;
+inline constexpr QuestionKind kS1Velocity = QuestionKind::Sphere1Velocity;
+inline constexpr QuestionKind kS2Velocity = QuestionKind::Sphere2Velocity;
 
 /// Cells a UTF-8 line takes: one for each character, counted by the bytes that begin one.
 inline std::size_t cells(std::string_view utf8) {

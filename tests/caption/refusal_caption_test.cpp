@@ -4,6 +4,7 @@
 #include <string>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {
@@ -11,7 +12,7 @@ namespace {
 
 struct ReplyCase {
   int slot;  // the question the refused reply answered
-  Asked refused_question;
+  QuestionKind refused_question;
   std::string reply;  // CP437 bytes as typed
   const char* italian;
   const char* english;
@@ -47,7 +48,7 @@ TEST(RefusalCaption, ARefusedReplySaysWhatToAnswerAndWhichQuestionsComeAgain) {
   };
   for (const ReplyCase& k : cases) {
     // After a refusal question 1 is asked again, whichever question the refused reply answered.
-    const Caption c = caption_of(Question{3, 1, kS1Position, RefusedReply{k.slot, k.refused_question, k.reply}});
+    const Caption c = caption_of(QuestionAsked{3, 1, kS1Position, RefusedReply{k.slot, k.refused_question, k.reply}});
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(line(c.italian, 1), "S = sinistra, D = destra, poi Invio");
     EXPECT_EQ(line(c.italian, 3), k.italian);

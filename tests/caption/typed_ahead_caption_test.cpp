@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "console/type_ahead.h"
 
 namespace morbi::cues {
@@ -72,11 +73,11 @@ TEST(TypedAhead, OnlyTheMomentsThatPassOnTheClockDropKeys) {
       {KeyPause{PauseScreen::LessonCover, {}}, false},
       {ReplayAhead{}, false},
       {Verdict{}, false},
-      {Question{}, false},
+      {QuestionAsked{}, false},
       {Stake{}, false},
       {NameEntry{}, false},
       {MenuQuestion{MenuAsk::ResetBoard}, false},
-      {LessonPage{3}, false},
+      {LessonPageShown{3}, false},
   };
   for (const auto& c : cases) {
     const Caption caption = caption_of(c.cue);

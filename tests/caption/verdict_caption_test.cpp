@@ -5,13 +5,14 @@
 #include <string>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {
 namespace {
 
 struct TruthCase {
-  Asked asked;
+  QuestionKind asked;
   int truth;
   const char* italian;
   const char* english;

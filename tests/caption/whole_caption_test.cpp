@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
 
 namespace morbi::cues {
@@ -15,7 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(WholeCaption, APositionQuestion) {
-  const Caption c = caption_of(Question{1, 1, kS1Position, std::nullopt});
+  const Caption c = caption_of(QuestionAsked{1, 1, kS1Position, std::nullopt});
   EXPECT_EQ(c.kind, "question test=1 slot=1 sphere=1 asks=position");
   EXPECT_EQ(c.italian, (Lines{"S = sinistra, D = destra, poi Invio",
                               "La sfera S1 è a sinistra o a destra della verticale per il carrello?",
@@ -26,7 +27,7 @@ TEST(WholeCaption, APositionQuestion) {
 }
 
 TEST(WholeCaption, AVelocityQuestionOfTheExample) {
-  const Caption c = caption_of(Question{0, 2, kS2Velocity, std::nullopt});
+  const Caption c = caption_of(QuestionAsked{0, 2, kS2Velocity, std::nullopt});
   EXPECT_EQ(c.italian, (Lines{"+ = verso destra, - = verso sinistra, poi Invio",
                               "La sfera S2 si muove verso destra (+) o verso sinistra (-)?",
                               "Test di esempio, domanda 2 di 2: pensa all'ultimo istante del moto."}));
@@ -76,7 +77,7 @@ TEST(WholeCaption, TheClosingMenuSaysOnlySIsYes) {
 }
 
 TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
-  const Caption c = caption_of(Leaderboard{4, "disco pieno"});
+  const Caption c = caption_of(LeaderboardShown{4, "disco pieno"});
   EXPECT_EQ(c.italian,
             (Lines{"Premi un tasto per continuare", "Complimenti: sei al 4° posto, segnato in rosso su verde.",
                    "Attenzione: la classifica non è stata salvata (disco pieno)."}));
@@ -84,7 +85,7 @@ TEST(WholeCaption, TheLeaderboardThatWasNotSaved) {
             (Lines{"Press any key to continue", "\"Well done, a great performance!\" You are 4th, marked red on green.",
                    "Warning: the leaderboard was not saved (the disk is full)."}));
   // A reason the table does not know is shown as the screen gives it.
-  const Caption odd = caption_of(Leaderboard{4, "(guasto ignoto)"});
+  const Caption odd = caption_of(LeaderboardShown{4, "(guasto ignoto)"});
   EXPECT_EQ(odd.english.back(), "Warning: the leaderboard was not saved (guasto ignoto).");
 }
 
@@ -103,7 +104,7 @@ TEST(WholeCaption, TheLossWithoutAPlace) {
 }
 
 TEST(WholeCaption, TheLessonsFirstPage) {
-  const Caption c = caption_of(LessonPage{1});
+  const Caption c = caption_of(LessonPageShown{1});
   EXPECT_EQ(c.italian, (Lines{"Premi un tasto per la pagina seguente",
                               "Pagina 1 di 7, riassunto: perché basta guardare il carrello per rispondere."}));
   EXPECT_EQ(c.english, (Lines{"Press any key for the next page",
@@ -131,9 +132,9 @@ TEST(WholeCaption, ThePlaceIsCountedAsEachLanguageCountsIt) {
                                                 {12, "12th"}, {13, "13th"}, {20, "20th"}, {21, "21st"}};
   for (const auto& [place, english] : places) {
     SCOPED_TRACE(english);
-    EXPECT_EQ(line(caption_of(Leaderboard{place, ""}).english, 2),
+    EXPECT_EQ(line(caption_of(LeaderboardShown{place, ""}).english, 2),
               std::string("\"Well done, a great performance!\" You are ") + english + ", marked red on green.");
-    EXPECT_EQ(line(caption_of(Leaderboard{place, ""}).italian, 2),
+    EXPECT_EQ(line(caption_of(LeaderboardShown{place, ""}).italian, 2),
               "Complimenti: sei al " + std::to_string(place) + "° posto, segnato in rosso su verde.");
   }
   EXPECT_EQ(line(caption_of(Podium{3}).english, 1), "Celebrate: you are 3rd on the leaderboard!");

@@ -9,6 +9,7 @@
 
 #include "caption/cue_kind.h"
 #include "caption/cues.h"
+#include "console/caption.h"
 #include "game/quiz.h"
 #include "sim/scene.h"
 #include "tests/game/game_script.h"
@@ -34,10 +35,10 @@ std::vector<Seen>& record_waits(KeyedRig& rig, std::vector<Seen>& seen) {
 }
 
 const InitialConditions kDrawn{0, 17, -24, 0.31f, -0.42f, 0.27f};
-constexpr cues::Asked kS1Position{cues::Sphere::S1, cues::Quantity::Position};
-constexpr cues::Asked kS2Position{cues::Sphere::S2, cues::Quantity::Position};
-constexpr cues::Asked kS1Velocity{cues::Sphere::S1, cues::Quantity::Velocity};
-constexpr cues::Asked kS2Velocity{cues::Sphere::S2, cues::Quantity::Velocity};
+constexpr QuestionKind kS1Position = QuestionKind::Sphere1Position;
+constexpr QuestionKind kS2Position = QuestionKind::Sphere2Position;
+constexpr QuestionKind kS1Velocity = QuestionKind::Sphere1Velocity;
+constexpr QuestionKind kS2Velocity = QuestionKind::Sphere2Velocity;
 
 struct ReplyCase {
   int test_number;  // 1: positions (the example, no stake), 2: velocities
@@ -61,7 +62,7 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
   };
   const std::string prompt1[] = {"per il carrello ? (S o D) ", "verso sinistra (-) ? "};
   const std::string prompt2[] = {"per la sfera 1 ? (S o D) ", "verso sinistra (-) ? "};
-  const std::array<cues::Asked, 2> asked[] = {{kS1Position, kS2Position}, {kS1Velocity, kS2Velocity}};
+  const std::array<QuestionKind, 2> asked[] = {{kS1Position, kS2Position}, {kS1Velocity, kS2Velocity}};
   for (const auto& c : cases) {
     for (int slot = 1; slot <= 2; ++slot) {
       SCOPED_TRACE("test " + std::to_string(c.test_number) + ", question " + std::to_string(slot) + " answered \"" +
@@ -92,13 +93,13 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
       ASSERT_GT(seen.size(), after_reply);
       const Seen& next = seen[after_reply];
       if (c.taken && slot == 1) {
-        EXPECT_EQ(next.kind, cues::kind_of(cues::Question{cue_test, 2, asked[v][1], std::nullopt}));
+        EXPECT_EQ(next.kind, cues::kind_of(cues::QuestionAsked{cue_test, 2, asked[v][1], std::nullopt}));
         EXPECT_EQ(next.row16, full_row(prompt2[v]));
       } else if (!c.taken) {
-        EXPECT_EQ(next.kind,
-                  cues::kind_of(cues::Question{cue_test, 1, asked[v][0],
-                                               cues::RefusedReply{slot, asked[v][static_cast<std::size_t>(slot - 1)],
-                                                                  without_blanks_around(c.reply)}}));
+        EXPECT_EQ(next.kind, cues::kind_of(cues::QuestionAsked{
+                                 cue_test, 1, asked[v][0],
+                                 cues::RefusedReply{slot, asked[v][static_cast<std::size_t>(slot - 1)],
+                                                    without_blanks_around(c.reply)}}));
         EXPECT_EQ(next.row12, full_row(prompt1[v])) << "the first question is not asked again on a clean row";
         EXPECT_EQ(next.row16, full_row("")) << "the second question's row is not blank again";
       }
@@ -202,7 +203,7 @@ std::array<int, 2> truths_of(int test_number, const PendulumState& s) {
 }
 
 TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
-  const std::array<cues::Asked, 2> asked[] = {
+  const std::array<QuestionKind, 2> asked[] = {
       {kS1Position, kS2Position}, {kS1Velocity, kS2Velocity}, {kS1Position, kS1Velocity}, {kS2Position, kS2Velocity}};
   int rights = 0;
   int wrongs = 0;
@@ -243,9 +244,8 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       // A position is decided by less than a pixel when its sphere, drawn 50 pixels down its rod,
       // stands within half a pixel of the vertical.
       const auto& x = rig.p.sim.state.x;
-      const auto close = [&](cues::Asked a) {
-        return a.quantity == cues::Quantity::Position &&
-               std::fabs(std::sin(a.sphere == cues::Sphere::S1 ? x[2] : x[4]) * 50.0f) < 0.5f;
+      const auto close = [&](QuestionKind a) {
+        return is_position(a) && std::fabs(std::sin(about_sphere1(a) ? x[2] : x[4]) * 50.0f) < 0.5f;
       };
       const std::array<bool, 2> within{close(asked[routine - 1][0]), close(asked[routine - 1][1])};
       const std::string expected = cues::kind_of(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caption/lab_cues.h"
+#include "console/caption.h"
 #include "lab/lab.h"
 #include "tests/lab/error_polynomial.h"
 #include "tests/support/rig.h"

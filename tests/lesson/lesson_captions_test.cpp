@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/caption.h"
 #include "lesson/lesson.h"
 #include "tests/support/rig.h"
 

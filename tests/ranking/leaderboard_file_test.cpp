@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/caption.h"
 #include "console/script/script_host.h"
 #include "platform/locked_replace.h"
 #include "ranking/leaderboard.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "console/caption.h"
 #include "console/sdl/sdl_host.h"
 
 #include <SDL.h>
