@@ -15,7 +15,7 @@
 // The page's side (console/web/web_host_library.js).
 extern "C" {
 double morbi_page_now_ms();
-int morbi_page_next_key(int room);
+int morbi_page_next_key(int room, char* name, int size);  // -1 for a named key, its name in `name`
 void morbi_page_show(const std::uint8_t* rgb, int width, int height);
 void morbi_page_sleep(double wake_ms, int for_input);  // unwinds to the browser until woken
 void morbi_page_tone(double start_s, double hz, double seconds);
@@ -113,9 +113,10 @@ double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
 void WebHost::collect_keys(KeyBuffer& keys) {
   for (;;) {
     const int room = static_cast<int>(KeyBuffer::kCapacity - keys.size());
-    const int code = morbi_page_next_key(room);
+    char name[16] = {};
+    const int code = morbi_page_next_key(room, name, sizeof name);
     if (code == 0) break;
-    const std::optional<std::string> key = key_from_page(code);
+    const std::optional<std::string> key = code < 0 ? key_from_page_name(name) : key_from_page(code);
     // A typed key that finds the buffer full is dropped with a blip, as the old keyboard did
     // (and one typed while a moment passes, when the teacher chose so); pasted keys are only
     // handed over while there is room.
