@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "console/frame_change.h"
 #include "console/host_clock.h"
 #include "console/render.h"
 #include "console/sdl/caption_bar.h"
@@ -190,10 +191,7 @@ struct SdlHost::Impl {
   std::FILE* frame_log = nullptr;
 
   RgbImage image;
-  bool shown_any = false;
-  std::uint64_t shown_generation = 0;
-  bool shown_cursor_on = false;
-  bool redraw = true;  // the window was exposed, resized or reset
+  FrameChange frame;  // asked again when the window is exposed, resized or reset
   double last_frame_s = -kInfinity;
   double frame_cost_s = 0;  // how long the last frame took to draw and present
   FrameBudget budget;
@@ -221,28 +219,17 @@ struct SdlHost::Impl {
 
   double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - start_counter) * counter_period_s; }
 
-  Blink blink;
-  bool cursor_blinks(const Adapter& screen) { return blink.blinks(screen); }
-  static bool blink_on(double t) { return Blink::on(t); }
-  static double next_blink(double t) { return Blink::next(t); }
-
-  bool frame_wanted(const Adapter& screen, double t) {
-    if (redraw || bar_changed || !shown_any || screen.generation != shown_generation) return true;
-    return cursor_blinks(screen) && blink_on(t) != shown_cursor_on;
-  }
+  bool frame_wanted(const Adapter& screen, double t) { return bar_changed || frame.wanted(screen, t); }
   // At most one frame a refresh (a little early is fine: vsync holds the rest).
   double frame_due() const { return last_frame_s + 0.9 * display.refresh_period_s(); }
 
   void show(const Adapter& screen, double t) {
     const double began = now();
-    const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
+    const bool cursor_on = frame.cursor_on(screen, t);
     render(screen, cursor_on, image, palette);
     if (bar_changed) show_bar();
     display.show(image);
-    shown_any = true;
-    shown_generation = screen.generation;
-    shown_cursor_on = cursor_on;
-    redraw = false;
+    frame.shown(screen, cursor_on);
     last_frame_s = now();
     frame_cost_s = last_frame_s - began;
     budget.add(frame_cost_s, last_frame_s);
@@ -316,14 +303,14 @@ struct SdlHost::Impl {
           default:                            // exposed, resized, restored: draw the whole picture again
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) display.note_resize();
             display.redraw_all();
-            redraw = true;
+            frame.show_again();
         }
         break;
       case SDL_RENDER_DEVICE_RESET:
         display.redraw_all();
-        redraw = true;
+        frame.show_again();
         break;
-      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+      case SDL_RENDER_TARGETS_RESET: frame.show_again(); break;
       case SDL_KEYDOWN: {
         const KeyPress press = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
         if (press.action == KeyAction::ToggleFullscreen) {
@@ -331,7 +318,7 @@ struct SdlHost::Impl {
         } else if (press.action == KeyAction::TogglePalette) {
           if (!event.key.repeat) {
             palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
-            redraw = true;
+            frame.show_again();
           }
         } else if (press.action == KeyAction::CycleCaptions) {
           if (!event.key.repeat) {
@@ -397,7 +384,7 @@ struct SdlHost::Impl {
         // yielding at the end: that hands the processor to another program for its whole
         // turn, milliseconds.
         double until = std::min(deadline_s - kSpinS, t + kLongestSleepS);
-        if (cursor_blinks(screen)) until = std::min(until, next_blink(t));
+        if (frame.blinks(screen)) until = std::min(until, Blink::next(t));
         if (wanted && room) until = std::min(until, frame_due());
         sleep_precisely(until - t);
         if (now() >= deadline_s - kSpinS)
@@ -406,7 +393,7 @@ struct SdlHost::Impl {
       }
 
       double wake = kInfinity;
-      if (cursor_blinks(screen)) wake = std::min(wake, next_blink(t));
+      if (frame.blinks(screen)) wake = std::min(wake, Blink::next(t));
       wake = std::min(wake, audio.sleep_due_s());  // even a long key pause lets the device sleep
       if (wanted) wake = std::min(wake, frame_due());
       int timeout_ms = -1;

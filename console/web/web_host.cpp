@@ -125,18 +125,15 @@ void WebHost::collect_keys(KeyBuffer& keys) {
 }
 
 bool WebHost::frame_wanted(const Adapter& screen, double t) {
-  if (!shown_any_ || screen.generation != shown_generation_ || page_palette() != palette_) return true;
-  return blink_.blinks(screen) && Blink::on(t) != shown_cursor_on_;
+  return page_palette() != palette_ || frame_.wanted(screen, t);
 }
 
 void WebHost::show(const Adapter& screen, double t) {
-  const bool cursor_on = !blink_.blinks(screen) || Blink::on(t);
+  const bool cursor_on = frame_.cursor_on(screen, t);
   palette_ = page_palette();
   render(screen, cursor_on, image_, palette_);
   morbi_page_show(image_.rgb.data(), image_.width, image_.height);
-  shown_any_ = true;
-  shown_generation_ = screen.generation;
-  shown_cursor_on_ = cursor_on;
+  frame_.shown(screen, cursor_on);
 }
 
 void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
@@ -160,7 +157,7 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
       continue;
     }
     double wake = timed ? deadline_s : kInfinity;
-    if (blink_.blinks(screen)) wake = std::min(wake, Blink::next(t));
+    if (frame_.blinks(screen)) wake = std::min(wake, Blink::next(t));
     if (!timed && unstored_) wake = std::min(wake, store_again_s_);
     morbi_page_sleep(std::isfinite(wake) ? wake * 1000.0 : -1.0, timed ? 0 : 1);
   }
