@@ -25,17 +25,12 @@
 #include "console/sdl/prompt_wakeups.h"
 #include "console/sdl/sdl_audio.h"
 #include "console/sdl/sdl_display.h"
+#include "console/sdl/wait_plan.h"
 
 namespace morbi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// A timed wait sleeps precisely until this close to its end, then finishes on the clock, so
-// it returns within microseconds of the deadline.
-constexpr double kSpinS = 0.0001;
-// A long timed wait still looks at the desktop's events this often (a closed window, say).
-constexpr double kLongestSleepS = 0.05;
-constexpr double kLateWaitS = 0.0002;  // a timed wait that returns later than this is logged
 constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
 // Where the desktop is an X11 or Wayland display that the environment names.
 #if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
@@ -359,47 +354,36 @@ struct SdlHost::Impl {
       flush_sound();
       drain(keys);
       note_waiting(timed ? keys.size() : 0);
-      double t = now();
-      if (!timed && !keys.empty()) {
-        if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
-        return;
-      }
-      if (timed && t >= deadline_s) {
-        if (frame_log && t - deadline_s > kLateWaitS) std::fprintf(frame_log, "# late wait %.6f %.6f\n", deadline_s, t);
-        return;
-      }
-
-      const bool wanted = frame_wanted(screen, t);
-      const bool room =
+      const double t = now();
+      WaitMoment at;
+      at.now_s = t;
+      at.timed = timed;
+      at.deadline_s = deadline_s;
+      at.keys_waiting = !keys.empty();
+      at.frame_wanted = frame_wanted(screen, t);
+      at.frame_fits =
           !timed || budget.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
-      if (wanted && room && t >= frame_due()) {
-        show(screen, t);
-        continue;
+      at.frame_due_s = frame_due();
+      if (frame.blinks(screen)) at.next_blink_s = Blink::next(t);
+      if (!timed) at.sound_rest_s = audio.sleep_due_s();
+      const WaitPlan plan = plan_wait(at);
+      switch (plan.step) {
+        case WaitStep::Return:
+          if (plan.late && frame_log) std::fprintf(frame_log, "# late wait %.6f %.6f\n", deadline_s, t);
+          return;
+        case WaitStep::ShowAndReturn: show(screen, t); return;
+        case WaitStep::Show: show(screen, t); break;
+        case WaitStep::Sleep:
+          sleep_precisely(plan.until_s - t);
+          if (now() >= deadline_s - kWaitSpinS)
+            while (now() < deadline_s) {}
+          break;
+        case WaitStep::AwaitEvent: {
+          SDL_Event event;
+          if (SDL_WaitEventTimeout(&event, plan.timeout_ms)) handle(event, keys);
+          break;
+        }
       }
-      if (timed) {
-        // One precise sleep to the next thing to do (a frame, the cursor's blink, or just
-        // before the deadline, at most 50 ms), then the last moment on the clock itself. Keys
-        // wait in the desktop's queue meanwhile: a timed wait does not end for them. Every
-        // wake-up on a busy machine may come late, so there is only one a wait, and no
-        // yielding at the end: that hands the processor to another program for its whole
-        // turn, milliseconds.
-        double until = std::min(deadline_s - kSpinS, t + kLongestSleepS);
-        if (frame.blinks(screen)) until = std::min(until, Blink::next(t));
-        if (wanted && room) until = std::min(until, frame_due());
-        sleep_precisely(until - t);
-        if (now() >= deadline_s - kSpinS)
-          while (now() < deadline_s) {}
-        continue;
-      }
-
-      double wake = kInfinity;
-      if (frame.blinks(screen)) wake = std::min(wake, Blink::next(t));
-      wake = std::min(wake, audio.sleep_due_s());  // even a long key pause lets the device sleep
-      if (wanted) wake = std::min(wake, frame_due());
-      int timeout_ms = -1;
-      if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, keys);
     }
   }
 };
