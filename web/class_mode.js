@@ -14,17 +14,19 @@
   const PENDING = 'morbilantesca-class-pending';
   const RETRY_MS = 5000;
   const PASTED = 0x40000000;
-  const SCANS = {
-    72: 'Up', 80: 'Down', 75: 'Left', 77: 'Right', 71: 'Home', 79: 'End', 73: 'PgUp', 81: 'PgDn', 82: 'Ins', 83: 'Del',
-    59: 'F1', 60: 'F2', 61: 'F3', 62: 'F4', 63: 'F5', 64: 'F6', 65: 'F7', 66: 'F8', 67: 'F9', 68: 'F10',
+  // The page's extended keys, by the browser's names, as the key script names them.
+  const NAMED = {
+    ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
+    PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
+    F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10',
   };
   const CONTROLS = { 13: 'Enter', 8: 'Backspace', 27: 'Esc', 9: 'Tab', 32: 'Space' };
   // Code page 437 from 0x80: the characters the game's keyboard can type besides ASCII.
   const UPPER = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
 
-  // A key of the page as a word of the key script; null for one the game would not take.
+  // A key of the page (a code point or an extended key's name) as a word of the key script; null for one the game would not take.
   function word(code) {
-    if (code < 0) return SCANS[-code] ? '<' + SCANS[-code] + '>' : null;
+    if (typeof code === 'string') return Object.hasOwn(NAMED, code) ? '<' + NAMED[code] + '>' : null;
     code &= ~PASTED;
     if (code in CONTROLS) return '<' + CONTROLS[code] + '>';
     if (code > 0x20 && code < 0x7f) return String.fromCharCode(code);

@@ -238,23 +238,25 @@ var MorbiPage = (function () {
   const keys = [];
   let consumed = 0;
   const CONTROL = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
-  const EXTENDED = {
-    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67,  // F10 is the sound's
-  };
+  // The extended keys the game reads, sent by their names; the game maps them to its scan codes
+  // (console/web/web_keys.cpp).
+  const EXTENDED = new Set([
+    'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
+    'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9',  // F10 is the sound's
+  ]);
+  // A key is a character's code point (| PASTED when pasted) or an extended key's name.
   function push(code) {
     keys.push(code);
     if (sleeper && sleeper.forInput) wake();
   }
   function nextKey(room) {
-    if (!keys.length || ((keys[0] & PASTED) && room <= 0)) return 0;
+    if (!keys.length || (typeof keys[0] === 'number' && (keys[0] & PASTED) && room <= 0)) return 0;
     ++consumed;
     return keys.shift();
   }
   function codeOf(e) {
     if (e.key in CONTROL) return CONTROL[e.key];
-    if (e.key in EXTENDED) return -EXTENDED[e.key];
+    if (EXTENDED.has(e.key)) return e.key;
     const chars = Array.from(e.key);
     return chars.length === 1 ? chars[0].codePointAt(0) : null;
   }

@@ -1,11 +1,26 @@
 #include "console/sdl/key_map.h"
 
 #include "console/cp437.h"
+#include "console/scan_code.h"
 
 namespace morbi {
 namespace {
 
-std::string extended(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
+// The desktop's extended keys; F1 and F10 to F12 are the window's own (below).
+constexpr struct {
+  SDL_Keycode key;
+  ScanCode code;
+} kExtendedKeys[] = {
+    {SDLK_F2, ScanCode::F2},         {SDLK_F3, ScanCode::F3},
+    {SDLK_F4, ScanCode::F4},         {SDLK_F5, ScanCode::F5},
+    {SDLK_F6, ScanCode::F6},         {SDLK_F7, ScanCode::F7},
+    {SDLK_F8, ScanCode::F8},         {SDLK_F9, ScanCode::F9},
+    {SDLK_UP, ScanCode::Up},         {SDLK_DOWN, ScanCode::Down},
+    {SDLK_LEFT, ScanCode::Left},     {SDLK_RIGHT, ScanCode::Right},
+    {SDLK_HOME, ScanCode::Home},     {SDLK_END, ScanCode::End},
+    {SDLK_PAGEUP, ScanCode::PageUp}, {SDLK_PAGEDOWN, ScanCode::PageDown},
+    {SDLK_INSERT, ScanCode::Insert}, {SDLK_DELETE, ScanCode::Delete},
+};
 
 }  // namespace
 
@@ -17,25 +32,17 @@ KeyPress map_key_press(SDL_Keycode key, Uint16 modifiers) {
   if (key == SDLK_F12) return {KeyAction::TogglePalette, {}};
   if (key == SDLK_F1) return {KeyAction::CycleCaptions, {}};
   if (key == SDLK_F10) return {KeyAction::ToggleSound, {}};
-  if (key >= SDLK_F2 && key <= SDLK_F9) return press(extended(59 + static_cast<int>(key - SDLK_F1)));
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return press("\r");
     case SDLK_BACKSPACE: return press("\b");
     case SDLK_ESCAPE: return press("\x1b");
     case SDLK_TAB: return press("\t");
-    case SDLK_UP: return press(extended(72));
-    case SDLK_DOWN: return press(extended(80));
-    case SDLK_LEFT: return press(extended(75));
-    case SDLK_RIGHT: return press(extended(77));
-    case SDLK_HOME: return press(extended(71));
-    case SDLK_END: return press(extended(79));
-    case SDLK_PAGEUP: return press(extended(73));
-    case SDLK_PAGEDOWN: return press(extended(81));
-    case SDLK_INSERT: return press(extended(82));
-    case SDLK_DELETE: return press(extended(83));
-    default: return {};
+    default: break;
   }
+  for (const auto& extended : kExtendedKeys)
+    if (extended.key == key) return press(extended_key(extended.code));
+  return {};
 }
 
 std::vector<std::string> keys_from_text(const char* utf8) {

@@ -17,100 +17,24 @@
 #include <thread>
 
 #include "console/caption.h"
+#include "console/frame_change.h"
 #include "console/host_clock.h"
 #include "console/render.h"
+#include "console/sdl/audio_opening.h"
 #include "console/sdl/caption_bar.h"
 #include "console/sdl/frame_budget.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/prompt_wakeups.h"
 #include "console/sdl/sdl_audio.h"
 #include "console/sdl/sdl_display.h"
+#include "console/sdl/sdl_session.h"
+#include "console/sdl/wait_plan.h"
+#include "console/sdl/window_logs.h"
 
 namespace morbi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// A timed wait sleeps precisely until this close to its end, then finishes on the clock, so
-// it returns within microseconds of the deadline.
-constexpr double kSpinS = 0.0001;
-// A long timed wait still looks at the desktop's events this often (a closed window, say).
-constexpr double kLongestSleepS = 0.05;
-constexpr double kLateWaitS = 0.0002;  // a timed wait that returns later than this is logged
-constexpr const char* kDesktopEntry = "io.github.morbilantesca.Morbilantesca";
-// Where the desktop is an X11 or Wayland display that the environment names.
-#if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__) || defined(__ANDROID__)
-constexpr bool kDesktopNamedByEnvironment = false;
-#else
-constexpr bool kDesktopNamedByEnvironment = true;
-#endif
-
-bool unset(const char* name) {
-  const char* value = std::getenv(name);
-  return !value || !*value;
-}
-
-struct SdlSession {
-  SdlSession() {
-    // A game of reading and thinking: let the desktop blank the screen as it always does.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_APP_NAME, "MORBILANTESCA");
-    // A game in a window: a compositor that steps aside for it only makes the desktop flicker.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // The window's class is the desktop entry's name, so docks show the game's own icon.
-    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntry, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntry, 0);
-    if (no_desktop_in_sight())
-      throw std::runtime_error(
-          "cannot open a window (neither DISPLAY nor WAYLAND_DISPLAY is set); a graphical desktop is needed");
-    look_only_for_named_desktops();
-    // Without a graphics processor the window's pixels go to the desktop as they are, not
-    // through a hidden OpenGL texture (which SDL would otherwise probe for). Set here, before
-    // any other thread of SDL's reads a hint.
-    if (!has_graphics_processor()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-      throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() +
-                               "); a graphical desktop is needed");
-    // Without a desktop SDL settles for a driver that shows nothing; the game would then run
-    // unseen. Only a player who asks for such a driver by name gets it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && shows_nothing(driver) && !asked_for(driver)) {
-      SDL_Quit();
-      throw std::runtime_error("cannot open a window (no desktop display was found); a graphical desktop is needed");
-    }
-  }
-  // Over ssh or on a text console there is no desktop to reach: say so at once, before SDL's
-  // search for one prints its own complaints. A driver named in SDL_VIDEODRIVER is tried anyway.
-  static bool no_desktop_in_sight() {
-    return kDesktopNamedByEnvironment && unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
-  }
-  // Only the desktops the environment names are tried, so a display that cannot be reached
-  // fails at once with the reason, without a search through drivers that cannot show anything.
-  static void look_only_for_named_desktops() {
-    if (!kDesktopNamedByEnvironment || !unset("SDL_VIDEODRIVER")) return;
-    std::string drivers;
-    if (!unset("DISPLAY")) drivers = "x11";
-    if (!unset("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-  }
-  static bool shows_nothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
-  // SDL_VIDEODRIVER holds one driver's name or a comma-separated list of them.
-  static bool asked_for(std::string_view driver) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!asked) return false;
-    std::string_view list = asked;
-    while (!list.empty()) {
-      const std::size_t comma = list.find(',');
-      if (list.substr(0, comma) == driver) return true;
-      if (comma == std::string_view::npos) break;
-      list.remove_prefix(comma + 1);
-    }
-    return false;
-  }
-  ~SdlSession() { SDL_Quit(); }
-  SdlSession(const SdlSession&) = delete;
-  SdlSession& operator=(const SdlSession&) = delete;
-};
-
 // Seconds since 1970 to the microsecond, comparable with the shell's $EPOCHREALTIME.
 double wall_s() {
   const auto wall = std::chrono::system_clock::now().time_since_epoch();
@@ -119,46 +43,6 @@ double wall_s() {
 // When the program and its libraries were loaded, before main() runs: the start of the
 // start-up the frame log breaks down.
 const double kLoadedWallS = wall_s();
-
-// Opens the sound device on a thread of SDL's own (SDL frees what it keeps for a thread when
-// one of its threads ends), while the program thread goes on; get() waits for it.
-class AudioOpening {
- public:
-  AudioOpening(std::function<double()> clock, bool muted) : clock_(std::move(clock)), muted_(muted) {
-    thread_ = SDL_CreateThread(&AudioOpening::run, "MorbiOpenSound", this);
-    if (!thread_) run(this);  // no thread to spare: open it here and now
-  }
-  ~AudioOpening() { join(); }
-  AudioOpening(const AudioOpening&) = delete;
-  AudioOpening& operator=(const AudioOpening&) = delete;
-
-  std::unique_ptr<SdlAudio> get() {
-    join();
-    if (error_) std::rethrow_exception(error_);
-    return std::move(audio_);
-  }
-
- private:
-  static int run(void* self) {
-    auto* opening = static_cast<AudioOpening*>(self);
-    try {
-      opening->audio_ = std::make_unique<SdlAudio>(opening->clock_, opening->muted_);
-    } catch (...) {
-      opening->error_ = std::current_exception();
-    }
-    return 0;
-  }
-  void join() {
-    if (thread_) SDL_WaitThread(thread_, nullptr);
-    thread_ = nullptr;
-  }
-
-  std::function<double()> clock_;
-  bool muted_ = false;
-  std::unique_ptr<SdlAudio> audio_;
-  std::exception_ptr error_;
-  SDL_Thread* thread_ = nullptr;
-};
 
 }  // namespace
 
@@ -187,14 +71,11 @@ struct SdlHost::Impl {
   std::size_t waiting_shown = 0;                   // keys typed ahead, as the bar says them
   RgbImage bar;
   bool bar_changed = true;  // the bar is to be composed and shown at the next frame
-  std::FILE* tone_log = nullptr;
-  std::FILE* frame_log = nullptr;
+  ToneLog tone_log;
+  FrameLog frame_log;
 
   RgbImage image;
-  bool shown_any = false;
-  std::uint64_t shown_generation = 0;
-  bool shown_cursor_on = false;
-  bool redraw = true;  // the window was exposed, resized or reset
+  FrameChange frame;  // asked again when the window is exposed, resized or reset
   double last_frame_s = -kInfinity;
   double frame_cost_s = 0;  // how long the last frame took to draw and present
   FrameBudget budget;
@@ -204,50 +85,33 @@ struct SdlHost::Impl {
     // The game has no use for the mouse: its motion need not wake the waits.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
-    if (const char* path = std::getenv("MORBI_TONE_LOG"); path && *path) {
-      tone_log = std::fopen(path, "w");
-      if (!tone_log) std::fprintf(stderr, "morbilantesca: cannot write the tone log %s\n", path);
-    }
-    if (const char* path = std::getenv("MORBI_FRAME_LOG"); path && *path) {
-      frame_log = std::fopen(path, "w");
-      if (!frame_log) std::fprintf(stderr, "morbilantesca: cannot write the frame log %s\n", path);
-      else log_start();
-    }
+    frame_log.start(display.renderer_name(), prompt,
+                    {{"loaded", kLoadedWallS},
+                     {"main", host_wall_s},
+                     {"video", video_wall_s},
+                     {"window", window_wall_s},
+                     {"sound", sound_wall_s},
+                     {"host", wall_s()}});
   }
-  ~Impl() {
-    if (tone_log) std::fclose(tone_log);
-    if (frame_log) std::fclose(frame_log);
-    SDL_StopTextInput();
-  }
+  ~Impl() { SDL_StopTextInput(); }
 
   double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - start_counter) * counter_period_s; }
 
-  Blink blink;
-  bool cursor_blinks(const Adapter& screen) { return blink.blinks(screen); }
-  static bool blink_on(double t) { return Blink::on(t); }
-  static double next_blink(double t) { return Blink::next(t); }
-
-  bool frame_wanted(const Adapter& screen, double t) {
-    if (redraw || bar_changed || !shown_any || screen.generation != shown_generation) return true;
-    return cursor_blinks(screen) && blink_on(t) != shown_cursor_on;
-  }
+  bool frame_wanted(const Adapter& screen, double t) { return bar_changed || frame.wanted(screen, t); }
   // At most one frame a refresh (a little early is fine: vsync holds the rest).
   double frame_due() const { return last_frame_s + 0.9 * display.refresh_period_s(); }
 
   void show(const Adapter& screen, double t) {
     const double began = now();
-    const bool cursor_on = !cursor_blinks(screen) || blink_on(t);
+    const bool cursor_on = frame.cursor_on(screen, t);
     render(screen, cursor_on, image, palette);
     if (bar_changed) show_bar();
     display.show(image);
-    shown_any = true;
-    shown_generation = screen.generation;
-    shown_cursor_on = cursor_on;
-    redraw = false;
+    frame.shown(screen, cursor_on);
     last_frame_s = now();
     frame_cost_s = last_frame_s - began;
     budget.add(frame_cost_s, last_frame_s);
-    if (frame_log) log_frame();
+    if (frame_log) frame_log.frame(last_frame_s, wall_s(), frame_cost_s, display.rows_shown());
   }
 
   // The bar of the current caption in the chosen language, or none.
@@ -261,39 +125,22 @@ struct SdlHost::Impl {
     display.set_bar(&bar);
   }
 
-  void log_start() {
-    std::fprintf(frame_log, "# renderer %s\n", display.renderer_name());
-    std::fprintf(frame_log, "# wake-ups %s\n", prompt ? "prompt" : "ordinary");
-    const struct {
-      const char* stage;
-      double at_s;
-    } stages[] = {{"loaded", kLoadedWallS},  {"main", host_wall_s},   {"video", video_wall_s},
-                  {"window", window_wall_s}, {"sound", sound_wall_s}, {"host", wall_s()}};
-    for (const auto& s : stages) std::fprintf(frame_log, "# startup %s %.6f\n", s.stage, s.at_s);
-  }
-
-  void log_frame() {
-    std::fprintf(frame_log, "%.6f %.6f %.6f %d\n", last_frame_s, wall_s(), frame_cost_s, display.rows_shown());
-    std::fflush(frame_log);  // readable while the game runs
-  }
-
   // The sound device opens again after silence closed it; the tone log tells when, and when
   // each tone began to sound.
   void wake_sound() {
     if (audio.awake()) return;
     const double began = now();
     audio.wake();
-    if (tone_log && audio.awake()) std::fprintf(tone_log, "# sound device opened %.6f in %.6f\n", began, now() - began);
+    if (audio.awake()) tone_log.device_opened(began, now() - began);
   }
   void flush_sound() {
     const bool was_awake = audio.awake();
     audio.flush();
     if (!tone_log) return;
-    if (was_awake && !audio.awake()) std::fprintf(tone_log, "# sound device closed %.6f\n", now());
+    if (was_awake && !audio.awake()) tone_log.device_closed(now());
     ToneStart start;
-    while (audio.take_start(start))
-      std::fprintf(tone_log, "# started %.6f %.6f %g\n", start.scheduled_s, start.sounded_s, start.frequency_hz);
-    std::fflush(tone_log);
+    while (audio.take_start(start)) tone_log.started(start);
+    tone_log.flush();
   }
 
   void deliver(KeyBuffer& keys, std::string key) {
@@ -317,14 +164,14 @@ struct SdlHost::Impl {
           default:                            // exposed, resized, restored: draw the whole picture again
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) display.note_resize();
             display.redraw_all();
-            redraw = true;
+            frame.show_again();
         }
         break;
       case SDL_RENDER_DEVICE_RESET:
         display.redraw_all();
-        redraw = true;
+        frame.show_again();
         break;
-      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+      case SDL_RENDER_TARGETS_RESET: frame.show_again(); break;
       case SDL_KEYDOWN: {
         const KeyPress press = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
         if (press.action == KeyAction::ToggleFullscreen) {
@@ -332,7 +179,7 @@ struct SdlHost::Impl {
         } else if (press.action == KeyAction::TogglePalette) {
           if (!event.key.repeat) {
             palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
-            redraw = true;
+            frame.show_again();
           }
         } else if (press.action == KeyAction::CycleCaptions) {
           if (!event.key.repeat) {
@@ -373,64 +220,39 @@ struct SdlHost::Impl {
       flush_sound();
       drain(keys);
       note_waiting(timed ? keys.size() : 0);
-      double t = now();
-      if (!timed && !keys.empty()) {
-        if (frame_wanted(screen, t) && t >= frame_due()) show(screen, t);
-        return;
-      }
-      if (timed && t >= deadline_s) {
-        if (frame_log && t - deadline_s > kLateWaitS) std::fprintf(frame_log, "# late wait %.6f %.6f\n", deadline_s, t);
-        return;
-      }
-
-      const bool wanted = frame_wanted(screen, t);
-      const bool room =
+      const double t = now();
+      WaitMoment at;
+      at.now_s = t;
+      at.timed = timed;
+      at.deadline_s = deadline_s;
+      at.keys_waiting = !keys.empty();
+      at.frame_wanted = frame_wanted(screen, t);
+      at.frame_fits =
           !timed || budget.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
-      if (wanted && room && t >= frame_due()) {
-        show(screen, t);
-        continue;
+      at.frame_due_s = frame_due();
+      if (frame.blinks(screen)) at.next_blink_s = Blink::next(t);
+      if (!timed) at.sound_rest_s = audio.sleep_due_s();
+      const WaitPlan plan = plan_wait(at);
+      switch (plan.step) {
+        case WaitStep::Return:
+          if (plan.late) frame_log.late_wait(deadline_s, t);
+          return;
+        case WaitStep::ShowAndReturn: show(screen, t); return;
+        case WaitStep::Show: show(screen, t); break;
+        case WaitStep::Sleep:
+          sleep_precisely(plan.until_s - t);
+          if (now() >= deadline_s - kWaitSpinS)
+            while (now() < deadline_s) {}
+          break;
+        case WaitStep::AwaitEvent: {
+          SDL_Event event;
+          if (SDL_WaitEventTimeout(&event, plan.timeout_ms)) handle(event, keys);
+          break;
+        }
       }
-      if (timed) {
-        // One precise sleep to the next thing to do (a frame, the cursor's blink, or just
-        // before the deadline, at most 50 ms), then the last moment on the clock itself. Keys
-        // wait in the desktop's queue meanwhile: a timed wait does not end for them. Every
-        // wake-up on a busy machine may come late, so there is only one a wait, and no
-        // yielding at the end: that hands the processor to another program for its whole
-        // turn, milliseconds.
-        double until = std::min(deadline_s - kSpinS, t + kLongestSleepS);
-        if (cursor_blinks(screen)) until = std::min(until, next_blink(t));
-        if (wanted && room) until = std::min(until, frame_due());
-        sleep_precisely(until - t);
-        if (now() >= deadline_s - kSpinS)
-          while (now() < deadline_s) {}
-        continue;
-      }
-
-      double wake = kInfinity;
-      if (cursor_blinks(screen)) wake = std::min(wake, next_blink(t));
-      wake = std::min(wake, audio.sleep_due_s());  // even a long key pause lets the device sleep
-      if (wanted) wake = std::min(wake, frame_due());
-      int timeout_ms = -1;
-      if (std::isfinite(wake)) timeout_ms = std::max(1, static_cast<int>(std::ceil((wake - t) * 1000.0)));
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms)) handle(event, keys);
     }
   }
 };
-
-std::string desktop_locale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (!unset(name)) return std::getenv(name);
-  std::string locale;
-  if (SDL_Locale* preferred = SDL_GetPreferredLocales()) {
-    if (preferred[0].language) {
-      locale = preferred[0].language;
-      if (preferred[0].country) locale += std::string("_") + preferred[0].country;
-    }
-    SDL_free(preferred);
-  }
-  return locale;
-}
 
 SdlHost::SdlHost(FilePlaces places, const SdlHostChoices& choices)
     : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>(choices)) {}
@@ -448,10 +270,7 @@ void SdlHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
 }
 
 void SdlHost::schedule_tone(const ToneEvent& tone) {
-  if (impl_->tone_log)
-    std::fprintf(impl_->tone_log, "%.6f %.6f %g %.4f %s\n", impl_->now(), tone.start_s, tone.frequency_hz,
-                 tone.duration_ticks, tone.foreground ? "MF" : "MB");
-  if (impl_->tone_log) std::fflush(impl_->tone_log);  // readable while the game runs
+  impl_->tone_log.scheduled(impl_->now(), tone);
   impl_->wake_sound();
   impl_->audio.schedule(tone);
 }

@@ -10,22 +10,8 @@
 // picture (console/sdl/caption_bar.h); the picture keeps its size and its pixels. While keys
 // typed ahead wait in the buffer, the bar's last line says how many (console/type_ahead.h).
 //
-// For measuring, MORBI_TONE_LOG=path makes the host write one line per scheduled tone:
-// "<clock s> <start s> <Hz> <ticks> <MF|MB>", the clock read when the tone was scheduled;
-// "# started <start s> <sounded s> <Hz>" when a tone's first sample was rendered (its time on the
-// sound clock), and "# sound device closed <clock s>" / "# sound device opened <clock s> in <s>"
-// when silence closed the device and a key or a tone opened it again.
-// MORBI_FRAME_LOG=path writes "# renderer <SDL's name for it, or surface>", "# wake-ups
-// prompt|ordinary" (whether the system granted prompt wake-ups, prompt_wakeups.h), then
-// "# startup <stage> <wall s>" for the end of each stage of the start-up (loaded: the program
-// and its libraries, before main(); main: the host begins; video: connected to the desktop;
-// window: the window open; sound: the sound device open; host: ready), then one line per
-// picture presented in the window: "<clock s> <wall s> <cost s> <rows>": the clock and the
-// wall-clock time (seconds since 1970, to the microsecond, comparable with the shell's
-// $EPOCHREALTIME) when the present returned, how long the frame took to render, scale and
-// present, and how many of the window's rows it drew (all of them with an SDL renderer);
-// "# late wait <deadline s> <clock s>" records a timed wait that returned more than 0.2 ms
-// after its deadline.
+// For measuring, MORBI_TONE_LOG and MORBI_FRAME_LOG name logs of the tones and the frames
+// (docs/logs.md).
 #pragma once
 
 #include <memory>

@@ -15,7 +15,7 @@
 // The page's side (console/web/web_host_library.js).
 extern "C" {
 double morbi_page_now_ms();
-int morbi_page_next_key(int room);
+int morbi_page_next_key(int room, char* name, int size);  // -1 for a named key, its name in `name`
 void morbi_page_show(const std::uint8_t* rgb, int width, int height);
 void morbi_page_sleep(double wake_ms, int for_input);  // unwinds to the browser until woken
 void morbi_page_tone(double start_s, double hz, double seconds);
@@ -113,9 +113,10 @@ double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
 void WebHost::collect_keys(KeyBuffer& keys) {
   for (;;) {
     const int room = static_cast<int>(KeyBuffer::kCapacity - keys.size());
-    const int code = morbi_page_next_key(room);
+    char name[16] = {};
+    const int code = morbi_page_next_key(room, name, sizeof name);
     if (code == 0) break;
-    const std::optional<std::string> key = key_from_page(code);
+    const std::optional<std::string> key = code < 0 ? key_from_page_name(name) : key_from_page(code);
     // A typed key that finds the buffer full is dropped with a blip, as the old keyboard did
     // (and one typed while a moment passes, when the teacher chose so); pasted keys are only
     // handed over while there is room.
@@ -124,18 +125,15 @@ void WebHost::collect_keys(KeyBuffer& keys) {
 }
 
 bool WebHost::frame_wanted(const Adapter& screen, double t) {
-  if (!shown_any_ || screen.generation != shown_generation_ || page_palette() != palette_) return true;
-  return blink_.blinks(screen) && Blink::on(t) != shown_cursor_on_;
+  return page_palette() != palette_ || frame_.wanted(screen, t);
 }
 
 void WebHost::show(const Adapter& screen, double t) {
-  const bool cursor_on = !blink_.blinks(screen) || Blink::on(t);
+  const bool cursor_on = frame_.cursor_on(screen, t);
   palette_ = page_palette();
   render(screen, cursor_on, image_, palette_);
   morbi_page_show(image_.rgb.data(), image_.width, image_.height);
-  shown_any_ = true;
-  shown_generation_ = screen.generation;
-  shown_cursor_on_ = cursor_on;
+  frame_.shown(screen, cursor_on);
 }
 
 void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
@@ -159,7 +157,7 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
       continue;
     }
     double wake = timed ? deadline_s : kInfinity;
-    if (blink_.blinks(screen)) wake = std::min(wake, Blink::next(t));
+    if (frame_.blinks(screen)) wake = std::min(wake, Blink::next(t));
     if (!timed && unstored_) wake = std::min(wake, store_again_s_);
     morbi_page_sleep(std::isfinite(wake) ? wake * 1000.0 : -1.0, timed ? 0 : 1);
   }

@@ -22,6 +22,7 @@
 #include "console/caption.h"
 #include "console/caption_choice.h"
 #include "console/desktop/folder_files.h"
+#include "console/frame_change.h"
 #include "console/host.h"
 #include "console/host_clock.h"
 #include "console/render.h"
@@ -75,10 +76,7 @@ class WebHost : public DesktopHost {
   std::optional<std::string> clock_;
   Palette palette_ = Palette::Standard;
   RgbImage image_;
-  bool shown_any_ = false;
-  std::uint64_t shown_generation_ = 0;
-  bool shown_cursor_on_ = false;
-  Blink blink_;
+  FrameChange frame_;
   std::function<void()> store_again_;
   bool unstored_ = false;  // a file the program wrote is not in the browser's storage
   double store_again_s_ = 0;

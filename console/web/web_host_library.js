@@ -4,8 +4,12 @@ mergeInto(LibraryManager.library, {
   morbi_page_now_ms: function () {
     return MorbiPage.now();
   },
-  morbi_page_next_key: function (room) {
-    return MorbiPage.nextKey(room);
+  // A character's code point, or -1 for a key the page names (web/page.js), its name written in `name`.
+  morbi_page_next_key: function (room, name, size) {
+    var key = MorbiPage.nextKey(room);
+    if (typeof key !== 'string') return key;
+    stringToUTF8(key, name, size);
+    return -1;
   },
   morbi_page_show: function (rgb, width, height) {
     MorbiPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);

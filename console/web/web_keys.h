@@ -1,10 +1,11 @@
-// Keys of the page as the program receives them. The page sends each key as one number: a
-// Unicode code point for a character typed, or a negative scan code for an extended key
-// (arrows, F1–F10, Home…); Enter, Backspace, Esc and Tab come as their control codes.
+// Keys of the page as the program receives them. The page sends a character typed as its Unicode
+// code point (Enter, Backspace, Esc and Tab as their control codes), and an extended key
+// (arrows, F2–F9, Home…) by the browser's name for it ("ArrowUp", "F2", "Home").
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morbi {
 
@@ -12,8 +13,11 @@ namespace morbi {
 /// instead of being dropped when it is full.
 inline constexpr int kPastedKey = 0x40000000;
 
-/// One CP437 character, or "\0" and the scan code; nothing for a character the code page lacks
-/// or a control code the keyboard does not send.
+/// One CP437 character; nothing for a character the code page lacks or a control code the
+/// keyboard does not send.
 std::optional<std::string> key_from_page(int code);
+
+/// "\0" and the scan code of the browser's key named so; nothing for a key the program does not read.
+std::optional<std::string> key_from_page_name(std::string_view name);
 
 }  // namespace morbi

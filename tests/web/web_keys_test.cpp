@@ -32,14 +32,41 @@ TEST(PageKeys, MapToTheProgramsKeys) {
       {"Tab", 9, "\t"},
       {"a control code no key sends", 1, std::nullopt},
       {"Delete as a character", 0x7F, std::nullopt},
-      {"the up arrow", -72, "\0H"s},
-      {"F1", -59, "\0;"s},
-      {"F10", -68, "\0D"s},
-      {"a scan code out of range", -300, std::nullopt},
+      {"a negative number, which no key is", -72, std::nullopt},
       {"a pasted letter", 'b' | kPastedKey, "b"},
       {"a pasted Enter", 13 | kPastedKey, "\r"},
   };
   for (const Case& c : cases) EXPECT_EQ(key_from_page(c.code), c.key) << c.what;
+}
+
+std::string ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+TEST(PageKeys, ExtendedKeysByTheBrowsersNamesGiveTheOldKeyboardsScanCodes) {
+  const struct {
+    const char* name;
+    std::optional<std::string> key;
+  } cases[] = {
+      {"ArrowUp", ext(72)},
+      {"ArrowDown", ext(80)},
+      {"ArrowLeft", ext(75)},
+      {"ArrowRight", ext(77)},
+      {"Home", ext(71)},
+      {"End", ext(79)},
+      {"PageUp", ext(73)},
+      {"PageDown", ext(81)},
+      {"Insert", ext(82)},
+      {"Delete", ext(83)},
+      {"F1", ext(59)},
+      {"F2", ext(60)},
+      {"F9", ext(67)},
+      {"F10", ext(68)},
+      {"F11", std::nullopt},
+      {"Shift", std::nullopt},
+      {"arrowup", std::nullopt},
+      {"", std::nullopt},
+      {"ArrowUpX", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(key_from_page_name(c.name), c.key) << c.name;
 }
 
 }  // namespace
