@@ -79,16 +79,26 @@ for round in $(seq 1 "$rounds"); do
   mkdir -p "$dir/home"
   reset_board "$dir/graduor"
   cp "$dir/graduor" "$dir/before"
-  (cd "$dir" && HOME="$dir/home" XDG_DATA_HOME="$dir/home" SDL_AUDIODRIVER=dummy exec "$game") \
-    >"$dir/out.log" 2>&1 &
-  game_pid=$!
-
   window=""
-  for _ in $(seq 1 100); do
-    # This round's game's own window, by its process.
-    window="$(xdotool search --all --pid "$game_pid" --name '^MORBILANTESCA$' 2>/dev/null | head -1 || true)"
+  # A busy virtual X server can refuse a new client for a moment ("x11 not available"): then the
+  # game ends at once without a window, and the round starts again once the display answers.
+  for attempt in 1 2 3; do
+    (cd "$dir" && HOME="$dir/home" XDG_DATA_HOME="$dir/home" SDL_AUDIODRIVER=dummy exec "$game") \
+      >"$dir/out.log" 2>&1 &
+    game_pid=$!
+    for _ in $(seq 1 100); do
+      # This round's game's own window, by its process.
+      window="$(xdotool search --all --pid "$game_pid" --name '^MORBILANTESCA$' 2>/dev/null | head -1 || true)"
+      [ -n "$window" ] && break
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$window" ] && break
-    sleep 0.1
+    kill -0 "$game_pid" 2>/dev/null && break
+    grep -q "cannot open a window" "$dir/out.log" || break
+    wait "$game_pid" 2>/dev/null || true
+    echo "hammer: round $round: the display refused the game's window (try $attempt); waiting for it to answer"
+    for _ in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   done
   if [ -z "$window" ]; then
     echo "hammer: round $round: the game window did not appear:"; cat "$dir/out.log"; failures=$((failures + 1))
