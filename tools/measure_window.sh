@@ -58,13 +58,8 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
-load_pids=()
-stop_load() {
-  local pid
-  for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${load_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  load_pids=()
-}
+# shellcheck source=tools/busy_loops.sh
+. "$(dirname "$0")/busy_loops.sh"
 cleanup() {
   stop_load
   if [ -n "${MEASURE_KEEP:-}" ]; then
@@ -92,10 +87,7 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 if [ "$load" = 1 ]; then
-  for _ in $(seq "$(nproc)"); do
-    timeout 240 sh -c 'while :; do :; done' &
-    load_pids+=($!)
-  done
+  start_load "$(nproc)" 240
 fi
 
 # The game keeps its leaderboard in its current folder when one is there, so the player's own

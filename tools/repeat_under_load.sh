@@ -29,18 +29,10 @@ runs=$1
 shift
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/repeat-under-load.XXXXXX")
-load_pids=()
-stop_load() {
-  local pid
-  for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${load_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  load_pids=()
-}
+# shellcheck source=tools/busy_loops.sh
+. "$(dirname "$0")/busy_loops.sh"
 trap stop_load EXIT
-for _ in $(seq "$loops"); do
-  (while :; do :; done) &
-  load_pids+=($!)
-done
+start_load "$loops" 86400  # until the runs end (the trap stops them)
 
 began=$SECONDS
 failed=0
