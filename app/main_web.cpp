@@ -15,7 +15,7 @@
 #include "app/program_state.h"
 #include "caption/cues.h"
 #include "console/console.h"
-#include "console/web/web_host.h"
+#include "hosts/web/web_host.h"
 #include "platform/file_places.h"
 #include "ranking/board.h"
 #include "ranking/leaderboard.h"

@@ -20,9 +20,9 @@
 #ifdef MORBI_CLASS_PLAY
 #include "class/class_play.h"
 #endif
-#include "console/sdl/sdl_host.h"
-#include "console/sdl/settings_file.h"
-#include "console/sdl/window_layout.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/settings_file.h"
+#include "hosts/sdl/window_layout.h"
 #include "platform/file_places.h"
 #include "ranking/leaderboard.h"
 

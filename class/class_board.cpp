@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/desktop/desktop_files.h"
+#include "hosts/desktop/desktop_files.h"
 
 namespace morbi::classroom {
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/console.h"
-#include "console/desktop/folder_files.h"
-#include "console/script/script_host.h"
+#include "hosts/desktop/folder_files.h"
+#include "hosts/script/script_host.h"
 
 namespace morbi::classroom {
 namespace {

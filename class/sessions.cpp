@@ -6,7 +6,7 @@
 
 #include <sys/random.h>
 
-#include "console/desktop/desktop_files.h"
+#include "hosts/desktop/desktop_files.h"
 
 namespace morbi::classroom {
 

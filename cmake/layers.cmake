@@ -5,7 +5,7 @@
 # library brings that library's folder along. So `#include "app/program_state.h"` in sim/ is not
 # found, and the build fails where a layer reaches one it does not depend on.
 
-# Exposes the headers of `folder` (relative to the source root, e.g. "console/script") as
+# Exposes the headers of `folder` (relative to the source root, e.g. "hosts/script") as
 # "<folder>/<name>.h" to the target and to everything that links it.
 function(morbi_expose_headers target folder)
   set(include_dir ${CMAKE_BINARY_DIR}/include/${target})

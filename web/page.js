@@ -1,7 +1,7 @@
 // The page around the game: the canvas, the sound, the keys, the clock, the leaderboard's
 // storage, the keys on screen (web/key_strip.js) and the bar below the picture, whose choices
 // (captions, palette, sound, keys on screen) the browser keeps for the next visit. Runs before
-// the game's module starts (emcc --pre-js); the browser host (console/web/web_host_library.js)
+// the game's module starts (emcc --pre-js); the browser host (hosts/web/web_host_library.js)
 // calls into MorbiPage.
 'use strict';
 
@@ -14,7 +14,7 @@ var MorbiPage = (function () {
   const picture = canvas.getContext('2d', { alpha: false });
   const BOARD_DIR = '/board';
   const BOARD_FILE = '/board/morbilantesca/graduor';
-  const PASTED = 0x40000000;   // console/web/web_keys.h: kPastedKey
+  const PASTED = 0x40000000;   // hosts/web/web_keys.h: kPastedKey
   const SILENT_HZ = 32767;
   const AMPLITUDE = 0.25;      // as the desktop's voice: about -12 dBFS
   const RAMP_S = 0.003;        // fade at every start and stop: no clicks
@@ -239,7 +239,7 @@ var MorbiPage = (function () {
   let consumed = 0;
   const CONTROL = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
   // The extended keys the game reads, sent by their names; the game maps them to its scan codes
-  // (console/web/web_keys.cpp).
+  // (hosts/web/web_keys.cpp).
   const EXTENDED = new Set([
     'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
     'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9',  // F10 is the sound's
@@ -468,7 +468,7 @@ var MorbiPage = (function () {
   // never written over the store, so no tab loses another's results or copies set aside.
   const LOCK_NAME = 'morbilantesca-board';
   const LOCK_WAIT_MS = 3000;
-  const STORED = 0, AGAIN = 1, FULL = 2, REFUSED = 3;  // console/web/web_host.cpp: PageStore
+  const STORED = 0, AGAIN = 1, FULL = 2, REFUSED = 3;  // hosts/web/web_host.cpp: PageStore
   // A save stopped half-way leaves a temporary file ("graduor.tmp-…"); none is ever stored, and
   // any found in the store (left there by an older page) is removed.
   const isTemporary = (name) => name.includes('.tmp-');
@@ -612,7 +612,7 @@ var MorbiPage = (function () {
     return cut(text, 120);
   }
 
-  // The program is about to read and write a file of the folder (console/web/web_host.cpp).
+  // The program is about to read and write a file of the folder (hosts/web/web_host.cpp).
   function beginUpdate(path, wakeUp) {
     if (!stored || !path.startsWith(BOARD_DIR + '/')) return wakeUp(0);
     const folder = folderOf(path);

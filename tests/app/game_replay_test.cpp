@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/program.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "tests/game/game_script.h"
 
 namespace morbi::test {

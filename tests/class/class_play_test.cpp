@@ -7,7 +7,7 @@
 #include "app/program_state.h"
 #include "class/class_play.h"
 #include "console/console.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
 #include "tests/support/rig.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/render.h"
-#include "console/script/png_file.h"
+#include "hosts/script/png_file.h"
 #include "tests/support/rig.h"
 
 namespace morbi {

@@ -10,7 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/item_file.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "platform/files.h"
 #include "tests/support/rig.h"
 

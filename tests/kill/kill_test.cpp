@@ -19,9 +19,9 @@
 
 #include "app/program.h"
 #include "app/program_state.h"
-#include "console/desktop/desktop_files.h"
 #include "console/item_file.h"
-#include "console/script/script_host.h"
+#include "hosts/desktop/desktop_files.h"
+#include "hosts/script/script_host.h"
 #include "platform/files.h"
 #include "ranking/leaderboard.h"
 #include "tests/support/rig.h"

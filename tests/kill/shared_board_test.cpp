@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "app/program_state.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "ranking/leaderboard.h"
 #include "tests/platform/file_cases.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "lesson/lesson.h"
 #include "tests/support/rig.h"
 

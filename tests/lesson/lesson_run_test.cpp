@@ -8,7 +8,7 @@
 
 #include "console/data_lists.h"
 #include "console/render.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "lesson/lesson.h"
 #include "tests/support/rig.h"
 

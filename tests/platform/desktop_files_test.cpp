@@ -11,7 +11,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include "console/desktop/desktop_files.h"
+#include "hosts/desktop/desktop_files.h"
 #include "platform/locked_replace.h"
 #include "tests/platform/file_cases.h"
 

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "app/program_state.h"
-#include "console/desktop/folder_files.h"
-#include "console/script/script_host.h"
+#include "hosts/desktop/folder_files.h"
+#include "hosts/script/script_host.h"
 #include "platform/files.h"
 #include "ranking/leaderboard.h"
 #include "tests/platform/file_cases.h"

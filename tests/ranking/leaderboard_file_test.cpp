@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "console/caption.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "platform/locked_replace.h"
 #include "ranking/leaderboard.h"
 #include "tests/ranking/board_files.h"

@@ -18,7 +18,7 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/item_file.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "platform/files.h"
 #include "tests/support/rig.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/program_state.h"
 #include "console/console.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 
 namespace morbi::test {
 

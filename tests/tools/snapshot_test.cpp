@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 
 namespace morbi {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/web/web_keys.h"
+#include "hosts/web/web_keys.h"
 
 namespace morbi {
 namespace {

@@ -512,7 +512,7 @@ LEFTOVER = f"""new Promise((done, failed) => {{
 }})"""
 
 
-# How the page answers the game when storage refuses an update's files (console/web/web_host.cpp:
+# How the page answers the game when storage refuses an update's files (hosts/web/web_host.cpp:
 # 2 is a full disk to the game, 3 a refusal), by the browser's name for the refusal.
 REFUSED_ANSWERS = [("QuotaExceededError", 2), ("UnknownError", 3), ("InvalidStateError", 3), ("SecurityError", 3)]
 

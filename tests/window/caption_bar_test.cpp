@@ -1,6 +1,6 @@
 // The window's caption bar: each line's characters in the font's own glyphs, each glyph row
 // twice, in the line's colour on the bar's background, and what becomes of odd lines.
-#include "console/sdl/caption_bar.h"
+#include "hosts/sdl/caption_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Whether a frame fits before a deadline, planned on the slowest recent frame.
-#include "console/sdl/frame_budget.h"
+#include "hosts/sdl/frame_budget.h"
 
 #include <gtest/gtest.h>
 

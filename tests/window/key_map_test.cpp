@@ -1,6 +1,6 @@
 // The window's keyboard: which keys the program receives for the desktop's key presses and
 // text input.
-#include "console/sdl/key_map.h"
+#include "hosts/sdl/key_map.h"
 
 #include <gtest/gtest.h>
 

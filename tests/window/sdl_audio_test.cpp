@@ -1,6 +1,6 @@
 // The sound device sleeps after silence and wakes for the next sound (SDL's dummy driver, a
 // clock the test moves).
-#include "console/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_audio.h"
 
 #include <gtest/gtest.h>
 

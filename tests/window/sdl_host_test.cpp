@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "console/caption.h"
-#include "console/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/settings_file.h"
+#include "hosts/sdl/settings_file.h"
 
 namespace morbi {
 namespace {

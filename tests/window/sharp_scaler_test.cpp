@@ -1,6 +1,6 @@
 // The window's own scaler against the picture SDL's renderer makes of the same image (the path a
 // graphics processor takes, here on SDL's software renderer): within one level per colour.
-#include "console/sdl/sharp_scaler.h"
+#include "hosts/sdl/sharp_scaler.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/render.h"
-#include "console/sdl/caption_bar.h"
-#include "console/sdl/renderer_picture.h"
-#include "console/sdl/window_layout.h"
+#include "hosts/sdl/caption_bar.h"
+#include "hosts/sdl/renderer_picture.h"
+#include "hosts/sdl/window_layout.h"
 
 namespace morbi {
 namespace {

@@ -1,5 +1,5 @@
 // The window's voice: what the player hears for the tone schedule.
-#include "console/sdl/tone_synth.h"
+#include "hosts/sdl/tone_synth.h"
 
 #include <gtest/gtest.h>
 

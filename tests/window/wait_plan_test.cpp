@@ -1,5 +1,5 @@
 // The window's waits: what it does next at each look, for moments that pass and waits for a key.
-#include "console/sdl/wait_plan.h"
+#include "hosts/sdl/wait_plan.h"
 
 #include <gtest/gtest.h>
 

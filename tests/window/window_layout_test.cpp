@@ -1,11 +1,11 @@
 // Where the window puts the picture and the caption bar, for window sizes a desktop gives.
-#include "console/sdl/window_layout.h"
+#include "hosts/sdl/window_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "console/sdl/sdl_display.h"
+#include "hosts/sdl/sdl_display.h"
 
 namespace morbi {
 namespace {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/caption_bar.h"
-#include "console/sdl/window_layout.h"
+#include "hosts/sdl/caption_bar.h"
+#include "hosts/sdl/window_layout.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "console/console.h"
 #include "console/font8x8.h"
-#include "console/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "lesson/cover_layout.h"
 #include "tools/assets/asset_builders.h"
 #include "tools/assets/asset_formats.h"

@@ -11,13 +11,13 @@
 
 #include "app/program.h"
 #include "console/render.h"
-#include "console/sdl/sharp_scaler.h"
+#include "hosts/sdl/sharp_scaler.h"
 #ifdef MORBI_BENCH_SDL_RENDERER
 #include <SDL.h>
 
-#include "console/sdl/caption_bar.h"
-#include "console/sdl/renderer_picture.h"
-#include "console/sdl/window_layout.h"
+#include "hosts/sdl/caption_bar.h"
+#include "hosts/sdl/renderer_picture.h"
+#include "hosts/sdl/window_layout.h"
 #endif
 #include "sim/model.h"
 #include "sim/scene.h"

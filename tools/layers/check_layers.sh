@@ -14,10 +14,10 @@ cd "$root"
 declare -A allowed=(
   [console]=""
   [platform]=""
-  [console/script]="console console/desktop platform"
-  [console/sdl]="console console/desktop platform"
-  [console/web]="console console/desktop platform"  # the page keeps its files in a POSIX file system in memory
-  [console/desktop]="console platform"
+  [hosts/script]="console hosts/desktop platform"
+  [hosts/sdl]="console hosts/desktop platform"
+  [hosts/web]="console hosts/desktop platform"  # the page keeps its files in a POSIX file system in memory
+  [hosts/desktop]="console platform"
   [sim]="console"
   [music]="console"
   [caption]="console"
@@ -26,10 +26,10 @@ declare -A allowed=(
   [lesson]="sim caption console"
   [lab]="sim caption console"
   [app]="sim music caption game ranking lesson lab console"
-  [class]="app sim music caption game ranking lesson lab console console/script console/desktop platform"
+  [class]="app sim music caption game ranking lesson lab console hosts/script hosts/desktop platform"
 )
 # The programs' entry files in app/ choose a host: they may also include the hosts.
-entry_allowed="console/sdl console/script console/web console/desktop platform class"
+entry_allowed="hosts/sdl hosts/script hosts/web hosts/desktop platform class"
 # The program's own layers: no host, file system or process calls of their own.
 program_layers=" sim music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
@@ -69,13 +69,13 @@ while IFS= read -r file; do
       [ -n "$target" ] || { complain "$where: \"$header\" is in no layer"; continue; }
       case "$may" in *" $target "*) ;; *) complain "$where: $folder may not include $target (\"$header\")" ;; esac
     else
-      if [[ "$header" =~ ^SDL ]] && [ "$folder" != console/sdl ] && [ "$entry" = no ]; then
+      if [[ "$header" =~ ^SDL ]] && [ "$folder" != hosts/sdl ] && [ "$entry" = no ]; then
         complain "$where: <$header> outside the window host"
       fi
       if { [ "$header" = httplib.h ] || [ "$header" = qrencode.h ]; } && [ "$folder" != class ]; then
         complain "$where: <$header> outside the class server"
       fi
-      if [ "$header" = png.h ] && [ "$folder" != console/script ]; then
+      if [ "$header" = png.h ] && [ "$folder" != hosts/script ]; then
         complain "$where: <png.h> outside the script host"
       fi
       if [[ "$program_layers" == *" $folder "* ]] && [ "$entry" = no ] && [[ "<$header>" =~ $host_headers ]]; then

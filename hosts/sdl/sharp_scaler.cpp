@@ -1,0 +1,187 @@
+#include "hosts/sdl/sharp_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morbi {
+namespace {
+
+constexpr int kWeightBits = 7;  // weights in 128ths: a mixed colour ×128 fits in 16 bits
+constexpr int kOne = 1 << kWeightBits;
+
+std::uint32_t* output_row(std::uint32_t* pixels, int pitch, int y) {
+  return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * pitch);
+}
+
+}  // namespace
+
+PictureRect letterbox_4_3(int w, int h) {
+  int pw = w;
+  int ph = w * 3 / 4;
+  if (ph > h) {
+    ph = h;
+    pw = h * 4 / 3;
+  }
+  return PictureRect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+// The image, `multiple` times enlarged by repeating its pixels, is sampled at the centre of
+// each of `output` pixels in 16.16 fixed point; the fraction between the two enlarged pixels
+// either side becomes the weight, and the enlarged pixels are traced back to the image's own.
+// Outside the outermost centres the edge pixel holds.
+std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int multiple, int output) {
+  if (output <= 0) return {};  // a window too small to show any of the picture
+  const int enlarged = source * multiple;
+  const std::int64_t step = (static_cast<std::int64_t>(enlarged) << 16) / output;
+  const std::int64_t start = (step + 1) / 2 - (1 << 15);
+  std::vector<Tap> result(static_cast<std::size_t>(output));
+  for (int i = 0; i < output; ++i) {
+    const std::int64_t at = start + step * i;
+    int index = 0;
+    int weight = 0;
+    if (at >= 0) {
+      index = static_cast<int>(at >> 16);
+      weight = static_cast<int>((at >> (16 - kWeightBits)) & (kOne - 1));
+      if (index > enlarged - 2) {
+        index = std::max(0, enlarged - 2);
+        weight = enlarged > 1 ? kOne : 0;
+      }
+    }
+    const int second = std::min(index + 1, enlarged - 1);
+    result[static_cast<std::size_t>(i)] = Tap{index / multiple, second / multiple, weight};
+  }
+  return result;
+}
+
+void SharpScaler::prepare(const RgbImage& image, int out_w, int out_h, PictureRect area, PixelLayout layout) {
+  src_w_ = image.width;
+  src_h_ = image.height;
+  out_w_ = out_w;
+  out_h_ = out_h;
+  layout_ = layout;
+  picture_ = area;
+  const int kx = std::max(1, picture_.w / src_w_);
+  const int ky = std::max(1, picture_.h / src_h_);
+  columns_ = taps(src_w_, kx, picture_.w);
+  rows_ = taps(src_h_, ky, picture_.h);
+  // A picture a whole multiple of the image wide repeats each pixel kx times, unmixed.
+  repeat_ = picture_.w == src_w_ * kx ? kx : 0;
+  const auto h = static_cast<std::size_t>(src_h_);
+  packed_.assign(h * static_cast<std::size_t>(src_w_), 0);
+  plain_.assign(h * static_cast<std::size_t>(picture_.w), 0);
+  changed_.assign(h, true);
+  previous_ = image.rgb;
+}
+
+std::uint32_t SharpScaler::pack(unsigned r, unsigned g, unsigned b) const {
+  return layout_.always | (r << layout_.red_shift) | (g << layout_.green_shift) | (b << layout_.blue_shift);
+}
+
+namespace {
+
+// a × (128 − weight) + b × weight, in 128ths, on the four bytes of two pixels at once: two
+// bytes a half, each with room for its product in the 16 bits it has.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
+  const unsigned other = kOne - weight;
+  const std::uint32_t even = (((a & 0x00FF00FFu) * other + (b & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
+  const std::uint32_t odd =
+      ((((a >> 8) & 0x00FF00FFu) * other + ((b >> 8) & 0x00FF00FFu) * weight) >> kWeightBits) & 0x00FF00FFu;
+  return even | (odd << 8);
+}
+
+}  // namespace
+
+// One image row as pixels of the layout, then at every picture column.
+void SharpScaler::mix_columns(const RgbImage& image, int row) {
+  const std::uint8_t* src = image.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(src_w_) * 3;
+  std::uint32_t* packed = packed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(src_w_);
+  std::uint32_t* plain = plain_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(picture_.w);
+  if (repeat_ > 0) {
+    for (int x = 0; x < src_w_; ++x, src += 3) plain = std::fill_n(plain, repeat_, pack(src[0], src[1], src[2]));
+    return;
+  }
+  for (int x = 0; x < src_w_; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
+  for (int x = 0; x < picture_.w; ++x) {
+    const Tap& t = columns_[static_cast<std::size_t>(x)];
+    plain[x] =
+        t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
+  }
+}
+
+const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
+                                              int out_h, PixelLayout layout) {
+  return draw_area(image, pixels, pitch, out_w, out_h, letterbox_4_3(out_w, out_h), layout, true);
+}
+
+const std::vector<RowSpan>& SharpScaler::draw_in(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
+                                                 int out_h, PictureRect area, PixelLayout layout) {
+  return draw_area(image, pixels, pitch, out_w, out_h, area, layout, false);
+}
+
+const std::vector<RowSpan>& SharpScaler::draw_area(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
+                                                   int out_h, PictureRect area, PixelLayout layout, bool letterbox) {
+  spans_.clear();
+  if (image.width <= 0 || image.height <= 0 || out_w <= 0 || out_h <= 0) return spans_;
+  if (!letterbox && (area.w <= 0 || area.h <= 0)) return spans_;
+  // A new output (or one whose pixels were lost) is drawn whole, letterbox included. A new
+  // image size on the same output (another screen mode) rescales every row, but only the
+  // rows that come out different from what the output shows are written and reported: the
+  // black rows two screens share stay as they are.
+  const bool whole = !valid_ || out_w != out_w_ || out_h != out_h_ || !(layout == layout_) || !(area == picture_);
+  const bool resized = !whole && (image.width != src_w_ || image.height != src_h_);
+  if (whole || resized) {
+    prepare(image, out_w, out_h, area, layout);
+    if (whole && letterbox) {
+      // The letterbox: black above, below and either side of the picture.
+      const std::uint32_t black = pack(0, 0, 0);
+      for (int y = 0; y < out_h; ++y) {
+        std::uint32_t* out = output_row(pixels, pitch, y);
+        if (y < picture_.y || y >= picture_.y + picture_.h) {
+          std::fill_n(out, out_w, black);
+        } else {
+          std::fill_n(out, picture_.x, black);
+          std::fill(out + picture_.x + picture_.w, out + out_w, black);
+        }
+      }
+    }
+    valid_ = true;
+  } else {
+    const std::size_t row_bytes = static_cast<std::size_t>(src_w_) * 3;
+    for (int r = 0; r < src_h_; ++r) {
+      const std::size_t at = static_cast<std::size_t>(r) * row_bytes;
+      const bool changed = std::memcmp(previous_.data() + at, image.rgb.data() + at, row_bytes) != 0;
+      if (changed) std::memcpy(previous_.data() + at, image.rgb.data() + at, row_bytes);
+      changed_[static_cast<std::size_t>(r)] = changed;
+    }
+  }
+  for (int r = 0; r < src_h_; ++r)
+    if (changed_[static_cast<std::size_t>(r)]) mix_columns(image, r);
+
+  const auto w = static_cast<std::size_t>(picture_.w);
+  const std::size_t row_bytes = w * sizeof(std::uint32_t);
+  mixed_row_.resize(w);
+  for (int y = 0; y < picture_.h; ++y) {
+    const Tap& t = rows_[static_cast<std::size_t>(y)];
+    if (!changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)]) continue;
+    std::uint32_t* out = output_row(pixels, pitch, picture_.y + y) + picture_.x;
+    const int only = t.weight == 0 ? t.first : t.weight == kOne ? t.second : t.first == t.second ? t.first : -1;
+    const std::uint32_t* row = plain_.data() + static_cast<std::size_t>(std::max(only, 0)) * w;
+    if (only < 0) {
+      const std::uint32_t* a = plain_.data() + static_cast<std::size_t>(t.first) * w;
+      const std::uint32_t* b = plain_.data() + static_cast<std::size_t>(t.second) * w;
+      const auto weight = static_cast<unsigned>(t.weight);
+      for (std::size_t x = 0; x < w; ++x) mixed_row_[x] = mix(a[x], b[x], weight);
+      row = mixed_row_.data();
+    }
+    if (resized && std::memcmp(out, row, row_bytes) == 0) continue;
+    std::memcpy(out, row, row_bytes);
+    const int output_y = picture_.y + y;
+    if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y) ++spans_.back().count;
+    else spans_.push_back(RowSpan{output_y, 1});
+  }
+  if (whole) spans_.assign(1, letterbox ? RowSpan{0, out_h} : RowSpan{picture_.y, picture_.h});
+  return spans_;
+}
+
+}  // namespace morbi
