@@ -101,9 +101,4 @@ Judgement judge(const QuizVariant& variant, std::string_view reply1, std::string
   return j;
 }
 
-bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
-                   const PendulumState& state) {
-  return judge(variant, reply1, reply2, state).right;
-}
-
 }  // namespace morbi

@@ -71,8 +71,4 @@ struct Judgement {
 Judgement judge(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
                 const PendulumState& state);
 
-/// Both replies right for the final state of the replay.
-bool verdict_right(const QuizVariant& variant, std::string_view reply1, std::string_view reply2,
-                   const PendulumState& state);
-
 }  // namespace morbi

@@ -43,6 +43,7 @@ void ScriptHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s,
   collect_keys(keys);
   if (reason == WaitReason::Time) {
     if (!std::isfinite(deadline_s)) throw std::logic_error("a wait for time without an end");
+    if (on_time_wait) on_time_wait(screen, deadline_s);
     // The screen stays as it is until the deadline: snapshots that fall in between show it.
     while (options_.out_dir && next_snapshot_ < options_.snapshots_s.size() &&
            options_.snapshots_s[next_snapshot_] < deadline_s) {

@@ -80,6 +80,9 @@ class ScriptHost : public DesktopHost {
   /// Called at every wait for input before a key is delivered, with the wait's number from 1:
   /// tests look at the screen here.
   std::function<void(const Adapter&, int)> on_input_wait;
+  /// Called at every wait for time with its deadline, before the clock moves there: the screen
+  /// shows so until then (a frame of an animation, such as a step of the pendulum's scene).
+  std::function<void(const Adapter&, double)> on_time_wait;
 
  private:
   void write_frame(const Adapter& screen);

@@ -8,7 +8,7 @@ namespace morbi::test {
 namespace {
 
 TEST(GameFlow, OpeningScreenAnnouncesTheGameWithoutPausing) {
-  KeyedRig rig;
+  Rig rig;
   show_opening_screen(rig.p);
   EXPECT_EQ(rig.row(1), full_row("        E' IL MOMENTO DI GIOCARE     "));
   EXPECT_EQ(rig.row(10), full_row(" Ora sarai sottoposto  a quattro test."));
@@ -25,7 +25,7 @@ TEST(GameFlow, OpeningScreenAnnouncesTheGameWithoutPausing) {
 }
 
 TEST(GameFlow, RunGameStartsAtTheExampleScreenWithoutNameEntry) {
-  KeyedRig rig;
+  Rig rig;
   EXPECT_THROW(run_game(rig.p), ScriptExhausted);
   EXPECT_EQ(rig.host.input_waits(), 1);
   EXPECT_EQ(rig.con.adapter().mode, ScreenMode::Graphics);
@@ -39,7 +39,7 @@ TEST(GameFlow, RunGameStartsAtTheExampleScreenWithoutNameEntry) {
 // winnings start at 0 after the example, the tests at 1, the runs at 0.95 s.
 TEST(GameFlow, SecondGameForTheSamePlayerStartsAfresh) {
   const int seed = 4242;
-  KeyedRig oracle;
+  Rig oracle;
   oracle.con.seed(seed);
   const auto finals = final_states_of_draws(oracle, 5);
 
@@ -47,7 +47,7 @@ TEST(GameFlow, SecondGameForTheSamePlayerStartsAfresh) {
   play_game(script, finals, true, {{{true, "100"}, {false, "200"}, {true, "350"}, {true, "1.25"}}});
   script.expect_row("winnings", 11, "       Hai guadagnato   251 lire.").key();
 
-  KeyedRig rig(script.keys());
+  Rig rig({.typed = script.keys()});
   rig.con.seed(seed);
   rig.p.game.player_name = "Mario";
   rig.p.game.stake = 700;

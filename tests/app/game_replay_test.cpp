@@ -39,8 +39,8 @@ struct WholeGame {
 
 // Plays a game from start-up as "Mario" and answers no to every question of the closing menu.
 // The right replies come from the same start-up on the same clock, on a rig of its own.
-void play_whole_game(const WholeGame& game, const std::function<void(KeyedRig&)>& after) {
-  KeyedRig oracle({}, kClock);
+void play_whole_game(const WholeGame& game, const std::function<void(Rig&)>& after) {
+  Rig oracle({.clock = kClock});
   std::ofstream(oracle.dir() / "graduor", std::ios::binary) << game.board;
   start_up(oracle.p);
   const auto finals = final_states_of_draws(oracle, 5);
@@ -56,7 +56,7 @@ void play_whole_game(const WholeGame& game, const std::function<void(KeyedRig&)>
   script.expect_row("closing menu", 10, "       Giochi ancora     ?(S/N)");
   for (int i = 0; i < 4; ++i) script.key(kEnter);
 
-  KeyedRig rig(script.keys(), kClock);
+  Rig rig({.typed = script.keys(), .clock = kClock});
   std::ofstream(rig.dir() / "graduor", std::ios::binary) << game.board;
   script.attach(rig);
   EXPECT_THROW(program_entry(rig.p), ProgramEnd);
@@ -104,7 +104,7 @@ TEST(GameReplay, ResultWithoutAPlaceGoesStraightToTheClosingMenu) {
                            }
                            script.key();
                          }};
-    play_whole_game(game, [&](KeyedRig& rig) {
+    play_whole_game(game, [&](Rig& rig) {
       EXPECT_EQ(rig.p.game.winnings, c.winnings);
       EXPECT_EQ(file_text(rig.dir() / "graduor"), board) << "a result without a place changed the file";
       EXPECT_FALSE(rig.con.background_music()) << "the podium was shown";
@@ -130,7 +130,7 @@ TEST(GameReplay, PlacedResultGoesThroughPodiumForTheTopThreeThenTableAndFile) {
                                .expect_row("leaderboard", 1, "  Complimenti, ottima prestazione !!!")
                                .key();
                          }};
-    play_whole_game(game, [&](KeyedRig& rig) {
+    play_whole_game(game, [&](Rig& rig) {
       EXPECT_EQ(rig.p.game.winnings, 12345);
       EXPECT_EQ(rig.con.background_music(), c.podium) << "the podium's fanfare for place " << place;
       std::istringstream file(file_text(rig.dir() / "graduor"));
@@ -157,7 +157,7 @@ TEST(GameReplay, APlacedResultIsOnDiskBeforeThePodiumAndTheTable) {
   const std::string expected = "\"Mario\",12345\r\n" + board_text(0).substr(0, 19 * 13);
   for (const bool at_podium : {true, false}) {
     SCOPED_TRACE(at_podium ? "the window closed at the podium" : "the keys run out at the table");
-    KeyedRig oracle({}, kClock);
+    Rig oracle({.clock = kClock});
     std::ofstream(oracle.dir() / "graduor", std::ios::binary) << board_text(0);
     start_up(oracle.p);
     GameScript script;
@@ -165,9 +165,9 @@ TEST(GameReplay, APlacedResultIsOnDiskBeforeThePodiumAndTheTable) {
     play_game(script, final_states_of_draws(oracle, 5), false, plays);
     script.key();  // the winnings screen; nothing is typed after it
 
-    const std::filesystem::path dir = fresh_game_dir();
+    const std::filesystem::path dir = make_test_dir();
     std::ofstream(dir / "graduor", std::ios::binary) << board_text(0);
-    ClosedAtThePodium host(keyed_options(script.keys(), kClock, dir));
+    ClosedAtThePodium host(rig_script_options({.typed = script.keys(), .clock = kClock}, dir));
     Console con(host);
     Program p(con);
     if (at_podium) {

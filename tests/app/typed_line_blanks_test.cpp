@@ -30,7 +30,7 @@ const InitialConditions kSwing{0, 17, -24, 0.31f, -0.42f, 0.27f};
 std::string menu_answer(const std::string& typed) {
   std::vector<std::string> keys = line_keys(typed);
   for (int i = 0; i < 3; ++i) append(keys, line_keys(""));  // a no to the questions that follow
-  KeyedRig rig(keys);
+  Rig rig({.typed = keys});
   return show_closing_menu(rig.p) == NextGame::SamePlayer ? "yes" : "no";
 }
 
@@ -43,7 +43,7 @@ std::string reply_answer(const std::string& typed) {
   append(keys, line_keys("+"));
   append(keys, line_keys("100"));
   keys.insert(keys.end(), {" ", " "});
-  KeyedRig rig(keys);
+  Rig rig({.typed = keys});
   show_hidden_run(rig.p, kSwing, 1);
   std::string answer;
   bool refused = false;
@@ -59,7 +59,7 @@ std::string reply_answer(const std::string& typed) {
 std::string stake_taken(const std::string& typed) {
   std::vector<std::string> keys = line_keys(typed);
   append(keys, line_keys("7"));  // taken when the line was refused
-  KeyedRig rig(keys);
+  Rig rig({.typed = keys});
   rig.con.screen_mode(ScreenMode::Graphics);
   enter_bet(rig.p.con, rig.p.game);
   return rig.host.keys_left() > 0 ? (rig.p.game.stake == 250.5f ? "250.5" : "other") : "refused";

@@ -33,7 +33,7 @@ TEST(BetEntry, AcceptsMoreThanZeroUpToTenThousandAsTyped) {
       if (c.refusals_reask_on_row_13) script.expect_row("stake prompt", 13, "Quanto scommetti ? ");
       script.line(typed);
     }
-    KeyedRig rig(script.keys());
+    Rig rig({.typed = script.keys()});
     rig.con.screen_mode(ScreenMode::Graphics);
     rig.p.game.stake = 999;
     script.attach(rig);

@@ -14,13 +14,13 @@
 #include "game/quiz.h"
 #include "sim/model.h"
 #include "sim/scene.h"
-#include "tests/game/keyed_rig.h"
+#include "tests/game/typed_keys.h"
 
 namespace morbi::test {
 
 /// The state a test run from these initial conditions ends in, computed on a rig of its own.
 inline PendulumState final_state_of(const InitialConditions& initial) {
-  KeyedRig scratch;
+  Rig scratch;
   scratch.p.sim.initial = initial;
   scratch.p.sim.run.end_time_s = 0.95f;
   begin_run(scratch.p.con.data(), scratch.p.sim);
@@ -29,7 +29,7 @@ inline PendulumState final_state_of(const InitialConditions& initial) {
 }
 
 /// The final states of the next `count` tests drawn by the rig's random generator.
-inline std::vector<PendulumState> final_states_of_draws(KeyedRig& rig, int count) {
+inline std::vector<PendulumState> final_states_of_draws(Rig& rig, int count) {
   std::vector<PendulumState> states;
   for (int i = 0; i < count; ++i) {
     randomize_initial_conditions(rig.p.con, rig.p.sim.initial);
@@ -79,14 +79,14 @@ class GameScript {
   /// Shorthand: a row reads exactly this text (padded with blanks to the width).
   GameScript& expect_row(std::string what, int row, std::string text, std::size_t width = 40) {
     return expect(std::move(what), [row, text = full_row(text, width)](const Adapter& screen) {
-      EXPECT_EQ(KeyedRig::row_of(screen, row), text) << "row " << row;
+      EXPECT_EQ(row_of(screen, row), text) << "row " << row;
     });
   }
 
   const std::vector<std::string>& keys() const { return keys_; }
 
   /// Runs the checks from the rig's host; the rig must have been made with keys().
-  void attach(KeyedRig& rig) {
+  void attach(Rig& rig) {
     rig.host.on_input_wait = [this, &rig](const Adapter& screen, int) {
       const std::size_t next = keys_.size() - rig.host.keys_left();
       auto found = checks_.find(next);

@@ -6,7 +6,7 @@
 
 #include "console/cp437.h"
 #include "game/quiz.h"
-#include "tests/game/keyed_rig.h"
+#include "tests/game/typed_keys.h"
 
 namespace morbi::test {
 namespace {
@@ -15,7 +15,7 @@ const std::string kF1{'\0', ';'};
 const std::string kCursorLeft{'\0', 'K'};
 
 // The screen both callers leave: 40-column text, cyan on black.
-void prepare(KeyedRig& rig) {
+void prepare(Rig& rig) {
   rig.con.screen_mode(ScreenMode::Text);
   rig.con.set_width(40);
   rig.con.text_colour(3, 0, 0);
@@ -43,7 +43,7 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    KeyedRig rig(c.keys);
+    Rig rig({.typed = c.keys});
     prepare(rig);
     enter_player_name(rig.p.con, rig.p.game);
     EXPECT_EQ(cp437_to_utf8(rig.p.game.player_name), cp437_to_utf8(c.name));
@@ -52,7 +52,7 @@ TEST(NameEntry, TakesOnlyLettersAndTheAllowedAccentsUpToTen) {
 }
 
 TEST(NameEntry, LettersShowBrightWhiteAndBackspaceRestoresCyanUnderscores) {
-  KeyedRig rig({"a", "b", "c", kBackspace, kBackspace, kEnter});
+  Rig rig({.typed = {"a", "b", "c", kBackspace, kBackspace, kEnter}});
   prepare(rig);
   enter_player_name(rig.p.con, rig.p.game);
   EXPECT_EQ(rig.row(23), full_row("Inserisci il tuo nome: a_________"));

@@ -1,6 +1,7 @@
 // How the final state of the replay answers each kind of question, and which replies count.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "game/quiz.h"
@@ -101,26 +102,35 @@ struct VerdictCase {
   int test_number;
   const char* reply1;
   const char* reply2;
+  std::array<int, 2> answers;  // the replies' codes: 1 right or plus, 0 left or minus
+  std::array<int, 2> truths;   // what the final state says to the two questions
   bool right;
 };
 
+// The judgement the test routine gives its verdict from. In the state below S1 stands right of
+// the cart (rod 1 at +0.2), S2 left of S1 (rod 2 at -0.1), S1 moves left (0.1 - 0.3 < 0) and S2
+// right ((0.1 + 0.5) - 0.3 > 0): the truths of each test follow from its two questions.
 TEST(QuestionVerdict, OneWrongAnswerMakesTheWholeTestWrong) {
-  // S1 right of the cart, S2 left of S1, S1 moving left, S2 moving right.
   const PendulumState s = state_of(0.1f, 0.2f, -0.3f, -0.1f, 0.5f);
   const VerdictCase cases[] = {
-      {"positions both right", 1, "d", "s", true},
-      {"S2 position wrong", 1, "D", "D", false},
-      {"S1 position wrong", 1, "S", "S", false},
-      {"velocities both right", 2, "-", "+", true},
-      {"S2 velocity wrong", 2, "-", "-", false},
-      {"S1 position and velocity right", 3, "D", "-", true},
-      {"S1 position right, velocity wrong", 3, "D", "+", false},
-      {"S2 position and velocity right", 4, "S", "+", true},
-      {"S2 position wrong, velocity right", 4, "d", "+", false},
+      {"positions both right", 1, "d", "s", {1, 0}, {1, 0}, true},
+      {"S2 position wrong", 1, "D", "D", {1, 1}, {1, 0}, false},
+      {"S1 position wrong", 1, "S", "S", {0, 0}, {1, 0}, false},
+      {"both positions wrong", 1, "s", "d", {0, 1}, {1, 0}, false},
+      {"velocities both right", 2, "-", "+", {0, 1}, {0, 1}, true},
+      {"S2 velocity wrong", 2, "-", "-", {0, 0}, {0, 1}, false},
+      {"S1 velocity wrong", 2, "+", "+", {1, 1}, {0, 1}, false},
+      {"S1 position and velocity right", 3, "D", "-", {1, 0}, {1, 0}, true},
+      {"S1 position right, velocity wrong", 3, "D", "+", {1, 1}, {1, 0}, false},
+      {"S2 position and velocity right", 4, "S", "+", {0, 1}, {0, 1}, true},
+      {"S2 position wrong, velocity right", 4, "d", "+", {1, 1}, {0, 1}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(verdict_right(quiz_variant(c.test_number), c.reply1, c.reply2, s), c.right)
-        << "test " << c.test_number << ": " << c.what;
+    SCOPED_TRACE(std::string("test ") + std::to_string(c.test_number) + ": " + c.what);
+    const Judgement j = judge(quiz_variant(c.test_number), c.reply1, c.reply2, s);
+    EXPECT_EQ(j.answers, c.answers);
+    EXPECT_EQ(j.truths, c.truths);
+    EXPECT_EQ(j.right, c.right);
   }
 }
 

@@ -26,10 +26,9 @@ struct Seen {
 };
 
 // Records the caption and the question rows at every wait.
-std::vector<Seen>& record_waits(KeyedRig& rig, std::vector<Seen>& seen) {
+std::vector<Seen>& record_waits(Rig& rig, std::vector<Seen>& seen) {
   rig.host.on_input_wait = [&rig, &seen](const Adapter& screen, int) {
-    seen.push_back({rig.host.caption().kind, KeyedRig::row_of(screen, 12), KeyedRig::row_of(screen, 13),
-                    KeyedRig::row_of(screen, 16)});
+    seen.push_back({rig.host.caption().kind, row_of(screen, 12), row_of(screen, 13), row_of(screen, 16)});
   };
   return seen;
 }
@@ -85,7 +84,7 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
       if (c.test_number != 1) append(keys, line_keys("100"));
       keys.insert(keys.end(), {" ", " "});
 
-      KeyedRig rig(keys);
+      Rig rig({.typed = keys});
       show_hidden_run(rig.p, kDrawn, 0);
       std::vector<Seen> seen;
       record_waits(rig, seen);
@@ -163,7 +162,7 @@ TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
     std::vector<std::string> keys = line_keys(c.typed);
     const std::size_t after = keys.size();
     if (!c.taken) append(keys, line_keys("7"));
-    KeyedRig rig(keys);
+    Rig rig({.typed = keys});
     rig.con.screen_mode(ScreenMode::Graphics);
     rig.p.game.test_number = 3;
     rig.p.game.winnings = -250.5f;
@@ -224,7 +223,7 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       if (betting) append(keys, line_keys("250"));
       keys.insert(keys.end(), {" ", " "});
 
-      KeyedRig rig(keys);
+      Rig rig({.typed = keys});
       rig.con.seed(seed * 1000 + test_number);
       InitialConditions initial;
       randomize_initial_conditions(rig.con, initial);
@@ -272,7 +271,7 @@ TEST(QuizCaptions, AStakeTypedWithAPointBeforeThreeDigitsIsSaidPlainly) {
   append(keys, line_keys("-"));
   append(keys, line_keys(" 1.000 "));
   keys.insert(keys.end(), {" ", " "});
-  KeyedRig rig(keys);
+  Rig rig({.typed = keys});
   show_hidden_run(rig.p, kDrawn, 1);
   std::vector<std::string> english_line3;
   rig.host.on_input_wait = [&](const Adapter&, int) {
@@ -280,7 +279,7 @@ TEST(QuizCaptions, AStakeTypedWithAPointBeforeThreeDigitsIsSaidPlainly) {
     english_line3.push_back(en.size() >= 3 ? en[2] : "");
   };
   std::string during_replay;
-  rig.host.on_tick = [&] {
+  rig.host.on_time_wait = [&](const Adapter&, double) {
     const auto& en = rig.host.caption().english;
     if (rig.host.caption().kind.rfind("replay ", 0) == 0 && en.size() >= 3) during_replay = en[2];
   };

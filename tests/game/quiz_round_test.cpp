@@ -44,10 +44,11 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
   append(keys, line_keys("D"));
   append(keys, line_keys("s"));
   keys.insert(keys.end(), {" ", " "});
-  KeyedRig rig(keys);
+  Rig rig({.typed = keys});
   std::vector<Frame>* recording = nullptr;
-  rig.host.on_tick = [&] {
-    if (recording) recording->push_back({rig.p.sim.state, rig.con.adapter().graphics});
+  // Every wait for time shows a frame: the beep that opens a run, each step's tick and pace.
+  rig.host.on_time_wait = [&](const Adapter& screen, double) {
+    if (recording) recording->push_back({rig.p.sim.state, screen.graphics});
   };
 
   std::vector<Frame> hidden;
@@ -59,14 +60,17 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
   run_test(rig.p.con, rig.p.sim, rig.p.game, 1);
   recording = nullptr;
 
-  ASSERT_FALSE(hidden.empty()) << "the hidden run sounded no tick";
-  ASSERT_EQ(replay.size(), hidden.size()) << "the replay shows a different number of steps";
-  for (std::size_t i = 0; i < hidden.size(); ++i) {
+  // A run to 0.95 s shows 21 displays; in the foreground mode each waits for its tick and then
+  // for its pace, after the one wait for the opening beep.
+  ASSERT_EQ(hidden.size(), 1u + 2 * 21) << "the hidden run's frames";
+  ASSERT_EQ(replay.size(), hidden.size()) << "the replay shows a different number of frames";
+  // The beep's wait comes before the run sets its state: the motion's frames follow it.
+  for (std::size_t i = 1; i < hidden.size(); ++i) {
     EXPECT_EQ(std::memcmp(hidden[i].state.x.data(), replay[i].state.x.data(), sizeof(float) * 6), 0)
-        << "the replay's state at step " << i << " differs from the hidden run's";
+        << "the replay's state at frame " << i << " differs from the hidden run's";
     std::string where;
     EXPECT_TRUE(same_outside_pendulum(hidden[i], replay[i], where))
-        << "the cart or the readout of step " << i << " differs from the hidden run at " << where;
+        << "the cart or the readout of frame " << i << " differs from the hidden run at " << where;
   }
   EXPECT_EQ(std::memcmp(hidden_end.x.data(), rig.p.sim.state.x.data(), sizeof(float) * 6), 0)
       << "the verdict is judged on another final state than the hidden run's";
@@ -97,7 +101,7 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
         .expect_row("second question's row blank again", 16, "");
     play_test(script, c.test_number, end, {true, c.test_number == 1 ? "" : "100"});
 
-    KeyedRig rig(script.keys());
+    Rig rig({.typed = script.keys()});
     rig.p.game.stake = 100;
     show_hidden_run(rig.p, kDrawn, 0);
     script.attach(rig);
@@ -133,7 +137,7 @@ TEST(TestProcedure, VerdictSettlesTheWholeStakeAgainstTheWinnings) {
     SCOPED_TRACE(c.what);
     GameScript script;
     play_test(script, c.test_number, end, {c.right, c.stake_typed});
-    KeyedRig rig(script.keys());
+    Rig rig({.typed = script.keys()});
     rig.p.game.stake = c.stake_held;
     rig.p.game.winnings = c.winnings_before;
     show_hidden_run(rig.p, kDrawn, c.betting);

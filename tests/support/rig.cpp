@@ -1,13 +1,12 @@
 #include "tests/support/rig.h"
 
 #include <unistd.h>
+
 #include <atomic>
-#include <string_view>
 
 namespace morbi::test {
-namespace {
 
-std::filesystem::path make_temp_dir() {
+std::filesystem::path make_test_dir() {
   static std::atomic<int> counter{0};
   auto dir = std::filesystem::temp_directory_path() /
              ("morbi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -16,16 +15,15 @@ std::filesystem::path make_temp_dir() {
   return dir;
 }
 
-ScriptOptions script_options(const RigOptions& o, const std::filesystem::path& dir) {
+ScriptOptions rig_script_options(const RigOptions& o, const std::filesystem::path& dir) {
   ScriptOptions s;
   s.places = FilePlaces{{dir, asset_dir()}, dir};
   s.keys = parse_key_script(o.keys);
+  s.keys.insert(s.keys.end(), o.typed.begin(), o.typed.end());
   s.ahead = parse_key_script(o.ahead);
   s.clock = o.clock;
   return s;
 }
-
-}  // namespace
 
 std::filesystem::path asset_dir() { return MORBI_ASSET_DIR; }
 
@@ -35,18 +33,19 @@ std::string reports_since(const ScriptHost& host, std::size_t from) {
   return lines;
 }
 
-Rig::Rig(const RigOptions& options) : dir_(make_temp_dir()), host(script_options(options, dir_)), con(host), p(con) {}
+std::string row_of(const Adapter& screen, int r) {
+  const std::string dump = text_dump(screen);
+  std::size_t start = 0;
+  for (int i = 1; i < r; ++i) start = dump.find('\n', start) + 1;
+  return dump.substr(start, dump.find('\n', start) - start);
+}
+
+Rig::Rig(const RigOptions& options)
+    : dir_(make_test_dir()), host(rig_script_options(options, dir_)), con(host), p(con) {}
 
 Rig::~Rig() {
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
-}
-
-std::string Rig::row(int r) const {
-  const std::string dump = text_dump(con.adapter());
-  std::size_t start = 0;
-  for (int i = 1; i < r; ++i) start = dump.find('\n', start) + 1;
-  return dump.substr(start, dump.find('\n', start) - start);
 }
 
 }  // namespace morbi::test
