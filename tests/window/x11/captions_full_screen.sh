@@ -6,13 +6,11 @@ start_display
 start_window_manager
 
 if start_at_invitation "$work/stderr-full" --captions en --fullscreen; then
-  [ "$(geometry)" = "1280 1024" ] || fail "--fullscreen did not start full screen: $(geometry)"
-  dump full
-  [ "$(bar_count full background)" -gt 20000 ] && [ "$(bar_count full instruction)" -gt 200 ] ||
-    fail "full screen shows no caption bar below the picture: $("$probe" --bar "$work/full.xwd" | tr '\n' ' ')"
+  wait_for_geometry "1280 1024" || fail "--fullscreen did not start full screen: $(geometry)"
+  wait_for_bar || fail "full screen shows no caption bar below the picture: $("$probe" --bar "$work/bare.xwd" | tr '\n' ' ')"
   press F1
   press F11
-  [ "$(geometry)" = "640 480" ] || fail "after F1 in full screen, F11 did not bring back the window without the bar: $(geometry)"
+  wait_for_geometry "640 480" || fail "after F1 in full screen, F11 did not bring back the window without the bar: $(geometry)"
   close_game "closing the full-screen window with the bar"
 else
   fail "full screen with captions did not show the introduction in its place"

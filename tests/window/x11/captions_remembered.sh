@@ -9,7 +9,8 @@ start_window_manager
 # F1 from off chooses the Italian captions, which the settings file then remembers.
 if start_at_invitation "$work/stderr-chosen" --captions off; then
   press F1
-  [ "$(geometry)" = "640 528" ] || fail "F1 from off did not bring the bar: $(geometry)"
+  wait_for_geometry "640 528" || fail "F1 from off did not bring the bar: $(geometry)"
+  wait_for_bar || fail "F1 from off did not show the caption's text in the bar"
   sleep 0.5
   dump italian
   close_game "closing the window after F1"
@@ -22,7 +23,6 @@ fi
 # SDL's renderer draws the same window as the game's own scaler.
 if renderer=software start_at_invitation "$work/stderr-renderer" --captions it; then
   sleep 0.5
-  dump renderer
   expect_same renderer italian 0 0 640 528 "SDL's renderer shows the window with the Italian bar otherwise"
   close_game "closing the renderer's window"
 else
@@ -31,8 +31,7 @@ fi
 
 # The remembered Italian opens with the bar; --captions off holds for its own run only.
 if start_at_invitation "$work/stderr-remembered"; then
-  [ "$(geometry)" = "640 528" ] || fail "the remembered captions did not open the window with the bar: $(geometry)"
-  dump remembered
+  wait_for_geometry "640 528" || fail "the remembered captions did not open the window with the bar: $(geometry)"
   expect_same remembered italian 0 0 640 528 "the remembered captions are not the Italian ones"
   close_game "closing the window with remembered captions"
 else

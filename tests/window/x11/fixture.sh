@@ -191,6 +191,12 @@ close_game() {  # what
 geometry() {  # prints "W H" of the game's window
   xdotool getwindowgeometry "$window" | awk '/Geometry:/ { split($2, d, "x"); print d[1], d[2] }'
 }
+# Waits up to 5 s for the window to take the size: on a loaded machine the window manager and
+# the game may take more than a moment to lay it out after a key.
+wait_for_geometry() {  # "W H"
+  for _ in $(seq 50); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
 press() {  # key
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   xdotool key "$1"
@@ -235,11 +241,23 @@ differing() {  # a b x y w h
 bar_count() {  # dump colour
   "$probe" --bar "$work/$1.xwd" | awk -v c="$2" '$1 == c { print $2 }'
 }
-# The rectangle of the dump must be the reference's, pixel for pixel.
+# The rectangle of a dump of the window as it is now must be the reference's, pixel for pixel.
+# The dump is taken again for up to 2 s while it differs: under load the game may be a frame
+# late to draw after a key or a resize.
 expect_same() {  # dump reference x y w h what
   local n
-  n=$(differing "$2" "$1" "$3" "$4" "$5" "$6")
-  [ "$n" = 0 ] || fail "$7 (in $n pixels)"
+  for _ in $(seq 20); do
+    dump "$1"
+    n=$(differing "$2" "$1" "$3" "$4" "$5" "$6")
+    [ "$n" = 0 ] && return 0
+    sleep 0.1
+  done
+  fail "$7 (in $n pixels)"
+}
+# Waits up to 2 s for the caption bar to show its text.
+wait_for_bar() {
+  for _ in $(seq 20); do bar_shown && return 0; sleep 0.1; done
+  return 1
 }
 
 # Whole-screen colours of the lesson's cover: its palette 1 in low or high intensity.

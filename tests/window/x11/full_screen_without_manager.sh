@@ -14,8 +14,7 @@ if start_skipping_march "$work/stderr"; then
   done
   [ -n "$covered" ] || fail "F11 without a window manager did not fit the picture and the bar to the display: $(geometry), $("$probe" --bar "$work/bare.xwd" | tr '\n' ' ')"
   xdotool key F11
-  for _ in $(seq 100); do [ "$(geometry)" = "$windowed" ] && break; sleep 0.05; done
-  [ "$(geometry)" = "$windowed" ] || fail "F11 again without a window manager did not bring back the $windowed window: $(geometry)"
+  wait_for_geometry "$windowed" || fail "F11 again without a window manager did not bring back the $windowed window: $(geometry)"
   close_game "closing the window after full screen"
 else
   fail "the introduction did not show after a key skipped the march"

@@ -7,7 +7,7 @@ start_display
 if start_skipping_march "$work/stderr"; then
   sleep 0.5
   xdotool key space
-  sleep 1
+  for _ in $(seq 50); do invitation_shown || break; sleep 0.1; done
   invitation_shown && fail "a key typed into the window did not end the introduction's key pause"
   close_game "closing the window"
 else

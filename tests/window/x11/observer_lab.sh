@@ -19,6 +19,7 @@ if window=$(find_window); then
   lab_rows 17 18 && fail "the lab's menu already shows text on rows 17-18"
   press 2
   press Return
+  for _ in $(seq 30); do lab_rows 17 18 && break; sleep 0.1; done
   lab_rows 17 18 || fail "choosing rod 1's angle did not show what cannot be told: $(echo $c)"
   press f
   expect_clean_end "F on the lab's observability screen"

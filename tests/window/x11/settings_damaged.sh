@@ -10,11 +10,11 @@ printf 'width = \001\002\377\n' >"$settings"
 start_game "$work/stderr-damaged" -- --lesson --no-march --palette standard --window --fullscreen --scale 2
 if window=$(find_window); then
   wait_for_cover standard || fail "--palette standard did not show the cover in the standard colours: $(echo $c)"
-  [ "$(geometry)" = "1280 1024" ] || fail "--fullscreen did not start full screen: $(geometry)"
+  wait_for_geometry "1280 1024" || fail "--fullscreen did not start full screen: $(geometry)"
   press Escape
   [ "$(geometry)" = "1280 1024" ] || fail "Esc left full screen: $(geometry)"
   press F11
-  [ "$(geometry)" = "640 528" ] || fail "F11 did not leave full screen for the --scale 2 window with its bar: $(geometry)"
+  wait_for_geometry "640 528" || fail "F11 did not leave full screen for the --scale 2 window with its bar: $(geometry)"
   close_game "closing the window after a damaged settings file"
   [ "$(wc -l <"$work/stderr-damaged")" -eq 1 ] && grep -q "settings file .* is damaged" "$work/stderr-damaged" ||
     fail "a damaged settings file was not said in one line: $(cat "$work/stderr-damaged")"

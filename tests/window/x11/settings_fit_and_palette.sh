@@ -22,9 +22,9 @@ if window=$(find_window); then
   start_game "$work/stderr-options" SDL_AUDIODRIVER=no_such_driver -- --lesson --no-march --mute --captions off
   window=$(find_window) || fail "with --lesson --no-march --mute no window appeared again"
   wait_for_cover standard || fail "the cover did not come again: $(echo $c)"
-  [ "$(geometry)" = "$w $h" ] || fail "the remembered ${w}x$h window opened as $(geometry)"
+  wait_for_geometry "$w $h" || fail "the remembered ${w}x$h window opened as $(geometry)"
   press F12
-  cover_in bright || fail "F12 did not switch the cover to the bright palette: $(echo $c)"
+  wait_for_cover bright || fail "F12 did not switch the cover to the bright palette: $(echo $c)"
   xdotool windowsize "$window" 800 600
   sleep 0.6
   close_game "closing the window after F12"
