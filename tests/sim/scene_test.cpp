@@ -1,5 +1,7 @@
 // The scene of a run: the time readout, the cart at the first display, what a hidden run may
 // draw, the ticks and the pace.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,8 +132,11 @@ TEST_F(SceneTest, EveryDisplayTicksAndLastsFiftyMilliseconds) {
     int displays;
   };
   const Case cases[] = {{0, 1}, {0.95f, 21}, {2, 42}};
+  std::vector<double> deadlines;
+  rig.host.on_time_wait = [&](const Adapter&, double deadline_s) { deadlines.push_back(deadline_s); };
   for (const Case& c : cases) {
     const std::size_t before = rig.host.tones().size();
+    deadlines.clear();
     run(c.end_time, 1);
     std::vector<ToneEvent> ticks;
     for (std::size_t k = before; k < rig.host.tones().size(); ++k)
@@ -141,6 +146,13 @@ TEST_F(SceneTest, EveryDisplayTicksAndLastsFiftyMilliseconds) {
     // The first tick starts its display: the run lasts 50 ms a display from there.
     EXPECT_NEAR(rig.host.now_s() - ticks.front().start_s, 0.05 * c.displays, 1e-9)
         << "wall time of a run to " << c.end_time << " s";
+    // Each display holds its picture until 50 ms after its tick began.
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+      const double end = ticks[k].start_s + 0.05;
+      const bool waited =
+          std::any_of(deadlines.begin(), deadlines.end(), [end](double d) { return std::abs(d - end) < 1e-9; });
+      EXPECT_TRUE(waited) << "display " << k << " of a run to " << c.end_time << " s";
+    }
   }
 }
 
