@@ -96,7 +96,7 @@ void ScriptHost::write_screen(const Adapter& screen, const std::string& name) {
 }
 
 void ScriptHost::schedule_tone(const ToneEvent& tone) {
-  tones_.push_back(tone);
+  if (options_.keep_tones) tones_.push_back(tone);
   if (!tone_log_) return;
   const double hz = tone.frequency_hz;
   if (hz == std::round(hz))

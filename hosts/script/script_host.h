@@ -32,6 +32,10 @@ struct ScriptOptions {
   // Reports are kept for the tests to read; with this they also go to stderr, as the window
   // game writes them (the replay runner).
   bool reports_on_stderr = false;
+  // Every tone scheduled kept for tones(), for the tests that listen to a run. Off, a run keeps
+  // none (the replay runner and the class server play on for as long as the keys last; each
+  // tone goes to tones.txt when there is an out_dir).
+  bool keep_tones = false;
   // How long a save waits for the leaderboard's lock held by another game.
   std::chrono::milliseconds lock_wait = kLockWait;
 };
@@ -72,6 +76,7 @@ class ScriptHost : public DesktopHost {
   /// The lines reported so far, in order.
   const std::vector<std::string>& reports() const { return reports_; }
 
+  /// Every tone scheduled so far, when the options keep them (else none).
   const std::vector<ToneEvent>& tones() const { return tones_; }
   /// Waits for input so far (the number of the last frame written).
   int input_waits() const { return input_waits_; }

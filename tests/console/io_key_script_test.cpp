@@ -125,6 +125,7 @@ TEST(ScriptHost, RecordsFramesAndTonesInTheOutputFolder) {
     con.wait_key();
     EXPECT_THROW(con.wait_key(), ScriptExhausted);
     EXPECT_EQ(host.input_waits(), 2);
+    EXPECT_TRUE(host.tones().empty()) << "a run not asked to keep its tones holds them in memory";
   }
   for (const char* name : {"0001.png", "0001.txt", "0002.png", "0002.txt", "tones.txt"})
     EXPECT_TRUE(std::filesystem::exists(out / name)) << name << " was not written";
@@ -132,6 +133,17 @@ TEST(ScriptHost, RecordsFramesAndTonesInTheOutputFolder) {
   EXPECT_EQ(read_file(out / "tones.txt", &error).value_or(""), "0.0000 440 9.100 MF\n");
   EXPECT_EQ(read_file(out / "0002.txt", &error).value_or("").substr(0, 5), "Ciao ");
   std::filesystem::remove_all(out);
+}
+
+TEST(ScriptHost, KeepsTonesOnlyWhenAsked) {
+  for (const bool keep : {false, true}) {
+    ScriptOptions options;
+    options.keep_tones = keep;
+    ScriptHost host(options);
+    Console con(host);
+    for (int k = 0; k < 1000; ++k) con.tone(440, 1);
+    EXPECT_EQ(host.tones().size(), keep ? 1000u : 0u) << "keep_tones = " << keep;
+  }
 }
 
 TEST(ScriptHost, TimestampIsTheDateAndTheClockDigits) {

@@ -22,6 +22,7 @@ ScriptOptions rig_script_options(const RigOptions& o, const std::filesystem::pat
   s.keys.insert(s.keys.end(), o.typed.begin(), o.typed.end());
   s.ahead = parse_key_script(o.ahead);
   s.clock = o.clock;
+  s.keep_tones = true;
   return s;
 }
 

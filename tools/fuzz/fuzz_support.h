@@ -59,6 +59,7 @@ struct Machine {
     ScriptOptions o;
     o.keys = std::move(keys);
     o.places = FilePlaces{{scratch_dir()}, scratch_dir()};
+    o.keep_tones = true;
     return o;
   }
 };
