@@ -94,10 +94,15 @@ Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::u
 
 const PixelLayout kXrgb{16, 8, 0, 0};
 
+// `pixels` as the scaler's output: w × h pixels of XRGB, rows of w.
+OutputPixels xrgb(std::vector<std::uint32_t>& pixels, int w, int h) {
+  return OutputPixels{pixels.data(), w * 4, w, h, kXrgb};
+}
+
 std::vector<std::uint32_t> scaled(SharpScaler& scaler, const RgbImage& image, int w, int h,
                                   std::vector<std::uint32_t>& pixels) {
   pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  scaler.draw(image, pixels.data(), w * 4, w, h, kXrgb);
+  scaler.draw(image, xrgb(pixels, w, h));
   return pixels;
 }
 
@@ -136,7 +141,7 @@ TEST(SharpScaler, PutsEachColourWhereTheLayoutSays) {
     image.rgb[i] = 0x12, image.rgb[i + 1] = 0x34, image.rgb[i + 2] = 0x56;
   SharpScaler scaler;
   std::vector<std::uint32_t> pixels(640 * 480);
-  scaler.draw(image, pixels.data(), 640 * 4, 640, 480, PixelLayout{0, 8, 16, 0xFF000000u});
+  scaler.draw(image, OutputPixels{pixels.data(), 640 * 4, 640, 480, PixelLayout{0, 8, 16, 0xFF000000u}});
   EXPECT_EQ(pixels[240 * 640 + 320], 0xFF563412u);
 }
 
@@ -153,13 +158,13 @@ TEST(SharpScaler, RedrawsOnlyTheRowsThatChanged) {
 
     SharpScaler scaler;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xDEADBEEF);
-    const auto& first = scaler.draw(before, pixels.data(), w * 4, w, h, kXrgb);
+    const auto& first = scaler.draw(before, xrgb(pixels, w, h)).rows;
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].first, 0);
     EXPECT_EQ(first[0].count, h) << "the first picture covers the whole output, letterbox included";
     const std::vector<std::uint32_t> old_picture = pixels;
 
-    const std::vector<RowSpan> spans = scaler.draw(after, pixels.data(), w * 4, w, h, kXrgb);
+    const std::vector<RowSpan> spans = scaler.draw(after, xrgb(pixels, w, h)).rows;
     SharpScaler fresh;
     std::vector<std::uint32_t> expected;
     scaled(fresh, after, w, h, expected);
@@ -179,7 +184,7 @@ TEST(SharpScaler, RedrawsOnlyTheRowsThatChanged) {
     const int picture_h = letterbox_4_3(w, h).h;
     EXPECT_LE(static_cast<int>(written.size()), 8 * picture_h / 200 + 2) << w << "x" << h;
 
-    EXPECT_TRUE(scaler.draw(after, pixels.data(), w * 4, w, h, kXrgb).empty()) << "nothing changed, nothing written";
+    EXPECT_TRUE(scaler.draw(after, xrgb(pixels, w, h)).rows.empty()) << "nothing changed, nothing written";
   }
 }
 
@@ -187,23 +192,23 @@ TEST(SharpScaler, DrawsEverythingAgainAfterForgetOrANewSize) {
   const RgbImage image = image_of(busy_screen(ScreenMode::Text, 80));
   SharpScaler scaler;
   std::vector<std::uint32_t> pixels(1280 * 960);
-  scaler.draw(image, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
+  scaler.draw(image, xrgb(pixels, 1280, 960));
   std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);  // a desktop that lost the window's pixels
   scaler.forget();
-  const auto& spans = scaler.draw(image, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
+  const auto& spans = scaler.draw(image, xrgb(pixels, 1280, 960)).rows;
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_EQ(spans[0].count, 960);
   EXPECT_LE(compare(pixels, renderer_result(image, 1280, 960), 1280).most, 1);
 
   std::vector<std::uint32_t> wider(1600 * 960, 0xFFFFFFFFu);
-  const auto& again = scaler.draw(image, wider.data(), 1600 * 4, 1600, 960, kXrgb);
+  const auto& again = scaler.draw(image, xrgb(wider, 1600, 960)).rows;
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].count, 960);
   EXPECT_EQ(wider[0] & 0xFFFFFF, 0u) << "the letterbox is black";
   EXPECT_LE(compare(wider, renderer_result(image, 1600, 960), 1600).most, 1);
 
   std::vector<std::uint32_t> speck(1, 0xFFFFFFFFu);  // too small for any of the picture: black
-  const auto& tiny = scaler.draw(image, speck.data(), 4, 1, 1, kXrgb);
+  const auto& tiny = scaler.draw(image, xrgb(speck, 1, 1)).rows;
   ASSERT_EQ(tiny.size(), 1u);
   EXPECT_EQ(speck[0] & 0xFFFFFF, 0u);
 }
@@ -222,8 +227,8 @@ TEST(SharpScaler, AChangeOfScreenModeWritesOnlyTheRowsThatDiffer) {
 
   SharpScaler scaler;
   std::vector<std::uint32_t> pixels(1280 * 960);
-  scaler.draw(before, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
-  const std::vector<RowSpan> spans = scaler.draw(after, pixels.data(), 1280 * 4, 1280, 960, kXrgb);
+  scaler.draw(before, xrgb(pixels, 1280, 960));
+  const std::vector<RowSpan> spans = scaler.draw(after, xrgb(pixels, 1280, 960)).rows;
   SharpScaler fresh;
   std::vector<std::uint32_t> expected;
   scaled(fresh, after, 1280, 960, expected);
@@ -248,11 +253,13 @@ TEST(SharpScaler, DrawsThePictureAndTheBarEachInItsPlace) {
     const WindowLayout layout = lay_out_window(w, h, true);
     SharpScaler picture, bar_scaler;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), kUntouched);
-    const std::vector<RowSpan> spans = picture.draw_in(image, pixels.data(), w * 4, w, h, layout.picture, kXrgb);
+    const ScaledPicture drawn = picture.draw_in(image, xrgb(pixels, w, h), layout.picture);
+    EXPECT_TRUE(drawn.picture == layout.picture) << w << "x" << h;
+    const std::vector<RowSpan>& spans = drawn.rows;
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].first, layout.picture.y);
     EXPECT_EQ(spans[0].count, layout.picture.h);
-    bar_scaler.draw_in(bar, pixels.data(), w * 4, w, h, layout.bar, kXrgb);
+    bar_scaler.draw_in(bar, xrgb(pixels, w, h), layout.bar);
     int outside = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -283,8 +290,8 @@ TEST(SharpScaler, DrawsThePictureAndTheBarEachInItsPlace) {
       EXPECT_EQ(differing, 0) << w << "x" << h << ": the bar changed the picture";
     }
     // Nothing new, nothing drawn.
-    EXPECT_TRUE(picture.draw_in(image, pixels.data(), w * 4, w, h, layout.picture, kXrgb).empty());
-    EXPECT_TRUE(bar_scaler.draw_in(bar, pixels.data(), w * 4, w, h, layout.bar, kXrgb).empty());
+    EXPECT_TRUE(picture.draw_in(image, xrgb(pixels, w, h), layout.picture).rows.empty());
+    EXPECT_TRUE(bar_scaler.draw_in(bar, xrgb(pixels, w, h), layout.bar).rows.empty());
   }
 }
 
@@ -299,6 +306,11 @@ TEST(SharpScaler, LetterboxesAtFourToThree) {
     EXPECT_EQ(r.y, c.expected.y);
     EXPECT_EQ(r.w, c.expected.w);
     EXPECT_EQ(r.h, c.expected.h);
+    // The scaler draws there, and says so.
+    const RgbImage image = image_of(busy_screen(ScreenMode::Graphics, 40));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h));
+    SharpScaler scaler;
+    EXPECT_TRUE(scaler.draw(image, xrgb(pixels, c.w, c.h)).picture == c.expected) << c.w << "x" << c.h;
   }
 }
 
