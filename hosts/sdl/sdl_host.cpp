@@ -2,127 +2,59 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <functional>
-#include <limits>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
-#include <thread>
+#include <utility>
 
 #include "console/caption.h"
-#include "console/frame_change.h"
 #include "console/host_clock.h"
 #include "console/render.h"
-#include "hosts/sdl/audio_opening.h"
-#include "hosts/sdl/caption_bar.h"
-#include "hosts/sdl/frame_budget.h"
+#include "hosts/sdl/caption_bar_state.h"
 #include "hosts/sdl/key_map.h"
+#include "hosts/sdl/presented_picture.h"
 #include "hosts/sdl/prompt_wakeups.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_display.h"
-#include "hosts/sdl/sdl_session.h"
 #include "hosts/sdl/wait_plan.h"
+#include "hosts/sdl/window_devices.h"
 #include "hosts/sdl/window_logs.h"
 
 namespace morbi {
-namespace {
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Seconds since 1970 to the microsecond, comparable with the shell's $EPOCHREALTIME.
-double wall_s() {
-  const auto wall = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) / 1e6;
-}
-// When the program and its libraries were loaded, before main() runs: the start of the
-// start-up the frame log breaks down.
-const double kLoadedWallS = wall_s();
-
-}  // namespace
 
 struct SdlHost::Impl {
   explicit Impl(const SdlHostChoices& chosen) : choices(chosen) { set_up(); }
 
-  const SdlHostChoices choices;            // before everything that opens as they say
-  bool prompt = request_prompt_wakeups();  // before SDL starts its threads, which inherit it
-  double host_wall_s = wall_s();
-  SdlSession session;  // first in, last out: SDL is up for everything below
-  double video_wall_s = wall_s();
-  Uint64 start_counter = SDL_GetPerformanceCounter();
-  double counter_period_s = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-  // The sound device opens while the window does: on a desktop's sound server that takes
-  // as long as the window.
-  AudioOpening opening_audio{[this] { return now(); }, choices.muted};
-  SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen,
-                                 choices.look.captions != CaptionChoice::Off}};
-  double window_wall_s = wall_s();
-  std::unique_ptr<SdlAudio> audio_device = opening_audio.get();
-  SdlAudio& audio = *audio_device;
-  double sound_wall_s = wall_s();
-  Palette palette = choices.look.palette;          // F12 switches it
-  CaptionChoice captions = choices.look.captions;  // F1 steps through the choices
-  Caption caption;                                 // the program's current one
-  std::size_t waiting_shown = 0;                   // keys typed ahead, as the bar says them
-  RgbImage bar;
-  bool bar_changed = true;  // the bar is to be composed and shown at the next frame
+  const SdlHostChoices choices;  // before everything that opens as they say
+  WindowDevices devices{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen,
+                                    choices.look.captions != CaptionChoice::Off},
+                        choices.muted};
+  SdlDisplay& display = devices.display();
+  SdlAudio& audio = devices.audio();
+  Palette palette = choices.look.palette;  // F12 switches it
+  CaptionBarState bar{choices.look.captions};
+  PresentedPicture picture;  // asked again when the window is exposed, resized or reset
   ToneLog tone_log;
   FrameLog frame_log;
-
-  RgbImage image;
-  FrameChange frame;  // asked again when the window is exposed, resized or reset
-  double last_frame_s = -kInfinity;
-  double frame_cost_s = 0;  // how long the last frame took to draw and present
-  FrameBudget budget;
 
   void set_up() {
     audio.set_silenced(choices.look.silenced);
     // The game has no use for the mouse: its motion need not wake the waits.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_StartTextInput();
-    frame_log.start(display.renderer_name(), prompt,
-                    {{"loaded", kLoadedWallS},
-                     {"main", host_wall_s},
-                     {"video", video_wall_s},
-                     {"window", window_wall_s},
-                     {"sound", sound_wall_s},
-                     {"host", wall_s()}});
+    devices.log_start(frame_log);
   }
   ~Impl() { SDL_StopTextInput(); }
 
-  double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - start_counter) * counter_period_s; }
-
-  bool frame_wanted(const Adapter& screen, double t) { return bar_changed || frame.wanted(screen, t); }
-  // At most one frame a refresh (a little early is fine: vsync holds the rest).
-  double frame_due() const { return last_frame_s + 0.9 * display.refresh_period_s(); }
+  double now() const { return devices.now_s(); }
 
   void show(const Adapter& screen, double t) {
     const double began = now();
-    const bool cursor_on = frame.cursor_on(screen, t);
-    render(screen, cursor_on, image, palette);
-    if (bar_changed) show_bar();
+    const RgbImage& image = picture.draw(screen, t, palette);
+    if (bar.changed()) display.set_bar(bar.compose(choices.typed_ahead_words));
     display.show(image);
-    frame.shown(screen, cursor_on);
-    last_frame_s = now();
-    frame_cost_s = last_frame_s - began;
-    budget.add(frame_cost_s, last_frame_s);
-    if (frame_log) frame_log.frame(last_frame_s, wall_s(), frame_cost_s, display.rows_shown());
-  }
-
-  // The bar of the current caption in the chosen language, or none.
-  void show_bar() {
-    bar_changed = false;
-    if (captions == CaptionChoice::Off) {
-      display.set_bar(nullptr);
-      return;
-    }
-    compose_caption_bar(lines_with_typed_ahead(caption, captions, waiting_shown, choices.typed_ahead_words), bar);
-    display.set_bar(&bar);
+    const double ended = now();
+    picture.presented(screen, began, ended);
+    if (frame_log) frame_log.frame(ended, wall_s(), picture.cost_s(), display.rows_shown());
   }
 
   // The sound device opens again after silence closed it; the tone log tells when, and when
@@ -146,8 +78,23 @@ struct SdlHost::Impl {
   void deliver(KeyBuffer& keys, std::string key) {
     // A full buffer drops the key with a blip, as the old keyboard did; so does a moment that
     // passes when the teacher chose to drop what is typed during one.
-    if (drops_typed_key(choices.type_ahead, caption) || !keys.push(std::move(key))) audio.blip();
+    if (drops_typed_key(choices.type_ahead, bar.caption()) || !keys.push(std::move(key))) audio.blip();
     wake_sound();  // a key is often followed by a sound: have the device ready for it
+  }
+
+  // The host's own keys: the player's choices of how the game shows, which the program never sees.
+  void switch_choice(KeyAction action) {
+    switch (action) {
+      case KeyAction::ToggleFullscreen: display.toggle_fullscreen(); break;
+      case KeyAction::TogglePalette:
+        palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
+        picture.show_again();
+        break;
+      case KeyAction::CycleCaptions: bar.cycle(); break;
+      case KeyAction::ToggleSound: audio.set_silenced(!audio.silenced()); break;
+      case KeyAction::Key:
+      case KeyAction::None: break;
+    }
   }
 
   void handle(const SDL_Event& event, KeyBuffer& keys) {
@@ -164,33 +111,18 @@ struct SdlHost::Impl {
           default:                            // exposed, resized, restored: draw the whole picture again
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) display.note_resize();
             display.redraw_all();
-            frame.show_again();
+            picture.show_again();
         }
         break;
       case SDL_RENDER_DEVICE_RESET:
         display.redraw_all();
-        frame.show_again();
+        picture.show_again();
         break;
-      case SDL_RENDER_TARGETS_RESET: frame.show_again(); break;
+      case SDL_RENDER_TARGETS_RESET: picture.show_again(); break;
       case SDL_KEYDOWN: {
         const KeyPress press = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
-        if (press.action == KeyAction::ToggleFullscreen) {
-          if (!event.key.repeat) display.toggle_fullscreen();
-        } else if (press.action == KeyAction::TogglePalette) {
-          if (!event.key.repeat) {
-            palette = palette == Palette::Bright ? Palette::Standard : Palette::Bright;
-            frame.show_again();
-          }
-        } else if (press.action == KeyAction::CycleCaptions) {
-          if (!event.key.repeat) {
-            captions = next_caption_choice(captions);
-            bar_changed = true;
-          }
-        } else if (press.action == KeyAction::ToggleSound) {
-          if (!event.key.repeat) audio.set_silenced(!audio.silenced());
-        } else if (press.action == KeyAction::Key) {
-          deliver(keys, press.key);
-        }
+        if (press.action == KeyAction::Key) deliver(keys, press.key);
+        else if (!event.key.repeat) switch_choice(press.action);  // a held host key switches once
         break;
       }
       case SDL_TEXTINPUT:
@@ -205,13 +137,20 @@ struct SdlHost::Impl {
     while (SDL_PollEvent(&event)) handle(event, keys);
   }
 
-  // The bar says how many keys wait for the pauses to come while the program is busy with
-  // something else; at a wait for keys none is waiting (the program is about to take them), so
-  // a key typed there never flashes the line.
-  void note_waiting(std::size_t waiting) {
-    if (waiting == waiting_shown) return;
-    waiting_shown = waiting;
-    if (captions != CaptionChoice::Off) bar_changed = true;
+  // Where a wait stands at `t`: what is due, wanted and waiting.
+  WaitMoment moment(const Adapter& screen, const KeyBuffer& keys, double t, double deadline_s, bool timed) {
+    WaitMoment at;
+    at.now_s = t;
+    at.timed = timed;
+    at.deadline_s = deadline_s;
+    at.keys_waiting = !keys.empty();
+    at.frame_wanted = bar.changed() || picture.wanted(screen, t);
+    at.frame_fits =
+        !timed || picture.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
+    at.frame_due_s = picture.due_s(display.refresh_period_s());
+    if (picture.blinks(screen)) at.next_blink_s = Blink::next(t);
+    if (!timed) at.sound_rest_s = audio.sleep_due_s();
+    return at;
   }
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
@@ -219,20 +158,12 @@ struct SdlHost::Impl {
     for (;;) {
       flush_sound();
       drain(keys);
-      note_waiting(timed ? keys.size() : 0);
+      // The bar says how many keys wait for the pauses to come while the program is busy with
+      // something else; at a wait for keys none is waiting (the program is about to take them),
+      // so a key typed there never flashes the line.
+      bar.note_waiting(timed ? keys.size() : 0);
       const double t = now();
-      WaitMoment at;
-      at.now_s = t;
-      at.timed = timed;
-      at.deadline_s = deadline_s;
-      at.keys_waiting = !keys.empty();
-      at.frame_wanted = frame_wanted(screen, t);
-      at.frame_fits =
-          !timed || budget.fits(t, deadline_s, display.waits_for_refresh() ? display.refresh_period_s() : 0.0);
-      at.frame_due_s = frame_due();
-      if (frame.blinks(screen)) at.next_blink_s = Blink::next(t);
-      if (!timed) at.sound_rest_s = audio.sleep_due_s();
-      const WaitPlan plan = plan_wait(at);
+      const WaitPlan plan = plan_wait(moment(screen, keys, t, deadline_s, timed));
       switch (plan.step) {
         case WaitStep::Return:
           if (plan.late) frame_log.late_wait(deadline_s, t);
@@ -282,16 +213,12 @@ WindowLook SdlHost::look() const {
   impl_->display.windowed_size(look.width, look.height);
   look.fullscreen = impl_->display.fullscreen();
   look.palette = impl_->palette;
-  look.captions = impl_->captions;
+  look.captions = impl_->bar.choice();
   look.silenced = impl_->audio.silenced();
   return look;
 }
 
-void SdlHost::show_caption(const Caption& caption) {
-  impl_->caption = caption;
-  // Without captions no frame is drawn for it: the window shows just what it would without.
-  if (impl_->captions != CaptionChoice::Off) impl_->bar_changed = true;
-}
+void SdlHost::show_caption(const Caption& caption) { impl_->bar.set_caption(caption); }
 
 std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/sdl/sdl_display.h"
+#include "hosts/sdl/desktop_probe.h"
 
 namespace morbi {
 namespace {

@@ -54,28 +54,45 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int multiple, int ou
   return result;
 }
 
-void SharpScaler::prepare(const RgbImage& image, int out_w, int out_h, PictureRect area, PixelLayout layout) {
-  src_w_ = image.width;
-  src_h_ = image.height;
-  out_w_ = out_w;
-  out_h_ = out_h;
-  layout_ = layout;
-  picture_ = area;
-  const int kx = std::max(1, picture_.w / src_w_);
-  const int ky = std::max(1, picture_.h / src_h_);
-  columns_ = taps(src_w_, kx, picture_.w);
-  rows_ = taps(src_h_, ky, picture_.h);
+void SharpScaler::prepare(const RgbImage& image, const OutputPixels& out, PictureRect area) {
+  Scaling& s = scaling_;
+  s.src_w = image.width;
+  s.src_h = image.height;
+  s.out_w = out.width;
+  s.out_h = out.height;
+  s.layout = out.layout;
+  s.picture = area;
+  const int kx = std::max(1, area.w / s.src_w);
+  const int ky = std::max(1, area.h / s.src_h);
+  s.columns = taps(s.src_w, kx, area.w);
+  s.rows = taps(s.src_h, ky, area.h);
   // A picture a whole multiple of the image wide repeats each pixel kx times, unmixed.
-  repeat_ = picture_.w == src_w_ * kx ? kx : 0;
-  const auto h = static_cast<std::size_t>(src_h_);
-  packed_.assign(h * static_cast<std::size_t>(src_w_), 0);
-  plain_.assign(h * static_cast<std::size_t>(picture_.w), 0);
+  s.repeat = area.w == s.src_w * kx ? kx : 0;
+  const auto h = static_cast<std::size_t>(s.src_h);
+  packed_.assign(h * static_cast<std::size_t>(s.src_w), 0);
+  plain_.assign(h * static_cast<std::size_t>(area.w), 0);
   changed_.assign(h, true);
   previous_ = image.rgb;
 }
 
+// The letterbox: black above, below and either side of the picture.
+void SharpScaler::fill_letterbox(const OutputPixels& out) const {
+  const std::uint32_t black = pack(0, 0, 0);
+  const PictureRect& p = scaling_.picture;
+  for (int y = 0; y < out.height; ++y) {
+    std::uint32_t* row = output_row(out.pixels, out.pitch, y);
+    if (y < p.y || y >= p.y + p.h) {
+      std::fill_n(row, out.width, black);
+    } else {
+      std::fill_n(row, p.x, black);
+      std::fill(row + p.x + p.w, row + out.width, black);
+    }
+  }
+}
+
 std::uint32_t SharpScaler::pack(unsigned r, unsigned g, unsigned b) const {
-  return layout_.always | (r << layout_.red_shift) | (g << layout_.green_shift) | (b << layout_.blue_shift);
+  const PixelLayout& l = scaling_.layout;
+  return l.always | (r << l.red_shift) | (g << l.green_shift) | (b << l.blue_shift);
 }
 
 namespace {
@@ -94,77 +111,69 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
 
 // One image row as pixels of the layout, then at every picture column.
 void SharpScaler::mix_columns(const RgbImage& image, int row) {
-  const std::uint8_t* src = image.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(src_w_) * 3;
-  std::uint32_t* packed = packed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(src_w_);
-  std::uint32_t* plain = plain_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(picture_.w);
-  if (repeat_ > 0) {
-    for (int x = 0; x < src_w_; ++x, src += 3) plain = std::fill_n(plain, repeat_, pack(src[0], src[1], src[2]));
+  const Scaling& s = scaling_;
+  const std::uint8_t* src = image.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.src_w) * 3;
+  std::uint32_t* packed = packed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.src_w);
+  std::uint32_t* plain = plain_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.picture.w);
+  if (s.repeat > 0) {
+    for (int x = 0; x < s.src_w; ++x, src += 3) plain = std::fill_n(plain, s.repeat, pack(src[0], src[1], src[2]));
     return;
   }
-  for (int x = 0; x < src_w_; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
-  for (int x = 0; x < picture_.w; ++x) {
-    const Tap& t = columns_[static_cast<std::size_t>(x)];
+  for (int x = 0; x < s.src_w; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
+  for (int x = 0; x < s.picture.w; ++x) {
+    const Tap& t = s.columns[static_cast<std::size_t>(x)];
     plain[x] =
         t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
   }
 }
 
-const std::vector<RowSpan>& SharpScaler::draw(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
-                                              int out_h, PixelLayout layout) {
-  return draw_area(image, pixels, pitch, out_w, out_h, letterbox_4_3(out_w, out_h), layout, true);
+const ScaledPicture& SharpScaler::draw(const RgbImage& image, const OutputPixels& out) {
+  return draw_area(image, out, letterbox_4_3(out.width, out.height), true);
 }
 
-const std::vector<RowSpan>& SharpScaler::draw_in(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
-                                                 int out_h, PictureRect area, PixelLayout layout) {
-  return draw_area(image, pixels, pitch, out_w, out_h, area, layout, false);
+const ScaledPicture& SharpScaler::draw_in(const RgbImage& image, const OutputPixels& out, PictureRect area) {
+  return draw_area(image, out, area, false);
 }
 
-const std::vector<RowSpan>& SharpScaler::draw_area(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w,
-                                                   int out_h, PictureRect area, PixelLayout layout, bool letterbox) {
-  spans_.clear();
-  if (image.width <= 0 || image.height <= 0 || out_w <= 0 || out_h <= 0) return spans_;
-  if (!letterbox && (area.w <= 0 || area.h <= 0)) return spans_;
+const ScaledPicture& SharpScaler::draw_area(const RgbImage& image, const OutputPixels& out, PictureRect area,
+                                            bool letterbox) {
+  std::vector<RowSpan>& spans = drawn_.rows;
+  spans.clear();
+  drawn_.picture = area;
+  if (image.width <= 0 || image.height <= 0 || out.width <= 0 || out.height <= 0) return drawn_;
+  if (!letterbox && (area.w <= 0 || area.h <= 0)) return drawn_;
   // A new output (or one whose pixels were lost) is drawn whole, letterbox included. A new
   // image size on the same output (another screen mode) rescales every row, but only the
   // rows that come out different from what the output shows are written and reported: the
   // black rows two screens share stay as they are.
-  const bool whole = !valid_ || out_w != out_w_ || out_h != out_h_ || !(layout == layout_) || !(area == picture_);
-  const bool resized = !whole && (image.width != src_w_ || image.height != src_h_);
+  const Scaling& s = scaling_;
+  const bool whole =
+      !valid_ || out.width != s.out_w || out.height != s.out_h || !(out.layout == s.layout) || !(area == s.picture);
+  const bool resized = !whole && (image.width != s.src_w || image.height != s.src_h);
   if (whole || resized) {
-    prepare(image, out_w, out_h, area, layout);
-    if (whole && letterbox) {
-      // The letterbox: black above, below and either side of the picture.
-      const std::uint32_t black = pack(0, 0, 0);
-      for (int y = 0; y < out_h; ++y) {
-        std::uint32_t* out = output_row(pixels, pitch, y);
-        if (y < picture_.y || y >= picture_.y + picture_.h) {
-          std::fill_n(out, out_w, black);
-        } else {
-          std::fill_n(out, picture_.x, black);
-          std::fill(out + picture_.x + picture_.w, out + out_w, black);
-        }
-      }
-    }
+    prepare(image, out, area);
+    if (whole && letterbox) fill_letterbox(out);
     valid_ = true;
   } else {
-    const std::size_t row_bytes = static_cast<std::size_t>(src_w_) * 3;
-    for (int r = 0; r < src_h_; ++r) {
+    const std::size_t row_bytes = static_cast<std::size_t>(s.src_w) * 3;
+    for (int r = 0; r < s.src_h; ++r) {
       const std::size_t at = static_cast<std::size_t>(r) * row_bytes;
       const bool changed = std::memcmp(previous_.data() + at, image.rgb.data() + at, row_bytes) != 0;
       if (changed) std::memcpy(previous_.data() + at, image.rgb.data() + at, row_bytes);
       changed_[static_cast<std::size_t>(r)] = changed;
     }
   }
-  for (int r = 0; r < src_h_; ++r)
+  for (int r = 0; r < s.src_h; ++r)
     if (changed_[static_cast<std::size_t>(r)]) mix_columns(image, r);
 
-  const auto w = static_cast<std::size_t>(picture_.w);
+  const PictureRect& p = s.picture;
+  const auto w = static_cast<std::size_t>(p.w);
   const std::size_t row_bytes = w * sizeof(std::uint32_t);
   mixed_row_.resize(w);
-  for (int y = 0; y < picture_.h; ++y) {
-    const Tap& t = rows_[static_cast<std::size_t>(y)];
+  for (int y = 0; y < p.h; ++y) {
+    const Tap& t = s.rows[static_cast<std::size_t>(y)];
     if (!changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)]) continue;
-    std::uint32_t* out = output_row(pixels, pitch, picture_.y + y) + picture_.x;
+    std::uint32_t* row_out = output_row(out.pixels, out.pitch, p.y + y) + p.x;
     const int only = t.weight == 0 ? t.first : t.weight == kOne ? t.second : t.first == t.second ? t.first : -1;
     const std::uint32_t* row = plain_.data() + static_cast<std::size_t>(std::max(only, 0)) * w;
     if (only < 0) {
@@ -174,14 +183,14 @@ const std::vector<RowSpan>& SharpScaler::draw_area(const RgbImage& image, std::u
       for (std::size_t x = 0; x < w; ++x) mixed_row_[x] = mix(a[x], b[x], weight);
       row = mixed_row_.data();
     }
-    if (resized && std::memcmp(out, row, row_bytes) == 0) continue;
-    std::memcpy(out, row, row_bytes);
-    const int output_y = picture_.y + y;
-    if (!spans_.empty() && spans_.back().first + spans_.back().count == output_y) ++spans_.back().count;
-    else spans_.push_back(RowSpan{output_y, 1});
+    if (resized && std::memcmp(row_out, row, row_bytes) == 0) continue;
+    std::memcpy(row_out, row, row_bytes);
+    const int output_y = p.y + y;
+    if (!spans.empty() && spans.back().first + spans.back().count == output_y) ++spans.back().count;
+    else spans.push_back(RowSpan{output_y, 1});
   }
-  if (whole) spans_.assign(1, letterbox ? RowSpan{0, out_h} : RowSpan{picture_.y, picture_.h});
-  return spans_;
+  if (whole) spans.assign(1, letterbox ? RowSpan{0, out.height} : RowSpan{p.y, p.h});
+  return drawn_;
 }
 
 }  // namespace morbi

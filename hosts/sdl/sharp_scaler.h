@@ -34,23 +34,35 @@ struct RowSpan {
   int first = 0, count = 0;
 };
 
+/// The pixels a scaler draws into: `width` × `height` 32-bit pixels of `layout`, `pitch` bytes a
+/// row.
+struct OutputPixels {
+  std::uint32_t* pixels = nullptr;
+  int pitch = 0;
+  int width = 0, height = 0;
+  PixelLayout layout;
+};
+
+/// What one draw did: where the picture lies in the output, and the output rows it wrote, in
+/// order.
+struct ScaledPicture {
+  PictureRect picture;
+  std::vector<RowSpan> rows;
+};
+
 class SharpScaler {
  public:
-  /// Draws `image` into `pixels` (out_w × out_h pixels, `pitch` bytes a row) and returns the rows
-  /// written, in order. The first call, a change of output size or layout, and a call after
-  /// forget() write every row, letterbox included; a change of the image's size writes the rows
-  /// that come out different; otherwise only the rows that show a changed row of the image.
-  const std::vector<RowSpan>& draw(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
-                                   PixelLayout layout);
+  /// Draws `image` into `out`, letterboxed at 4:3. The first call, a change of output size or
+  /// layout, and a call after forget() write every row, letterbox included; a change of the
+  /// image's size writes the rows that come out different; otherwise only the rows that show a
+  /// changed row of the image.
+  const ScaledPicture& draw(const RgbImage& image, const OutputPixels& out);
   /// As draw(), but the image fills `area` of the output (which must lie within it) and no
   /// pixel outside the area is written: the first call, a new output, layout or area, and a
   /// call after forget() write every row of the area.
-  const std::vector<RowSpan>& draw_in(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
-                                      PictureRect area, PixelLayout layout);
+  const ScaledPicture& draw_in(const RgbImage& image, const OutputPixels& out, PictureRect area);
   /// The output's pixels can no longer be trusted (a new window surface): redraw all next time.
   void forget() { valid_ = false; }
-  /// Where the picture lies in the output of the last draw.
-  PictureRect picture() const { return picture_; }
 
  private:
   // One output column or row: the two image columns (rows) it mixes and the weight of the
@@ -58,26 +70,30 @@ class SharpScaler {
   struct Tap {
     int first = 0, second = 0, weight = 0;
   };
+  // The scaling of one image size into one area of one output, as prepare() works it out.
+  struct Scaling {
+    int src_w = 0, src_h = 0, out_w = 0, out_h = 0;
+    PixelLayout layout;
+    PictureRect picture;
+    int repeat = 0;            // each image pixel's columns, when the picture is a whole multiple wide
+    std::vector<Tap> columns;  // one per picture column
+    std::vector<Tap> rows;     // one per picture row
+  };
   static std::vector<Tap> taps(int source, int multiple, int output);
-  const std::vector<RowSpan>& draw_area(const RgbImage& image, std::uint32_t* pixels, int pitch, int out_w, int out_h,
-                                        PictureRect area, PixelLayout layout, bool letterbox);
-  void prepare(const RgbImage& image, int out_w, int out_h, PictureRect area, PixelLayout layout);
+  const ScaledPicture& draw_area(const RgbImage& image, const OutputPixels& out, PictureRect area, bool letterbox);
+  void prepare(const RgbImage& image, const OutputPixels& out, PictureRect area);
+  void fill_letterbox(const OutputPixels& out) const;
   void mix_columns(const RgbImage& image, int row);
   std::uint32_t pack(unsigned r, unsigned g, unsigned b) const;
 
   bool valid_ = false;
-  int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
-  PixelLayout layout_;
-  PictureRect picture_;
-  int repeat_ = 0;                        // each image pixel's columns, when the picture is a whole multiple wide
-  std::vector<Tap> columns_;              // one per picture column
-  std::vector<Tap> rows_;                 // one per picture row
+  Scaling scaling_;
   std::vector<std::uint8_t> previous_;    // the image last drawn
   std::vector<std::uint32_t> packed_;     // per image row: its pixels in the layout
   std::vector<std::uint32_t> plain_;      // per image row: its pixels at every picture column
   std::vector<bool> changed_;             // per image row, this call
   std::vector<std::uint32_t> mixed_row_;  // an output row that mixes two image rows
-  std::vector<RowSpan> spans_;
+  ScaledPicture drawn_;
 };
 
 }  // namespace morbi

@@ -124,5 +124,33 @@ TEST_F(OffscreenHost, KeysTypedWhileAMomentPassesAreKeptOrDroppedAsChosen) {
   }
 }
 
+// A host key held down switches once: the keyboard's repeats of F12, F1 and F10 change nothing
+// more, and reach the program no more than the first press.
+TEST_F(OffscreenHost, AHeldHostKeySwitchesOnce) {
+  SdlHostChoices choices;
+  choices.look = {640, 480, false, Palette::Standard, CaptionChoice::Off};
+  choices.muted = true;
+  SdlHost host(FilePlaces{}, choices);
+  KeyBuffer keys;
+  // So many repeats that each, switching, would leave another choice than one press does.
+  const struct {
+    SDL_Keycode key;
+    SDL_Scancode scancode;
+    int repeats;
+  } held[] = {{SDLK_F12, SDL_SCANCODE_F12, 3}, {SDLK_F1, SDL_SCANCODE_F1, 2}, {SDLK_F10, SDL_SCANCODE_F10, 1}};
+  for (const auto& h : held) {
+    SDL_Event press = key_press(h.key, h.scancode);
+    ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+    press.key.repeat = 1;
+    for (int i = 0; i < h.repeats; ++i) ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();
+  }
+  host.collect_keys(keys);
+  EXPECT_TRUE(keys.empty()) << "a host key reached the program";
+  const WindowLook look = host.look();
+  EXPECT_EQ(look.palette, Palette::Bright);
+  EXPECT_EQ(look.captions, CaptionChoice::Italian);
+  EXPECT_TRUE(look.silenced);
+}
+
 }  // namespace
 }  // namespace morbi

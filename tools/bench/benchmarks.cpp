@@ -132,7 +132,7 @@ struct ScalerSetup {
     fill_pattern(screen);
     render(screen, false, image);
   }
-  std::size_t draw() { return scaler.draw(image, pixels.data(), w * 4, w, h, PixelLayout{}).size(); }
+  std::size_t draw() { return scaler.draw(image, OutputPixels{pixels.data(), w * 4, w, h, PixelLayout{}}).rows.size(); }
   int w, h;
   Adapter screen;
   RgbImage image;
@@ -183,7 +183,8 @@ void BM_CaptionBarChange(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     compose_caption_bar(captions[++n & 1], bar);
-    benchmark::DoNotOptimize(scaler.draw_in(bar, pixels.data(), w * 4, w, h, bar_rect, PixelLayout{}).size());
+    benchmark::DoNotOptimize(
+        scaler.draw_in(bar, OutputPixels{pixels.data(), w * 4, w, h, PixelLayout{}}, bar_rect).rows.size());
     benchmark::ClobberMemory();
   }
 }
