@@ -105,7 +105,8 @@ void clamp_window_size(int usable_w, int usable_h, int& w, int& h) {
   h = std::clamp(h, kUnitH, std::max(kUnitH, usable_h));
 }
 
-SdlDisplay::SdlDisplay(const WindowStart& start) {
+SdlDisplay::SdlDisplay(const Look& start) {
+  const bool bar = start.captions != CaptionChoice::Off;
   SDL_Rect usable{0, 0, 1280, 1024};
   SDL_DisplayMode desktop{};
   const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
@@ -114,10 +115,10 @@ SdlDisplay::SdlDisplay(const WindowStart& start) {
   // The usable bounds include no title bar: leave room for one.
   usable_w_ = usable.w;
   usable_h_ = usable.h - 48;
-  bar_on_ = sized_for_bar_ = start.bar;
+  bar_on_ = sized_for_bar_ = bar;
   int w = start.width, h = start.height;
   if (w > 0 && h > 0) clamp_window_size(usable_w_, usable_h_, w, h);
-  else default_window_size(usable_w_, usable_h_, w, h, start.bar, small_screen);
+  else default_window_size(usable_w_, usable_h_, w, h, bar, small_screen);
   windowed_w_ = w;
   windowed_h_ = h;
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "console/look.h"
 #include "console/render.h"
 #include "hosts/sdl/renderer_picture.h"
 #include "hosts/sdl/sdl_handles.h"
@@ -32,18 +33,12 @@ inline constexpr int kFilledScreenH = 768;
 /// A chosen window size kept within the usable desktop and no smaller than 320×240.
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h);
 
-/// How the window opens: a size of 0 × 0 is the default size for the desktop.
-struct WindowStart {
-  int width = 0;
-  int height = 0;
-  bool fullscreen = false;
-  bool bar = false;  // the caption bar below the picture
-};
-
 class SdlDisplay {
  public:
-  /// Opens the window; throws std::runtime_error when there is no desktop to open it on.
-  explicit SdlDisplay(const WindowStart& start = {});
+  /// Opens the window at the look's size (0 × 0: the default size for the desktop) and full
+  /// screen, with room for the caption bar when captions are on; throws std::runtime_error
+  /// when there is no desktop to open it on.
+  explicit SdlDisplay(const Look& start = {});
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;

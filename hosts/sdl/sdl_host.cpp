@@ -59,8 +59,7 @@ struct SdlHost::Impl {
   // The sound device opens while the window does: on a desktop's sound server that takes
   // as long as the window.
   AudioOpening opening_audio{[this] { return now(); }, choices.muted};
-  SdlDisplay display{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen,
-                                 choices.look.captions != CaptionChoice::Off}};
+  SdlDisplay display{choices.look};
   double window_wall_s = wall_s();
   std::unique_ptr<SdlAudio> audio_device = opening_audio.get();
   SdlAudio& audio = *audio_device;
@@ -277,8 +276,8 @@ void SdlHost::schedule_tone(const ToneEvent& tone) {
 
 std::string SdlHost::time_of_day() { return impl_->choices.clock.value_or(local_time("%H:%M:%S")); }
 
-WindowLook SdlHost::look() const {
-  WindowLook look;
+Look SdlHost::look() const {
+  Look look;
   impl_->display.windowed_size(look.width, look.height);
   look.fullscreen = impl_->display.fullscreen();
   look.palette = impl_->palette;

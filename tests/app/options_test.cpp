@@ -10,9 +10,9 @@
 namespace morbi {
 namespace {
 
-ProgramOptions parsed(std::vector<const char*> args) {
+RunOverrides parsed(std::vector<const char*> args) {
   args.insert(args.begin(), "morbilantesca");
-  ProgramOptions o;
+  RunOverrides o;
   parse_command_line(program_option_specs(o), static_cast<int>(args.size()), args.data());
   return o;
 }
@@ -27,38 +27,38 @@ std::string error_of(std::vector<const char*> args) {
 }
 
 TEST(Options, NoArgumentsChooseNothing) {
-  const ProgramOptions o = parsed({});
-  EXPECT_FALSE(o.help || o.version || o.lesson || o.lab || o.no_march || o.mute);
-  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette || o.captions || o.lang || o.type_ahead ||
-               o.ask_board_reset);
+  const RunOverrides o = parsed({});
+  EXPECT_FALSE(o.help || o.version || o.lesson || o.lab || o.no_march || o.look.mute);
+  EXPECT_FALSE(o.clock || o.look.fullscreen || o.look.scale || o.look.palette || o.look.captions || o.look.lang ||
+               o.type_ahead || o.ask_board_reset);
 }
 
 TEST(Options, EachOptionInBothSpellings) {
-  const ProgramOptions a = parsed({"--lesson", "--lab", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale",
-                                   "3", "--mute", "--palette", "bright"});
-  const ProgramOptions b = parsed({"--lesson", "--lab", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3",
-                                   "--mute", "--palette=bright"});
-  for (const ProgramOptions& o : {a, b}) {
-    EXPECT_TRUE(o.lesson && o.lab && o.no_march && o.mute);
+  const RunOverrides a = parsed({"--lesson", "--lab", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale",
+                                 "3", "--mute", "--palette", "bright"});
+  const RunOverrides b = parsed({"--lesson", "--lab", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3",
+                                 "--mute", "--palette=bright"});
+  for (const RunOverrides& o : {a, b}) {
+    EXPECT_TRUE(o.lesson && o.lab && o.no_march && o.look.mute);
     EXPECT_EQ(o.clock, "10:20:30");
-    EXPECT_EQ(o.fullscreen, true);
-    EXPECT_EQ(o.scale, 3);
-    EXPECT_EQ(o.palette, Palette::Bright);
+    EXPECT_EQ(o.look.fullscreen, true);
+    EXPECT_EQ(o.look.scale, 3);
+    EXPECT_EQ(o.look.palette, Palette::Bright);
   }
   EXPECT_TRUE(parsed({"-h"}).help);
   EXPECT_TRUE(parsed({"--help"}).help);
   EXPECT_TRUE(parsed({"-V"}).version);
   EXPECT_TRUE(parsed({"--version"}).version);
-  EXPECT_EQ(parsed({"--window"}).fullscreen, false);
-  EXPECT_EQ(parsed({"--palette", "standard"}).palette, Palette::Standard);
+  EXPECT_EQ(parsed({"--window"}).look.fullscreen, false);
+  EXPECT_EQ(parsed({"--palette", "standard"}).look.palette, Palette::Standard);
   EXPECT_EQ(parsed({"--clock", "23:59:59"}).clock, "23:59:59");
-  EXPECT_EQ(parsed({"--scale", "1"}).scale, 1);
-  EXPECT_EQ(parsed({"--scale", "8"}).scale, 8);
-  EXPECT_EQ(parsed({"--captions", "off"}).captions, CaptionChoice::Off);
-  EXPECT_EQ(parsed({"--captions=it"}).captions, CaptionChoice::Italian);
-  EXPECT_EQ(parsed({"--captions", "en"}).captions, CaptionChoice::English);
-  EXPECT_EQ(parsed({"--lang", "it"}).lang, CaptionChoice::Italian);
-  EXPECT_EQ(parsed({"--lang=en"}).lang, CaptionChoice::English);
+  EXPECT_EQ(parsed({"--scale", "1"}).look.scale, 1);
+  EXPECT_EQ(parsed({"--scale", "8"}).look.scale, 8);
+  EXPECT_EQ(parsed({"--captions", "off"}).look.captions, CaptionChoice::Off);
+  EXPECT_EQ(parsed({"--captions=it"}).look.captions, CaptionChoice::Italian);
+  EXPECT_EQ(parsed({"--captions", "en"}).look.captions, CaptionChoice::English);
+  EXPECT_EQ(parsed({"--lang", "it"}).look.lang, CaptionChoice::Italian);
+  EXPECT_EQ(parsed({"--lang=en"}).look.lang, CaptionChoice::English);
   EXPECT_EQ(parsed({"--type-ahead", "keep"}).type_ahead, TypeAhead::Keep);
   EXPECT_EQ(parsed({"--type-ahead=drop"}).type_ahead, TypeAhead::Drop);
   EXPECT_EQ(parsed({"--board-reset", "ask"}).ask_board_reset, true);
@@ -66,10 +66,10 @@ TEST(Options, EachOptionInBothSpellings) {
 }
 
 TEST(Options, TheLastOfARepeatedOptionWins) {
-  EXPECT_EQ(parsed({"--fullscreen", "--window"}).fullscreen, false);
-  EXPECT_EQ(parsed({"--window", "--fullscreen"}).fullscreen, true);
-  EXPECT_EQ(parsed({"--scale", "2", "--scale", "4"}).scale, 4);
-  EXPECT_EQ(parsed({"--palette", "bright", "--palette=standard"}).palette, Palette::Standard);
+  EXPECT_EQ(parsed({"--fullscreen", "--window"}).look.fullscreen, false);
+  EXPECT_EQ(parsed({"--window", "--fullscreen"}).look.fullscreen, true);
+  EXPECT_EQ(parsed({"--scale", "2", "--scale", "4"}).look.scale, 4);
+  EXPECT_EQ(parsed({"--palette", "bright", "--palette=standard"}).look.palette, Palette::Standard);
   EXPECT_EQ(parsed({"--clock", "01:02:03", "--clock", "04:05:06"}).clock, "04:05:06");
 }
 
@@ -109,20 +109,20 @@ TEST(Options, BadInputIsNamed) {
 }
 
 TEST(Options, AHostWithoutACommandLineAppliesThemByName) {
-  ProgramOptions o;
+  RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   apply_option(specs, "lesson", std::nullopt);
   apply_option(specs, "clock", "10:20:30");
   apply_option(specs, "palette", "bright");
   EXPECT_TRUE(o.lesson);
   EXPECT_EQ(o.clock, "10:20:30");
-  EXPECT_EQ(o.palette, Palette::Bright);
+  EXPECT_EQ(o.look.palette, Palette::Bright);
   EXPECT_THROW(apply_option(specs, "palette", std::nullopt), OptionError);
   EXPECT_THROW(apply_option(specs, "no-such", std::nullopt), OptionError);
 }
 
 TEST(Options, TheHelpListsEveryOptionOnce) {
-  ProgramOptions o;
+  RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
   for (const char* head :
