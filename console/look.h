@@ -27,12 +27,12 @@ struct Look {
 /// What one run asks for over the player's look (its command line, its page's address). It
 /// holds for that run only: none of it is remembered.
 struct LookOverrides {
-  std::optional<bool> fullscreen;         // --fullscreen (true) or --window (false)
-  std::optional<int> scale;               // the window as scale × 320×240 pixels
-  std::optional<Palette> palette;         // the host's colours for the screen
-  std::optional<CaptionChoice> captions;  // off, or the language of the captions
-  std::optional<CaptionChoice> lang;      // the captions' language when nothing else chose
-  bool mute = false;                      // no sound device at all; the game keeps the same pace
+  std::optional<bool> fullscreen{};         // --fullscreen (true) or --window (false)
+  std::optional<int> scale{};               // the window as scale × 320×240 pixels
+  std::optional<Palette> palette{};         // the host's colours for the screen
+  std::optional<CaptionChoice> captions{};  // off, or the language of the captions
+  std::optional<CaptionChoice> lang{};      // the captions' language when nothing else chose
+  bool mute = false;                        // no sound device at all; the game keeps the same pace
 };
 
 /// "standard" or "bright": the palette as options, the settings file and the page spell it.

@@ -175,5 +175,71 @@ TEST(Options, F1StepsThroughItalianEnglishAndOff) {
   EXPECT_TRUE(caption_lines(caption, CaptionChoice::Off).empty());
 }
 
+// A host takes only the options it honours: any other is unknown to it, as a misspelt one is,
+// and its help does not offer it.
+TEST(Options, AHostRefusesTheOptionsItDoesNotHonour) {
+  using G = OptionGroup;
+  const struct {
+    OptionGroup honoured;
+    std::vector<const char*> refused;
+    std::vector<const char*> taken;
+  } hosts[] = {
+      {G::Terminal | G::Start | G::Palette,  // the replay runner
+       {"--scale", "--fullscreen", "--window", "--mute", "--captions", "--lang", "--type-ahead"},
+       {"--help", "--version", "--lesson", "--lab", "--clock", "--no-march", "--board-reset", "--palette"}},
+      {G::Start | G::Palette | G::Captions | G::TypeAhead,  // the page
+       {"--help", "--version", "--scale", "--fullscreen", "--window", "--mute"},
+       {"--lesson", "--clock", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
+  };
+  for (const auto& host : hosts) {
+    RunOverrides o;
+    const std::vector<OptionSpec> specs = program_option_specs(o, host.honoured);
+    const std::string help = option_help(specs);
+    for (const char* name : host.refused) {
+      EXPECT_THROW(apply_option(specs, name + 2, "1"), OptionError) << name;
+      try {
+        apply_option(specs, name + 2, std::nullopt);
+      } catch (const OptionError& e) {
+        EXPECT_EQ(std::string(e.what()), "unknown option '" + std::string(name) + "'");
+      }
+      EXPECT_EQ(help.find(std::string(name) + " "), std::string::npos) << name << " offered in\n" << help;
+    }
+    for (const char* name : host.taken) EXPECT_NE(help.find(name), std::string::npos) << name << "\n" << help;
+  }
+}
+
+// A bad value given by name leaves the choice made before it, as a page's second parameter must.
+TEST(Options, ABadValueKeepsTheChoiceBeforeIt) {
+  RunOverrides o;
+  const std::vector<OptionSpec> specs = program_option_specs(o);
+  apply_option(specs, "palette", "bright");
+  EXPECT_THROW(apply_option(specs, "palette", "pink"), OptionError);
+  EXPECT_EQ(o.look.palette, Palette::Bright);
+  apply_option(specs, "lang", "it");
+  EXPECT_THROW(apply_option(specs, "lang", "off"), OptionError);
+  EXPECT_EQ(o.look.lang, std::nullopt) << "--lang off is no language";
+}
+
+// How the program starts: the run's --board-reset over the remembered choice over asking.
+TEST(Options, TheStartTakesTheRunsChoiceOverTheRemembered) {
+  const std::optional<bool> none;
+  const struct {
+    std::vector<const char*> args;
+    std::optional<bool> remembered;
+    bool asked;
+  } cases[] = {
+      {{}, none, true},
+      {{}, false, false},
+      {{"--board-reset", "ask"}, false, true},
+      {{"--board-reset", "never"}, true, false},
+      {{"--board-reset", "never"}, none, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsed(c.args).start(c.remembered).ask_board_reset, c.asked);
+  const StartChoices start = parsed({"--lesson", "--no-march", "--lab"}).start();
+  EXPECT_TRUE(start.lesson_only && start.skip_march && start.lab);
+  const StartChoices plain = parsed({}).start();
+  EXPECT_FALSE(plain.lesson_only || plain.skip_march || plain.lab);
+}
+
 }  // namespace
 }  // namespace morbi
