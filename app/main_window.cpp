@@ -5,7 +5,6 @@
 // when it cannot start or meets a fault, with one line on stderr saying why.
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>

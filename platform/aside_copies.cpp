@@ -86,10 +86,13 @@ std::optional<fs::path> move_aside(const fs::path& target, std::string_view kind
   ec.clear();
   for (long n = 0; n < 1000; ++n) {
     const fs::path aside = aside_name(target, kind, stamp, n);
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) break;
-    // A disk without a rename that keeps another file: a second name, then the first one gone.
+#endif
+    // A disk (or a system) without a rename that keeps another file: a second name, then the
+    // first one gone.
     if (::link(target.c_str(), aside.c_str()) == 0) {
       if (::unlink(target.c_str()) == 0) return aside;
       const int e = errno;
