@@ -71,11 +71,11 @@ int run(int argc, char** argv) {
   const morbi::RunOverrides options = page_options(argc, argv);
   // The captions: ?captions=, else the page's last choice, else ?lang=, else the browser's
   // language; the palette: ?palette=, else the page's last choice.
-  const morbi::CaptionChoice captions = morbi::starting_captions(
-      options.look.captions, morbi::WebHost::remembered_captions(), options.look.lang, morbi::WebHost::page_locale());
-  const morbi::Palette palette =
-      options.look.palette.value_or(morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard));
-  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, palette, captions);
+  morbi::Look remembered;
+  remembered.palette = morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard);
+  const morbi::Look look = morbi::starting_look(remembered, morbi::WebHost::remembered_captions(), options.look,
+                                                morbi::WebHost::page_locale());
+  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, look.palette, look.captions);
   host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
   morbi::ProgramRun program;
   program.start = options.start();

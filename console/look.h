@@ -35,6 +35,12 @@ struct LookOverrides {
   bool mute = false;                        // no sound device at all; the game keeps the same pace
 };
 
+/// The look a run starts with: the one the player left, with the run's full screen and palette
+/// over it and the captions by starting_captions (the run's, else those the host key left, else
+/// the run's language, else the locale's). The window's size is the window's own to settle.
+Look starting_look(Look remembered, std::optional<CaptionChoice> remembered_captions, const LookOverrides& run,
+                   std::string_view locale);
+
 /// "standard" or "bright": the palette as options, the settings file and the page spell it.
 std::string_view palette_name(Palette palette);
 /// The palette of that name; nullopt for any other text.

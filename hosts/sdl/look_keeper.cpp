@@ -7,13 +7,10 @@
 namespace morbi {
 
 Look opening_look(const Settings& remembered, const LookOverrides& run, std::string_view locale) {
-  Look look = remembered.look;
-  look.captions = starting_captions(run.captions, remembered.captions(), run.lang, locale);
+  Look look = starting_look(remembered.look, remembered.captions(), run, locale);
   const bool bar = look.captions != CaptionChoice::Off;
   remembered_window_size(bar, look.width, look.height);
   if (run.scale) scaled_window_size(*run.scale, bar, look.width, look.height);
-  if (run.fullscreen) look.fullscreen = *run.fullscreen;
-  if (run.palette) look.palette = *run.palette;
   return look;
 }
 
