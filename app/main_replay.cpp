@@ -49,10 +49,6 @@ const char* const kUsageHead =
     "Plays the game from a key script, writing the screen at every wait for input;\n"
     "the captions are written in both languages beside each wait's screen.\n";
 
-// The game's options the runner honours: how the game starts and the pictures' palette.
-constexpr morbi::OptionGroup kRunnerOptions =
-    morbi::OptionGroup::Terminal | morbi::OptionGroup::Start | morbi::OptionGroup::Palette;
-
 struct Arguments {
   std::string keys_file;
   std::string dir;
@@ -106,7 +102,7 @@ std::vector<morbi::OptionSpec> runner_specs(Arguments& a) {
          a.snapshots_s.push_back(seconds);
        }},
   };
-  for (morbi::OptionSpec& spec : morbi::program_option_specs(a.program, kRunnerOptions))
+  for (morbi::OptionSpec& spec : morbi::program_option_specs(a.program, morbi::kReplayOptions))
     specs.push_back(std::move(spec));
   return specs;
 }

@@ -40,18 +40,12 @@ std::string shortened(const std::string& text) {
   return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
 }
 
-// The options the page honours: how the game starts, its palette, captions and type-ahead. The
-// page has no window to size or make full screen (the browser does that), its sound is the
-// bar's button and F10, and nobody reads a help on it.
-constexpr morbi::OptionGroup kPageOptions = morbi::OptionGroup::Start | morbi::OptionGroup::Palette |
-                                            morbi::OptionGroup::Captions | morbi::OptionGroup::TypeAhead;
-
 // The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
 // "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
 // understood is reported on the page and the game plays without it.
 morbi::RunOverrides page_options(int argc, char** argv) {
   morbi::RunOverrides options;
-  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options, kPageOptions);
+  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options, morbi::kPageOptions);
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     std::optional<std::string> value;

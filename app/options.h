@@ -57,6 +57,14 @@ constexpr bool has(OptionGroup set, OptionGroup group) {
 inline constexpr OptionGroup kEveryOption = OptionGroup::Terminal | OptionGroup::Start | OptionGroup::Palette |
                                             OptionGroup::Captions | OptionGroup::TypeAhead | OptionGroup::Window |
                                             OptionGroup::Sound;
+/// The replay runner's: how the game starts and the pictures' palette. Its pictures are the
+/// screen's own pixels, it has no sound, it writes the captions in both languages, and its keys
+/// come at the waits for input, so none is typed ahead while a moment passes.
+inline constexpr OptionGroup kReplayOptions = OptionGroup::Terminal | OptionGroup::Start | OptionGroup::Palette;
+/// The page's: all but the terminal's, the window's and the sound's. The browser sizes the page
+/// and makes it full screen, the bar's button and F10 turn the sound off, and nobody reads a help.
+inline constexpr OptionGroup kPageOptions =
+    OptionGroup::Start | OptionGroup::Palette | OptionGroup::Captions | OptionGroup::TypeAhead;
 
 /// A bad option or value; the message names it ("--scale '0' is not ...").
 class OptionError : public std::runtime_error {

@@ -178,16 +178,19 @@ TEST(Options, F1StepsThroughItalianEnglishAndOff) {
 // A host takes only the options it honours: any other is unknown to it, as a misspelt one is,
 // and its help does not offer it.
 TEST(Options, AHostRefusesTheOptionsItDoesNotHonour) {
-  using G = OptionGroup;
   const struct {
     OptionGroup honoured;
     std::vector<const char*> refused;
     std::vector<const char*> taken;
   } hosts[] = {
-      {G::Terminal | G::Start | G::Palette,  // the replay runner
+      {kReplayOptions,
        {"--scale", "--fullscreen", "--window", "--mute", "--captions", "--lang", "--type-ahead"},
        {"--help", "--version", "--lesson", "--lab", "--clock", "--no-march", "--board-reset", "--palette"}},
-      {G::Start | G::Palette | G::Captions | G::TypeAhead,  // the page
+      {kEveryOption,
+       {},
+       {"--help", "--version", "--lesson", "--lab", "--clock", "--no-march", "--fullscreen", "--window", "--scale",
+        "--mute", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
+      {kPageOptions,
        {"--help", "--version", "--scale", "--fullscreen", "--window", "--mute"},
        {"--lesson", "--clock", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
   };
