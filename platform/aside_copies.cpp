@@ -81,6 +81,14 @@ std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view
   return std::nullopt;
 }
 
+std::optional<fs::path> keep_latest_copy(const fs::path& target, std::string_view kind, std::string_view bytes,
+                                         std::error_code& ec) {
+  fs::path copy = target;
+  copy += "." + std::string(kind);
+  if (!replace_atomically(copy, bytes, ec)) return std::nullopt;
+  return copy;
+}
+
 std::optional<fs::path> move_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
                                    std::error_code& ec) {
   ec.clear();

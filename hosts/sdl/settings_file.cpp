@@ -185,13 +185,11 @@ Settings load_settings(const fs::path& path, std::ostream& errors, bool* save_al
   if (const std::optional<Settings> s = parse_settings(*text, problem)) return *s;
 
   // The copy replaces whatever has its name, a link included, and is never written through one.
-  fs::path copy = path;
-  copy += ".damaged";
-  platform::replace_atomically(copy, *text, ec);
+  const std::optional<fs::path> copy = platform::keep_latest_copy(path, "damaged", *text, ec);
   errors << "morbilantesca: the settings file " << path.string() << " is damaged (" << problem
          << "); using the defaults"
-         << (ec ? std::string(" (no copy could be kept: ") + ec.message() + ")"
-                : "; a copy is kept as " + copy.string())
+         << (copy ? "; a copy is kept as " + copy->string()
+                  : std::string(" (no copy could be kept: ") + ec.message() + ")")
          << "\n";
   return {};
 }
