@@ -4,6 +4,10 @@
 //   morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]
 //                        [--snapshot SECONDS]... [the game's options: --lesson, --lab, --palette, ...]
 //
+// Only the game's options that choose something here are taken: the window's size, full screen,
+// sound and captions are unknown options (the pictures are the screen's own pixels, there is no
+// sound to mute, and the captions are written in both languages).
+//
 // Without --out nothing but the game's own files is written: a replay run for its leaderboard
 // file alone spends no time on pictures.
 //
@@ -22,9 +26,8 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/program.h"
+#include "app/program_run.h"
 #include "app/program_state.h"
-#include "console/console.h"
 #include "hosts/script/script_host.h"
 #include "platform/file_places.h"
 #include "platform/files.h"
@@ -43,9 +46,8 @@ constexpr int kScriptExhausted = 3;
 const char* const kUsageHead =
     "usage: morbilantesca-replay --keys FILE --clock HH:MM:SS --dir DIR [--out OUT] [--ahead KEYS]\n"
     "                            [--snapshot SECONDS]... [OPTION]...\n"
-    "Plays the game from a key script, writing the screen at every wait for input.\n"
-    "The window's options (--fullscreen, --scale, --mute, --captions, --lang) choose nothing\n"
-    "here; the captions are written in both languages beside each wait's screen.\n";
+    "Plays the game from a key script, writing the screen at every wait for input;\n"
+    "the captions are written in both languages beside each wait's screen.\n";
 
 struct Arguments {
   std::string keys_file;
@@ -53,7 +55,7 @@ struct Arguments {
   std::string out;
   std::string ahead;
   std::vector<double> snapshots_s;
-  morbi::ProgramOptions program;
+  morbi::RunOverrides program;
 };
 
 struct BadArguments {
@@ -75,8 +77,7 @@ std::string read_key_script(const std::string& file) {
   return std::move(*text);
 }
 
-// The runner's own options, then the program's (the window options choose nothing here: the
-// pictures are the screen's own 320x200 or 640x200 pixels, and there is no sound to mute).
+// The runner's own options, then those of the program's it honours.
 std::vector<morbi::OptionSpec> runner_specs(Arguments& a) {
   std::vector<morbi::OptionSpec> specs = {
       {"keys", 0, "FILE",
@@ -101,7 +102,8 @@ std::vector<morbi::OptionSpec> runner_specs(Arguments& a) {
          a.snapshots_s.push_back(seconds);
        }},
   };
-  for (morbi::OptionSpec& spec : morbi::program_option_specs(a.program)) specs.push_back(std::move(spec));
+  for (morbi::OptionSpec& spec : morbi::program_option_specs(a.program, morbi::kReplayOptions))
+    specs.push_back(std::move(spec));
   return specs;
 }
 
@@ -154,7 +156,7 @@ int run(int argc, char** argv) {
     return kBadArguments;
   }
   options.clock = *args.program.clock;
-  options.palette = args.program.palette.value_or(morbi::Palette::Standard);
+  options.palette = args.program.look.palette.value_or(morbi::Palette::Standard);
   if (!args.out.empty()) options.out_dir = fs::absolute(args.out);
   options.snapshots_s = args.snapshots_s;
   std::sort(options.snapshots_s.begin(), options.snapshots_s.end());
@@ -171,24 +173,17 @@ int run(int argc, char** argv) {
   options.reports_on_stderr = true;
 
   morbi::ScriptHost host(options);
-  morbi::Console con(host);
-  morbi::Program p(con);
-  p.start.lesson_only = args.program.lesson;
-  p.start.skip_march = args.program.no_march;
-  p.start.lab = args.program.lab;
-  p.start.ask_board_reset = args.program.ask_board_reset.value_or(true);
+  morbi::ProgramRun program;
+  program.start = args.program.start();
+  // As the window game: a result the board did not take is tried once more, then kept.
+  program.on_end = [](morbi::Program& p, int) { morbi::keep_unsaved_results(p.con, p.ranking); };
   try {
-    morbi::program_entry(p);
-  } catch (const morbi::ProgramEnd&) {
-    // As the window game: a result the board did not take is tried once more, then kept.
-    morbi::keep_unsaved_results(con, p.ranking);
+    morbi::run_program(host, program);
     return kEnded;
   } catch (const morbi::ScriptExhausted&) {
     std::cerr << "morbilantesca-replay: the key script ran out after " << host.input_waits() << " waits for input\n";
     return kScriptExhausted;
   }
-  std::cerr << "morbilantesca-replay: the program returned without ending\n";
-  return kFailed;
 }
 
 }  // namespace

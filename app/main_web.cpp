@@ -6,15 +6,13 @@
 #include <exception>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
-#include "app/program.h"
+#include "app/program_run.h"
 #include "app/program_state.h"
 #include "caption/cues.h"
-#include "console/console.h"
 #include "hosts/web/web_host.h"
 #include "platform/file_places.h"
 #include "ranking/board.h"
@@ -45,9 +43,9 @@ std::string shortened(const std::string& text) {
 // The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
 // "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
 // understood is reported on the page and the game plays without it.
-morbi::ProgramOptions page_options(int argc, char** argv) {
-  morbi::ProgramOptions options;
-  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
+morbi::RunOverrides page_options(int argc, char** argv) {
+  morbi::RunOverrides options;
+  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options, morbi::kPageOptions);
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     std::optional<std::string> value;
@@ -64,36 +62,30 @@ morbi::ProgramOptions page_options(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  const morbi::ProgramOptions options = page_options(argc, argv);
+  const morbi::RunOverrides options = page_options(argc, argv);
   // The captions: ?captions=, else the page's last choice, else ?lang=, else the browser's
   // language; the palette: ?palette=, else the page's last choice.
-  const morbi::CaptionChoice captions = morbi::starting_captions(
-      options.captions, morbi::WebHost::remembered_captions(), options.lang, morbi::WebHost::page_locale());
-  const morbi::Palette palette =
-      options.palette.value_or(morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard));
-  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, palette, captions);
+  morbi::Look remembered;
+  remembered.palette = morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard);
+  const morbi::Look look = morbi::starting_look(remembered, morbi::WebHost::remembered_captions(), options.look,
+                                                morbi::WebHost::page_locale());
+  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, look.palette, look.captions);
   host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
-  morbi::Console con(host);
-  morbi::Program p(con);
-  p.start.lesson_only = options.lesson;
-  p.start.skip_march = options.no_march;
-  p.start.ask_board_reset = options.ask_board_reset.value_or(true);
-  p.start.lab = options.lab;
+  morbi::ProgramRun program;
+  program.start = options.start();
   // A result the browser's storage refused is kept by the game and saved again (merged with
   // the board as it is stored then) once storage takes it.
-  host.on_unstored([&]() {
-    if (!p.ranking.unsaved_results.empty()) morbi::save_leaderboard(con, p.ranking);
-  });
-  int status = 0;
-  try {
-    morbi::program_entry(p);
-    throw std::runtime_error("the program returned without ending");
-  } catch (const morbi::ProgramEnd& end) {
-    status = end.status;
-  }
-  morbi_page_ended(status, "");
-  host.keep_storing();
-  return status;
+  program.on_start = [&host](morbi::Program& p) {
+    host.on_unstored([&p]() {
+      if (!p.ranking.unsaved_results.empty()) morbi::save_leaderboard(p.con, p.ranking);
+    });
+  };
+  // The page says the game ended, then goes on storing what the browser has not taken yet.
+  program.on_end = [&host](morbi::Program&, int status) {
+    morbi_page_ended(status, "");
+    host.keep_storing();
+  };
+  return morbi::run_program(host, program);
 }
 
 }  // namespace

@@ -5,24 +5,20 @@
 // when it cannot start or meets a fault, with one line on stderr saying why.
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "app/options.h"
-#include "app/program.h"
+#include "app/program_run.h"
 #include "app/program_state.h"
 #include "caption/cues.h"
-#include "console/console.h"
 #ifdef MORBI_CLASS_PLAY
 #include "class/class_play.h"
 #endif
+#include "hosts/sdl/look_keeper.h"
 #include "hosts/sdl/sdl_host.h"
-#include "hosts/sdl/settings_file.h"
-#include "hosts/sdl/window_layout.h"
 #include "platform/file_places.h"
 #include "ranking/leaderboard.h"
 
@@ -41,47 +37,13 @@ const char* env(const char* name) {
   return value ? value : "";
 }
 
-// The window as it opens: what was remembered, and over it what the command line chose. The
-// captions: --captions, else F1's last choice, else --lang, else the desktop's language.
-morbi::WindowLook opening_look(const morbi::Settings& remembered, const morbi::ProgramOptions& options) {
-  morbi::WindowLook look{remembered.width, remembered.height, remembered.fullscreen, remembered.palette};
-  look.silenced = remembered.silenced;
-  look.captions =
-      morbi::starting_captions(options.captions, remembered.captions, options.lang, morbi::desktop_locale());
-  morbi::remembered_window_size(look.captions != morbi::CaptionChoice::Off, look.width, look.height);
-  if (options.scale)
-    morbi::scaled_window_size(*options.scale, look.captions != morbi::CaptionChoice::Off, look.width, look.height);
-  if (options.fullscreen) look.fullscreen = *options.fullscreen;
-  if (options.palette) look.palette = *options.palette;
-  return look;
-}
-
-// What is remembered for the next run: the settings as they were, changed only where the player
-// changed the window in this one (a command-line choice holds for its own run only).
-morbi::Settings remembered_after(morbi::Settings remembered, const morbi::WindowLook& opened,
-                                 const morbi::WindowLook& left) {
-  if (left.width != opened.width || left.height != opened.height) {
-    remembered.width = left.width;
-    remembered.height = left.height;
-    morbi::remembered_window_size(left.captions != morbi::CaptionChoice::Off, remembered.width, remembered.height);
-  }
-  if (left.fullscreen != opened.fullscreen) remembered.fullscreen = left.fullscreen;
-  if (left.palette != opened.palette) remembered.palette = left.palette;
-  if (left.captions != opened.captions) remembered.captions = left.captions;
-  if (left.silenced != opened.silenced) remembered.silenced = left.silenced;
-  return remembered;
-}
-
 // The places are those of platform/file_places.h: current folder, beside the executable, the
 // share folder beside its bin/; the leaderboard in a portable folder or the user's data folder.
-int run(const morbi::ProgramOptions& options, const std::optional<std::string>& class_url) {
-  const std::filesystem::path settings_file = morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME"));
-  bool settings_writable = true;  // not over a file in the settings' place that is not for them
-  morbi::Settings remembered = morbi::load_settings(settings_file, std::cerr, &settings_writable);
-
+int run(const morbi::RunOverrides& options, const std::optional<std::string>& class_url) {
+  morbi::LookKeeper keeper(morbi::settings_path(env("XDG_CONFIG_HOME"), env("HOME")), std::cerr);
   morbi::SdlHostChoices choices;
-  choices.look = opening_look(remembered, options);
-  choices.muted = options.mute;
+  choices.look = keeper.opening(options.look, morbi::desktop_locale());
+  choices.muted = options.look.mute;
   choices.clock = options.clock;
 #ifdef MORBI_CLASS_PLAY
   // With a class, the game plays at the clock its server gives and saves to the class board.
@@ -95,70 +57,45 @@ int run(const morbi::ProgramOptions& options, const std::optional<std::string>& 
 #else
   if (class_url) throw std::runtime_error("this build plays with no class (it was built without the class server)");
 #endif
-  choices.type_ahead = options.type_ahead.value_or(remembered.type_ahead.value_or(morbi::TypeAhead::Keep));
+  choices.type_ahead = options.type_ahead.value_or(keeper.type_ahead().value_or(morbi::TypeAhead::Keep));
   choices.typed_ahead_words = morbi::cues::typed_ahead_words();
   morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
   morbi::SdlHost host(morbi::game_file_places(inputs), choices);
-  const morbi::WindowLook opened = host.look();
-  // A remembered window too large for this desktop was made to fit it, one too small was raised
-  // (remembered_window_size); that size is kept.
-  if (!options.scale && remembered.width > 0 &&
-      (opened.width != remembered.width || opened.height != remembered.height)) {
-    remembered.width = opened.width;
-    remembered.height = opened.height;
-  }
+  keeper.opened(options.look, host.look());
   // The settings are written however the game ends, even by a fault.
   struct SaveOnExit {
-    morbi::SdlHost& host;
-    const morbi::WindowLook& opened;
-    const morbi::Settings& remembered;
-    const std::filesystem::path& file;
-    bool allowed;
-    ~SaveOnExit() {
-      if (allowed) morbi::save_settings(file, remembered_after(remembered, opened, host.look()), std::cerr);
-    }
-  } save_on_exit{host, opened, remembered, settings_file, settings_writable};
+    const morbi::LookKeeper& keeper;
+    const morbi::SdlHost& host;
+    ~SaveOnExit() { keeper.save(host.look()); }
+  } save_on_exit{keeper, host};
 
-#ifdef MORBI_CLASS_PLAY
-  std::unique_ptr<morbi::classroom::ClassPlayHost> class_host;
-  if (class_game) class_host = std::make_unique<morbi::classroom::ClassPlayHost>(host, *class_game);
-  morbi::Console con(class_host ? static_cast<morbi::Host&>(*class_host) : host);
-#else
-  morbi::Console con(host);
-#endif
-  morbi::Program p(con);
-  p.start.lesson_only = options.lesson;
-  p.start.skip_march = options.no_march;
-  p.start.lab = options.lab;
+  morbi::ProgramRun program;
+  program.start = options.start(keeper.ask_board_reset());
   // However the game ends, a result not yet on the board is tried once more, then kept.
-  struct KeepOnExit {
-    morbi::Program& p;
-    ~KeepOnExit() {
-      try {
-        morbi::keep_unsaved_results(p.con, p.ranking);
-      } catch (...) {
-        std::cerr << "morbilantesca: the results not saved could not be kept\n";
-      }
+  program.on_leave = [](morbi::Program& p) {
+    try {
+      morbi::keep_unsaved_results(p.con, p.ranking);
+    } catch (...) {
+      std::cerr << "morbilantesca: the results not saved could not be kept\n";
     }
-  } keep_on_exit{p};
-  p.start.ask_board_reset = options.ask_board_reset.value_or(remembered.ask_board_reset.value_or(true));
-  try {
-    morbi::program_entry(p);
-  } catch (const morbi::ProgramEnd& end) {
-    return end.status;
+  };
+#ifdef MORBI_CLASS_PLAY
+  if (class_game) {
+    morbi::classroom::ClassPlayHost class_host(host, *class_game);
+    return morbi::run_program(class_host, program);
   }
-  std::cerr << "morbilantesca: the program returned without ending\n";
-  return 1;
+#endif
+  return morbi::run_program(host, program);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  morbi::ProgramOptions options;
+  morbi::RunOverrides options;
   std::optional<std::string> class_url;
-  std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
+  std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options, morbi::kEveryOption);
   specs.push_back({"class", 0, "URL",
                    "play with a class: at the clock of the class server at URL (http://HOST:PORT),\n"
                    "the result on its board",

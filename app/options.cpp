@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <utility>
 
 #ifndef MORBI_VERSION
 #define MORBI_VERSION "unknown"
@@ -49,64 +50,89 @@ bool valid_clock(std::string_view c) {
 
 std::string version_line(std::string_view program) { return std::string(program) + " " + MORBI_VERSION; }
 
-std::vector<OptionSpec> program_option_specs(ProgramOptions& o) {
-  return {
-      {"help", 'h', "", "show this help and end", [&o](std::string_view) { o.help = true; }},
-      {"version", 'V', "", "show the name and version and end", [&o](std::string_view) { o.version = true; }},
-      {"lesson", 0, "", "straight to the lesson after the title page", [&o](std::string_view) { o.lesson = true; }},
-      {"lab", 0, "", "the observer lab: what each output tells, the estimator's speed",
-       [&o](std::string_view) { o.lab = true; }},
-      {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
-       [&o](std::string_view v) {
-         if (!valid_clock(v)) throw OptionError("--clock " + quoted(v) + " is not a time HH:MM:SS");
-         o.clock = std::string(v);
-       }},
-      {"no-march", 0, "", "skip the title march (the title page is still shown)",
-       [&o](std::string_view) { o.no_march = true; }},
-      {"fullscreen", 0, "", "start full screen", [&o](std::string_view) { o.fullscreen = true; }},
-      {"window", 0, "", "start in a window", [&o](std::string_view) { o.fullscreen = false; }},
-      {"scale", 0, "N", "a window of N x 320x240 pixels, N from 1 to 8",
-       [&o](std::string_view v) { o.scale = parse_scale(v); }},
-      {"mute", 0, "", "no sound; the game keeps its pace", [&o](std::string_view) { o.mute = true; }},
-      {"palette", 0, "standard|bright", "the colours; bright for a projector (F12 switches)",
-       [&o](std::string_view v) {
-         if (v == "standard") o.palette = Palette::Standard;
-         else if (v == "bright") o.palette = Palette::Bright;
-         else throw OptionError("--palette " + quoted(v) + " is not standard or bright");
-       }},
-      {"captions", 0, "off|it|en",
-       "captions under the picture: off, Italian or English (F1 switches);\n"
-       "by default F1's last choice, else --lang",
-       [&o](std::string_view v) {
-         o.captions = caption_choice_named(v);
-         if (!o.captions) throw OptionError("--captions " + quoted(v) + " is not off, it or en");
-       }},
-      {"lang", 0, "it|en",
-       "the captions' language unless --captions or F1 chose;\n"
-       "by default the desktop's (Italian for an Italian locale, else English)",
-       [&o](std::string_view v) {
-         o.lang = caption_choice_named(v);
-         if (!o.lang || *o.lang == CaptionChoice::Off) {
-           o.lang.reset();
-           throw OptionError("--lang " + quoted(v) + " is not it or en");
-         }
-       }},
-      {"type-ahead", 0, "keep|drop",
-       "keys typed during the march, a run or the lesson's talk: kept for the\n"
-       "pauses that follow (the game's own way), or dropped with a blip",
-       [&o](std::string_view v) {
-         const std::optional<TypeAhead> choice = type_ahead_named(v);
-         if (!choice) throw OptionError("--type-ahead " + quoted(v) + " is not keep or drop");
-         o.type_ahead = choice;
-       }},
-      {"board-reset", 0, "ask|never",
-       "the closing menu's question whether to reset the leaderboard: asked,\n"
-       "or never asked and answered no (for a class's shared board)",
-       [&o](std::string_view v) {
-         if (v != "ask" && v != "never") throw OptionError("--board-reset " + quoted(v) + " is not ask or never");
-         o.ask_board_reset = v == "ask";
-       }},
+StartChoices RunOverrides::start(std::optional<bool> remembered_ask_board_reset) const {
+  StartChoices start;
+  start.lesson_only = lesson;
+  start.skip_march = no_march;
+  start.lab = lab;
+  start.ask_board_reset = ask_board_reset.value_or(remembered_ask_board_reset.value_or(true));
+  return start;
+}
+
+std::vector<OptionSpec> program_option_specs(RunOverrides& o, OptionGroup honoured) {
+  using G = OptionGroup;
+  const std::pair<OptionGroup, OptionSpec> every[] = {
+      {G::Terminal, {"help", 'h', "", "show this help and end", [&o](std::string_view) { o.help = true; }}},
+      {G::Terminal,
+       {"version", 'V', "", "show the name and version and end", [&o](std::string_view) { o.version = true; }}},
+      {G::Start,
+       {"lesson", 0, "", "straight to the lesson after the title page", [&o](std::string_view) { o.lesson = true; }}},
+      {G::Start,
+       {"lab", 0, "", "the observer lab: what each output tells, the estimator's speed",
+        [&o](std::string_view) { o.lab = true; }}},
+      {G::Start,
+       {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
+        [&o](std::string_view v) {
+          if (!valid_clock(v)) throw OptionError("--clock " + quoted(v) + " is not a time HH:MM:SS");
+          o.clock = std::string(v);
+        }}},
+      {G::Start,
+       {"no-march", 0, "", "skip the title march (the title page is still shown)",
+        [&o](std::string_view) { o.no_march = true; }}},
+      {G::Window, {"fullscreen", 0, "", "start full screen", [&o](std::string_view) { o.look.fullscreen = true; }}},
+      {G::Window, {"window", 0, "", "start in a window", [&o](std::string_view) { o.look.fullscreen = false; }}},
+      {G::Window,
+       {"scale", 0, "N", "a window of N x 320x240 pixels, N from 1 to 8",
+        [&o](std::string_view v) { o.look.scale = parse_scale(v); }}},
+      {G::Sound, {"mute", 0, "", "no sound; the game keeps its pace", [&o](std::string_view) { o.look.mute = true; }}},
+      {G::Palette,
+       {"palette", 0, "standard|bright", "the colours; bright for a projector (F12 switches)",
+        [&o](std::string_view v) {
+          const std::optional<Palette> palette = palette_named(v);
+          if (!palette) throw OptionError("--palette " + quoted(v) + " is not standard or bright");
+          o.look.palette = palette;
+        }}},
+      {G::Captions,
+       {"captions", 0, "off|it|en",
+        "captions under the picture: off, Italian or English (F1 switches);\n"
+        "by default F1's last choice, else --lang",
+        [&o](std::string_view v) {
+          o.look.captions = caption_choice_named(v);
+          if (!o.look.captions) throw OptionError("--captions " + quoted(v) + " is not off, it or en");
+        }}},
+      {G::Captions,
+       {"lang", 0, "it|en",
+        "the captions' language unless --captions or F1 chose;\n"
+        "by default the desktop's (Italian for an Italian locale, else English)",
+        [&o](std::string_view v) {
+          o.look.lang = caption_choice_named(v);
+          if (!o.look.lang || *o.look.lang == CaptionChoice::Off) {
+            o.look.lang.reset();
+            throw OptionError("--lang " + quoted(v) + " is not it or en");
+          }
+        }}},
+      {G::TypeAhead,
+       {"type-ahead", 0, "keep|drop",
+        "keys typed during the march, a run or the lesson's talk: kept for the\n"
+        "pauses that follow (the game's own way), or dropped with a blip",
+        [&o](std::string_view v) {
+          const std::optional<TypeAhead> choice = type_ahead_named(v);
+          if (!choice) throw OptionError("--type-ahead " + quoted(v) + " is not keep or drop");
+          o.type_ahead = choice;
+        }}},
+      {G::Start,
+       {"board-reset", 0, "ask|never",
+        "the closing menu's question whether to reset the leaderboard: asked,\n"
+        "or never asked and answered no (for a class's shared board)",
+        [&o](std::string_view v) {
+          if (v != "ask" && v != "never") throw OptionError("--board-reset " + quoted(v) + " is not ask or never");
+          o.ask_board_reset = v == "ask";
+        }}},
   };
+  std::vector<OptionSpec> specs;
+  for (const auto& [group, spec] : every)
+    if (has(honoured, group)) specs.push_back(spec);
+  return specs;
 }
 
 void apply_option(const std::vector<OptionSpec>& specs, std::string_view name, std::optional<std::string_view> value) {

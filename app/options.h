@@ -1,6 +1,7 @@
 // The program's options, one table for every host: the window game's command line, the replay
 // runner's, and any other host that takes its choices another way (such as parameters of an
-// address). Each option is applied by its name and value into a plain ProgramOptions.
+// address). Each option is applied by its name and value into a plain RunOverrides; each host
+// takes only the groups of options it honours, so one it would ignore is an unknown option.
 //
 // Options choose how the game starts and how the host shows it; none changes what the game
 // draws into its screen memory, plays or writes.
@@ -13,28 +14,57 @@
 #include <string_view>
 #include <vector>
 
-#include "console/caption_choice.h"
-#include "console/render.h"
+#include "app/program_state.h"
+#include "console/look.h"
 #include "console/type_ahead.h"
 
 namespace morbi {
 
-struct ProgramOptions {
+/// What one run asks for: its command line or its page's address. Nothing here is remembered.
+struct RunOverrides {
   bool help = false;
   bool version = false;
-  bool lesson = false;                    // straight to the lesson after the title page
-  bool lab = false;                       // the observer lab instead of the game
-  std::optional<std::string> clock;       // "HH:MM:SS": the time of day the start-up reads
-  bool no_march = false;                  // the march skipped as if a key had been typed ahead
-  std::optional<bool> fullscreen;         // --fullscreen (true) or --window (false)
-  std::optional<int> scale;               // the window as scale × 320×240 pixels
-  bool mute = false;                      // no sound; the game keeps the same pace
-  std::optional<Palette> palette;         // the host's colours for the screen
-  std::optional<CaptionChoice> captions;  // --captions: off, or the language of the caption bar
-  std::optional<CaptionChoice> lang;      // --lang: the captions' language when nothing else chose
-  std::optional<TypeAhead> type_ahead;    // keys typed while a moment passes: kept or dropped
-  std::optional<bool> ask_board_reset;    // --board-reset ask (true) or never (false)
+  bool lesson = false;                  // straight to the lesson after the title page
+  bool lab = false;                     // the observer lab instead of the game
+  bool no_march = false;                // the march skipped as if a key had been typed ahead
+  std::optional<std::string> clock;     // "HH:MM:SS": the time of day the start-up reads
+  std::optional<TypeAhead> type_ahead;  // keys typed while a moment passes: kept or dropped
+  std::optional<bool> ask_board_reset;  // --board-reset ask (true) or never (false)
+  LookOverrides look;                   // how the host shows the game
+
+  /// How the program starts, with the reset question asked unless this run or the remembered
+  /// choice (a teacher's) says never.
+  StartChoices start(std::optional<bool> remembered_ask_board_reset = std::nullopt) const;
 };
+
+/// The groups of options a host may honour.
+enum class OptionGroup : unsigned {
+  Terminal = 1u << 0,   // --help, --version: a program started from a terminal
+  Start = 1u << 1,      // --lesson, --lab, --clock, --no-march, --board-reset
+  Palette = 1u << 2,    // --palette
+  Captions = 1u << 3,   // --captions, --lang
+  TypeAhead = 1u << 4,  // --type-ahead
+  Window = 1u << 5,     // --fullscreen, --window, --scale
+  Sound = 1u << 6,      // --mute
+};
+constexpr OptionGroup operator|(OptionGroup a, OptionGroup b) {
+  return static_cast<OptionGroup>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool has(OptionGroup set, OptionGroup group) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(group)) != 0;
+}
+/// Every option: the window game honours them all.
+inline constexpr OptionGroup kEveryOption = OptionGroup::Terminal | OptionGroup::Start | OptionGroup::Palette |
+                                            OptionGroup::Captions | OptionGroup::TypeAhead | OptionGroup::Window |
+                                            OptionGroup::Sound;
+/// The replay runner's: how the game starts and the pictures' palette. Its pictures are the
+/// screen's own pixels, it has no sound, it writes the captions in both languages, and its keys
+/// come at the waits for input, so none is typed ahead while a moment passes.
+inline constexpr OptionGroup kReplayOptions = OptionGroup::Terminal | OptionGroup::Start | OptionGroup::Palette;
+/// The page's: all but the terminal's, the window's and the sound's. The browser sizes the page
+/// and makes it full screen, the bar's button and F10 turn the sound off, and nobody reads a help.
+inline constexpr OptionGroup kPageOptions =
+    OptionGroup::Start | OptionGroup::Palette | OptionGroup::Captions | OptionGroup::TypeAhead;
 
 /// A bad option or value; the message names it ("--scale '0' is not ...").
 class OptionError : public std::runtime_error {
@@ -55,8 +85,8 @@ struct OptionSpec {
 inline constexpr int kSmallestScale = 1;
 inline constexpr int kLargestScale = 8;
 
-/// The program's options, writing into `into`.
-std::vector<OptionSpec> program_option_specs(ProgramOptions& into);
+/// The program's options of the groups a host honours, writing into `into`.
+std::vector<OptionSpec> program_option_specs(RunOverrides& into, OptionGroup honoured = kEveryOption);
 
 /// Applies the option of that long name (as a host without a command line gets them); throws
 /// OptionError for an unknown name, a missing value or a bad one.

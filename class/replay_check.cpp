@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/program.h"
+#include "app/program_run.h"
 #include "app/program_state.h"
-#include "console/console.h"
 #include "hosts/desktop/folder_files.h"
 #include "hosts/script/script_host.h"
 
@@ -97,22 +96,22 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
     return verdict;
   }
   ReplayHost host(std::move(options), pictures, board_bytes, bounds);
-  Console con(host);
-  Program p(con);
+  // The result the game placed is the last one it could not save: the replay's board takes none.
+  std::vector<LeaderboardEntry> unsaved;
+  ProgramRun run;
+  run.on_leave = [&unsaved](Program& p) { unsaved = p.ranking.unsaved_results; };
   try {
-    program_entry(p);
-    verdict.detail = "the game returned without ending";
+    run_program(host, run);
+    verdict.detail = "the game ends without placing a result";
   } catch (const ResultPlaced&) {
-    if (p.ranking.unsaved_results.empty()) {
+    if (unsaved.empty()) {
       verdict.detail = "the game saved without a result";
     } else {
       verdict.outcome = ReplayOutcome::Placed;
-      verdict.result = p.ranking.unsaved_results.back();
+      verdict.result = unsaved.back();
     }
   } catch (const ScriptExhausted&) {
     verdict.detail = "the keys end before a result is placed";
-  } catch (const ProgramEnd&) {
-    verdict.detail = "the game ends without placing a result";
   } catch (const ReplayTooLong& e) {
     verdict.outcome = ReplayOutcome::TooLong;
     verdict.detail = e.why;

@@ -1,10 +1,15 @@
 #include "platform/aside_copies.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/locked_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace morbi::platform {
 namespace fs = std::filesystem;
@@ -42,6 +47,13 @@ std::optional<fs::path> newest_copy(const fs::path& target, const std::string& p
   return newest;
 }
 
+// The name of a file set aside: "<file>.<kind>-<stamp>", then "-1", "-2", … for the n-th taken.
+fs::path aside_name(const fs::path& target, std::string_view kind, std::string_view stamp, long n) {
+  std::string name = target.string() + "." + std::string(kind) + "-" + std::string(stamp);
+  if (n > 0) name += "-" + std::to_string(n);
+  return name;
+}
+
 // Only a copy of this account's own, by the same rules as the board, is taken for one.
 bool holds(const fs::path& path, std::string_view bytes) {
   std::error_code ec;
@@ -60,13 +72,45 @@ std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view
     const std::optional<fs::path> newest = newest_copy(target, prefix);
     if (newest && holds(*newest, bytes)) return AsideCopyMade{*newest, false};
   }
-  const std::string base = (target.parent_path() / prefix).string() + std::string(stamp);
   for (long n = 0; n < 1000000; ++n) {
-    const fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    const fs::path candidate = aside_name(target, kind, stamp, n);
     if (create_new(candidate, bytes, mode, ec, group)) return AsideCopyMade{candidate, true};
     if (ec != std::errc::file_exists) return std::nullopt;
   }
   ec = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
+}
+
+std::optional<fs::path> keep_latest_copy(const fs::path& target, std::string_view kind, std::string_view bytes,
+                                         std::error_code& ec) {
+  fs::path copy = target;
+  copy += "." + std::string(kind);
+  if (!replace_atomically(copy, bytes, ec)) return std::nullopt;
+  return copy;
+}
+
+std::optional<fs::path> move_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
+                                   std::error_code& ec) {
+  ec.clear();
+  for (long n = 0; n < 1000; ++n) {
+    const fs::path aside = aside_name(target, kind, stamp, n);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) break;
+#endif
+    // A disk (or a system) without a rename that keeps another file: a second name, then the
+    // first one gone.
+    if (::link(target.c_str(), aside.c_str()) == 0) {
+      if (::unlink(target.c_str()) == 0) return aside;
+      const int e = errno;
+      ::unlink(aside.c_str());
+      errno = e;
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  ec = {errno, std::generic_category()};
   return std::nullopt;
 }
 

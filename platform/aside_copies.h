@@ -1,5 +1,6 @@
 // Copies of a file set aside beside it: a damaged leaderboard before it is saved over, the old
-// one before a reset. A copy never replaces another file, and is never seen half-written.
+// one before a reset; and a file moved aside whole (settings too large to be any). A copy or a
+// moved file never replaces another file, and a copy is never seen half-written.
 #pragma once
 
 #include <filesystem>
@@ -25,5 +26,17 @@ struct AsideCopyMade {
 std::optional<AsideCopyMade> copy_aside(const std::filesystem::path& target, std::string_view kind,
                                         std::string_view stamp, std::string_view bytes, bool once, mode_t mode,
                                         std::error_code& ec, std::optional<gid_t> group = std::nullopt);
+
+/// Writes `bytes` beside `target` as "<file>.<kind>", in place of the copy of that kind made
+/// before (a link of that name is replaced, never written through): the last damaged settings,
+/// kept for the player to look at. The copy's path, or nothing with the reason in ec.
+std::optional<std::filesystem::path> keep_latest_copy(const std::filesystem::path& target, std::string_view kind,
+                                                      std::string_view bytes, std::error_code& ec);
+
+/// Renames `target` to "<file>.<kind>-<stamp>", or with "-1", "-2", … added when that name is
+/// taken, never over another file (where the disk has no such rename: a second name made, then
+/// the first one removed). The new name, or nothing with the reason in ec.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& target, std::string_view kind,
+                                                std::string_view stamp, std::error_code& ec);
 
 }  // namespace morbi::platform

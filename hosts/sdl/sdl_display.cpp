@@ -16,7 +16,7 @@ std::runtime_error no_window() {
 
 }  // namespace
 
-SdlDisplay::SdlDisplay(const WindowStart& start) : placement_(start), bar_on_(start.bar) {
+SdlDisplay::SdlDisplay(const Look& start) : placement_(start), bar_on_(bar_below(start)) {
   int w = 0, h = 0;
   placement_.windowed_size(w, h);
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,

@@ -18,7 +18,7 @@ namespace morbi {
 class SdlDisplay {
  public:
   /// Opens the window; throws std::runtime_error when there is no desktop to open it on.
-  explicit SdlDisplay(const WindowStart& start = {});
+  explicit SdlDisplay(const Look& start = {});
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;

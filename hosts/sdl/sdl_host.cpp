@@ -25,9 +25,7 @@ struct SdlHost::Impl {
   explicit Impl(const SdlHostChoices& chosen) : choices(chosen) { set_up(); }
 
   const SdlHostChoices choices;  // before everything that opens as they say
-  WindowDevices devices{WindowStart{choices.look.width, choices.look.height, choices.look.fullscreen,
-                                    choices.look.captions != CaptionChoice::Off},
-                        choices.muted};
+  WindowDevices devices{choices.look, choices.muted};
   SdlDisplay& display = devices.display();
   SdlAudio& audio = devices.audio();
   Palette palette = choices.look.palette;  // F12 switches it
@@ -208,8 +206,8 @@ void SdlHost::schedule_tone(const ToneEvent& tone) {
 
 std::string SdlHost::time_of_day() { return impl_->choices.clock.value_or(local_time("%H:%M:%S")); }
 
-WindowLook SdlHost::look() const {
-  WindowLook look;
+Look SdlHost::look() const {
+  Look look;
   impl_->display.windowed_size(look.width, look.height);
   look.fullscreen = impl_->display.fullscreen();
   look.palette = impl_->palette;

@@ -18,27 +18,17 @@
 #include <optional>
 #include <string>
 
-#include "console/caption_choice.h"
 #include "console/host.h"
-#include "console/render.h"
+#include "console/look.h"
 #include "console/type_ahead.h"
 #include "hosts/desktop/folder_files.h"
 
 namespace morbi {
 
-/// The window as it opens or as the player leaves it. A size of 0 × 0 is the default size for
-/// the desktop; a larger size than the desktop's is made to fit.
-struct WindowLook {
-  int width = 0;
-  int height = 0;
-  bool fullscreen = false;
-  Palette palette = Palette::Standard;
-  CaptionChoice captions = CaptionChoice::Off;
-  bool silenced = false;  // the sound turned off with F10 (the device stays open)
-};
-
+/// How the window opens. Its look's size of 0 × 0 is the default size for the desktop; a
+/// larger size than the desktop's is made to fit.
 struct SdlHostChoices {
-  WindowLook look;
+  Look look;
   bool muted = false;                // no sound device at all, the same timing
   std::optional<std::string> clock;  // what time_of_day reads instead of the wall clock
   TypeAhead type_ahead = TypeAhead::Keep;
@@ -70,7 +60,7 @@ class SdlHost : public DesktopHost {
 
   /// The window's size (when not full screen), full screen, palette, captions and sound as they
   /// are now.
-  WindowLook look() const;
+  Look look() const;
 
  private:
   struct Impl;

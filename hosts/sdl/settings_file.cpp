@@ -1,18 +1,15 @@
 #include "hosts/sdl/settings_file.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <ostream>
 #include <sstream>
 #include <system_error>
 
+#include "platform/aside_copies.h"
 #include "platform/files.h"
 #include "platform/locked_replace.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,31 +40,13 @@ bool parse_yes_no(std::string_view v, bool& out) {
   return true;
 }
 
-// Renames the file at `path` to "<name>.damaged-YYYYMMDD-HHMMSS" (with "-1", "-2", … when that
-// is taken), never over another file; its new name, or nothing with the reason in ec.
-std::optional<fs::path> rename_aside(const fs::path& path, std::error_code& ec) {
+// The local time as a set-aside file's name ends with it: "YYYYMMDD-HHMMSS".
+std::string local_stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char stamp[32] = "0";
   if (::localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = path.string() + ".damaged-" + stamp;
-  for (int n = 0; n < 1000; ++n) {
-    const fs::path aside = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) break;
-    // A disk without a rename that keeps another file: a second name, then the first one gone.
-    if (::link(path.c_str(), aside.c_str()) == 0) {
-      if (::unlink(path.c_str()) == 0) return aside;
-      const int e = errno;
-      ::unlink(aside.c_str());
-      errno = e;
-      break;
-    }
-    if (errno != EEXIST) break;
-  }
-  ec = {errno, std::generic_category()};
-  return std::nullopt;
+  return stamp;
 }
 
 }  // namespace
@@ -126,19 +105,20 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& probl
       }
     } else if (section != "window") {
       continue;  // settings of other sections, or that this version does not know, are passed over
-    } else if (key == "width") ok = have_width = parse_side(value, s.width);
-    else if (key == "height") ok = have_height = parse_side(value, s.height);
-    else if (key == "fullscreen") ok = parse_yes_no(value, s.fullscreen);
+    } else if (key == "width") ok = have_width = parse_side(value, s.look.width);
+    else if (key == "height") ok = have_height = parse_side(value, s.look.height);
+    else if (key == "fullscreen") ok = parse_yes_no(value, s.look.fullscreen);
     else if (key == "palette") {
-      if (value == "standard") s.palette = Palette::Standard;
-      else if (value == "bright") s.palette = Palette::Bright;
-      else ok = false;
+      const std::optional<Palette> palette = palette_named(value);
+      ok = palette.has_value();
+      if (ok) s.look.palette = *palette;
     } else if (key == "captions") {
-      s.captions = caption_choice_named(value);
-      ok = s.captions.has_value();
+      const std::optional<CaptionChoice> captions = caption_choice_named(value);
+      ok = s.captions_chosen = captions.has_value();
+      if (ok) s.look.captions = *captions;
     } else if (key == "sound") {
       ok = value == "on" || value == "off";
-      s.silenced = value == "off";
+      s.look.silenced = value == "off";
     }
     if (!ok) {
       problem = where + ": " + std::string(key) + " = " + std::string(value) + " is not a value it can have";
@@ -156,11 +136,12 @@ std::string format_settings(const Settings& s) {
   std::ostringstream out;
   out << "# MORBILANTESCA remembers the window here; it rewrites this file when it ends.\n"
       << "[window]\n";
-  if (s.width > 0 && s.height > 0) out << "width = " << s.width << "\nheight = " << s.height << "\n";
-  out << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
-      << "palette = " << (s.palette == Palette::Bright ? "bright" : "standard") << "\n";
-  if (s.captions) out << "captions = " << caption_choice_name(*s.captions) << "\n";
-  if (s.silenced) out << "sound = off\n";
+  const Look& look = s.look;
+  if (look.width > 0 && look.height > 0) out << "width = " << look.width << "\nheight = " << look.height << "\n";
+  out << "fullscreen = " << (look.fullscreen ? "yes" : "no") << "\n"
+      << "palette = " << palette_name(look.palette) << "\n";
+  if (s.captions_chosen) out << "captions = " << caption_choice_name(look.captions) << "\n";
+  if (look.silenced) out << "sound = off\n";
   if (s.type_ahead || s.ask_board_reset) out << "[game]\n";
   if (s.type_ahead) out << "type-ahead = " << type_ahead_name(*s.type_ahead) << "\n";
   if (s.ask_board_reset) out << "board-reset = " << (*s.ask_board_reset ? "ask" : "never") << "\n";
@@ -184,7 +165,8 @@ Settings load_settings(const fs::path& path, std::ostream& errors, bool* save_al
     struct stat st {};
     const bool own_file = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     std::optional<fs::path> aside;
-    if (own_file && refusal_of(ec) == FileRefusal::TooLarge) aside = rename_aside(path, ec);
+    if (own_file && refusal_of(ec) == FileRefusal::TooLarge)
+      aside = platform::move_aside(path, "damaged", local_stamp(), ec);
     if (aside)
       errors << "morbilantesca: the settings file " << path.string() << " is no settings file (" << why
              << "); it is set aside as " << aside->string() << " and the defaults are used\n";
@@ -203,13 +185,11 @@ Settings load_settings(const fs::path& path, std::ostream& errors, bool* save_al
   if (const std::optional<Settings> s = parse_settings(*text, problem)) return *s;
 
   // The copy replaces whatever has its name, a link included, and is never written through one.
-  fs::path copy = path;
-  copy += ".damaged";
-  platform::replace_atomically(copy, *text, ec);
+  const std::optional<fs::path> copy = platform::keep_latest_copy(path, "damaged", *text, ec);
   errors << "morbilantesca: the settings file " << path.string() << " is damaged (" << problem
          << "); using the defaults"
-         << (ec ? std::string(" (no copy could be kept: ") + ec.message() + ")"
-                : "; a copy is kept as " + copy.string())
+         << (copy ? "; a copy is kept as " + copy->string()
+                  : std::string(" (no copy could be kept: ") + ec.message() + ")")
          << "\n";
   return {};
 }

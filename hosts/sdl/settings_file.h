@@ -28,21 +28,20 @@
 #include <string>
 #include <string_view>
 
-#include "console/caption_choice.h"
-#include "console/render.h"
+#include "console/look.h"
 #include "console/type_ahead.h"
 
 namespace morbi {
 
 struct Settings {
-  int width = 0;  // 0 × 0: the default size for the desktop
-  int height = 0;
-  bool fullscreen = false;
-  Palette palette = Palette::Standard;
-  std::optional<CaptionChoice> captions;  // none: not chosen with the host key yet
-  bool silenced = false;                  // F10 turned the sound off
+  Look look;                              // [window]; its captions only when captions_chosen
+  bool captions_chosen = false;           // false: not chosen with the host key yet
   std::optional<TypeAhead> type_ahead{};  // [game] type-ahead = keep|drop
   std::optional<bool> ask_board_reset{};  // [game] board-reset = ask|never
+  /// The captions the host key left last, if it was ever pressed.
+  std::optional<CaptionChoice> captions() const {
+    return captions_chosen ? std::optional<CaptionChoice>(look.captions) : std::nullopt;
+  }
   bool operator==(const Settings&) const = default;
 };
 
@@ -56,10 +55,9 @@ std::optional<Settings> parse_settings(std::string_view text, std::string& probl
 std::string format_settings(const Settings& settings);
 
 /// Reads the settings at `path` (see above); problems go to `errors` as one line each. A file
-/// refused unread (see platform/files.h) that is the player's own and too large is renamed to
-/// settings.ini.damaged-STAMP; any other (a link of another account, a pipe, a device, another
-/// account's file) is left as it is, and *save_allowed becomes false: the settings are not to
-/// be saved over it.
+/// refused unread (see platform/files.h) that is the player's own and too large is moved aside
+/// (platform/aside_copies.h) as settings.ini.damaged-STAMP; any other (a link of another account, a pipe, a device,
+/// another account's file) is left as it is, and *save_allowed becomes false: the settings are not to be saved over it.
 Settings load_settings(const std::filesystem::path& path, std::ostream& errors, bool* save_allowed = nullptr);
 /// Writes the settings at `path`, making its folder; a failure is one line on `errors`.
 void save_settings(const std::filesystem::path& path, const Settings& settings, std::ostream& errors);

@@ -17,7 +17,7 @@ const double kLoadedWallS = wall_s();
 
 }  // namespace
 
-WindowDevices::WindowDevices(const WindowStart& window, bool muted)
+WindowDevices::WindowDevices(const Look& window, bool muted)
     : opening_audio_([this] { return now_s(); }, muted), display_(window) {}
 
 void WindowDevices::log_start(FrameLog& log) const {

@@ -23,7 +23,7 @@ class WindowDevices {
  public:
   /// Opens them all; throws std::runtime_error with a message for the player when no window can
   /// be opened. `muted` opens no sound device at all (SdlAudio keeps the same timing).
-  WindowDevices(const WindowStart& window, bool muted);
+  WindowDevices(const Look& window, bool muted);
   WindowDevices(const WindowDevices&) = delete;
   WindowDevices& operator=(const WindowDevices&) = delete;
 

@@ -8,7 +8,7 @@
 
 namespace morbi {
 
-WindowPlacement::WindowPlacement(const WindowStart& start) : sized_for_bar_(start.bar) {
+WindowPlacement::WindowPlacement(const Look& start) : sized_for_bar_(bar_below(start)) {
   SDL_Rect usable{0, 0, 1280, 1024};
   SDL_DisplayMode desktop{};
   const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
@@ -19,7 +19,7 @@ WindowPlacement::WindowPlacement(const WindowStart& start) : sized_for_bar_(star
   usable_h_ = usable.h - 48;
   int w = start.width, h = start.height;
   if (w > 0 && h > 0) clamp_window_size(usable_w_, usable_h_, w, h);
-  else default_window_size(usable_w_, usable_h_, w, h, start.bar, small_screen);
+  else default_window_size(usable_w_, usable_h_, w, h, bar_below(start), small_screen);
   windowed_w_ = w;
   windowed_h_ = h;
 }

@@ -6,20 +6,18 @@
 
 #include <SDL.h>
 
+#include "console/look.h"
+
 namespace morbi {
 
-/// How the window opens: a size of 0 × 0 is the default size for the desktop.
-struct WindowStart {
-  int width = 0;
-  int height = 0;
-  bool fullscreen = false;
-  bool bar = false;  // the caption bar below the picture
-};
+/// Whether a window opening with this look has the caption bar below its picture.
+inline bool bar_below(const Look& look) { return look.captions != CaptionChoice::Off; }
 
 class WindowPlacement {
  public:
-  /// The first size of a window opening as `start` says, on the desktop SDL reports.
-  explicit WindowPlacement(const WindowStart& start);
+  /// The first size of a window opening at the look's size (0 × 0: the default size for the
+  /// desktop) with room for the caption bar when captions are on, on the desktop SDL reports.
+  explicit WindowPlacement(const Look& start);
   /// The window placed from now on, opened at windowed_size().
   void attach(SDL_Window* window) { window_ = window; }
 

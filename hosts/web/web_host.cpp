@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/host_clock.h"
+#include "console/look.h"
 #include "console/music_string.h"
 #include "hosts/web/web_keys.h"
 
@@ -73,12 +74,7 @@ Palette page_palette() { return morbi_page_palette() == 1 ? Palette::Bright : Pa
 
 std::optional<CaptionChoice> WebHost::remembered_captions() { return caption_choice_named(page_setting("captions")); }
 
-std::optional<Palette> WebHost::remembered_palette() {
-  const std::string name = page_setting("palette");
-  if (name == "bright") return Palette::Bright;
-  if (name == "standard") return Palette::Standard;
-  return std::nullopt;
-}
+std::optional<Palette> WebHost::remembered_palette() { return palette_named(page_setting("palette")); }
 
 namespace {
 

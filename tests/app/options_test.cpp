@@ -10,9 +10,9 @@
 namespace morbi {
 namespace {
 
-ProgramOptions parsed(std::vector<const char*> args) {
+RunOverrides parsed(std::vector<const char*> args) {
   args.insert(args.begin(), "morbilantesca");
-  ProgramOptions o;
+  RunOverrides o;
   parse_command_line(program_option_specs(o), static_cast<int>(args.size()), args.data());
   return o;
 }
@@ -27,38 +27,38 @@ std::string error_of(std::vector<const char*> args) {
 }
 
 TEST(Options, NoArgumentsChooseNothing) {
-  const ProgramOptions o = parsed({});
-  EXPECT_FALSE(o.help || o.version || o.lesson || o.lab || o.no_march || o.mute);
-  EXPECT_FALSE(o.clock || o.fullscreen || o.scale || o.palette || o.captions || o.lang || o.type_ahead ||
-               o.ask_board_reset);
+  const RunOverrides o = parsed({});
+  EXPECT_FALSE(o.help || o.version || o.lesson || o.lab || o.no_march || o.look.mute);
+  EXPECT_FALSE(o.clock || o.look.fullscreen || o.look.scale || o.look.palette || o.look.captions || o.look.lang ||
+               o.type_ahead || o.ask_board_reset);
 }
 
 TEST(Options, EachOptionInBothSpellings) {
-  const ProgramOptions a = parsed({"--lesson", "--lab", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale",
-                                   "3", "--mute", "--palette", "bright"});
-  const ProgramOptions b = parsed({"--lesson", "--lab", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3",
-                                   "--mute", "--palette=bright"});
-  for (const ProgramOptions& o : {a, b}) {
-    EXPECT_TRUE(o.lesson && o.lab && o.no_march && o.mute);
+  const RunOverrides a = parsed({"--lesson", "--lab", "--clock", "10:20:30", "--no-march", "--fullscreen", "--scale",
+                                 "3", "--mute", "--palette", "bright"});
+  const RunOverrides b = parsed({"--lesson", "--lab", "--clock=10:20:30", "--no-march", "--fullscreen", "--scale=3",
+                                 "--mute", "--palette=bright"});
+  for (const RunOverrides& o : {a, b}) {
+    EXPECT_TRUE(o.lesson && o.lab && o.no_march && o.look.mute);
     EXPECT_EQ(o.clock, "10:20:30");
-    EXPECT_EQ(o.fullscreen, true);
-    EXPECT_EQ(o.scale, 3);
-    EXPECT_EQ(o.palette, Palette::Bright);
+    EXPECT_EQ(o.look.fullscreen, true);
+    EXPECT_EQ(o.look.scale, 3);
+    EXPECT_EQ(o.look.palette, Palette::Bright);
   }
   EXPECT_TRUE(parsed({"-h"}).help);
   EXPECT_TRUE(parsed({"--help"}).help);
   EXPECT_TRUE(parsed({"-V"}).version);
   EXPECT_TRUE(parsed({"--version"}).version);
-  EXPECT_EQ(parsed({"--window"}).fullscreen, false);
-  EXPECT_EQ(parsed({"--palette", "standard"}).palette, Palette::Standard);
+  EXPECT_EQ(parsed({"--window"}).look.fullscreen, false);
+  EXPECT_EQ(parsed({"--palette", "standard"}).look.palette, Palette::Standard);
   EXPECT_EQ(parsed({"--clock", "23:59:59"}).clock, "23:59:59");
-  EXPECT_EQ(parsed({"--scale", "1"}).scale, 1);
-  EXPECT_EQ(parsed({"--scale", "8"}).scale, 8);
-  EXPECT_EQ(parsed({"--captions", "off"}).captions, CaptionChoice::Off);
-  EXPECT_EQ(parsed({"--captions=it"}).captions, CaptionChoice::Italian);
-  EXPECT_EQ(parsed({"--captions", "en"}).captions, CaptionChoice::English);
-  EXPECT_EQ(parsed({"--lang", "it"}).lang, CaptionChoice::Italian);
-  EXPECT_EQ(parsed({"--lang=en"}).lang, CaptionChoice::English);
+  EXPECT_EQ(parsed({"--scale", "1"}).look.scale, 1);
+  EXPECT_EQ(parsed({"--scale", "8"}).look.scale, 8);
+  EXPECT_EQ(parsed({"--captions", "off"}).look.captions, CaptionChoice::Off);
+  EXPECT_EQ(parsed({"--captions=it"}).look.captions, CaptionChoice::Italian);
+  EXPECT_EQ(parsed({"--captions", "en"}).look.captions, CaptionChoice::English);
+  EXPECT_EQ(parsed({"--lang", "it"}).look.lang, CaptionChoice::Italian);
+  EXPECT_EQ(parsed({"--lang=en"}).look.lang, CaptionChoice::English);
   EXPECT_EQ(parsed({"--type-ahead", "keep"}).type_ahead, TypeAhead::Keep);
   EXPECT_EQ(parsed({"--type-ahead=drop"}).type_ahead, TypeAhead::Drop);
   EXPECT_EQ(parsed({"--board-reset", "ask"}).ask_board_reset, true);
@@ -66,10 +66,10 @@ TEST(Options, EachOptionInBothSpellings) {
 }
 
 TEST(Options, TheLastOfARepeatedOptionWins) {
-  EXPECT_EQ(parsed({"--fullscreen", "--window"}).fullscreen, false);
-  EXPECT_EQ(parsed({"--window", "--fullscreen"}).fullscreen, true);
-  EXPECT_EQ(parsed({"--scale", "2", "--scale", "4"}).scale, 4);
-  EXPECT_EQ(parsed({"--palette", "bright", "--palette=standard"}).palette, Palette::Standard);
+  EXPECT_EQ(parsed({"--fullscreen", "--window"}).look.fullscreen, false);
+  EXPECT_EQ(parsed({"--window", "--fullscreen"}).look.fullscreen, true);
+  EXPECT_EQ(parsed({"--scale", "2", "--scale", "4"}).look.scale, 4);
+  EXPECT_EQ(parsed({"--palette", "bright", "--palette=standard"}).look.palette, Palette::Standard);
   EXPECT_EQ(parsed({"--clock", "01:02:03", "--clock", "04:05:06"}).clock, "04:05:06");
 }
 
@@ -109,20 +109,20 @@ TEST(Options, BadInputIsNamed) {
 }
 
 TEST(Options, AHostWithoutACommandLineAppliesThemByName) {
-  ProgramOptions o;
+  RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   apply_option(specs, "lesson", std::nullopt);
   apply_option(specs, "clock", "10:20:30");
   apply_option(specs, "palette", "bright");
   EXPECT_TRUE(o.lesson);
   EXPECT_EQ(o.clock, "10:20:30");
-  EXPECT_EQ(o.palette, Palette::Bright);
+  EXPECT_EQ(o.look.palette, Palette::Bright);
   EXPECT_THROW(apply_option(specs, "palette", std::nullopt), OptionError);
   EXPECT_THROW(apply_option(specs, "no-such", std::nullopt), OptionError);
 }
 
 TEST(Options, TheHelpListsEveryOptionOnce) {
-  ProgramOptions o;
+  RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
   for (const char* head :
@@ -173,6 +173,75 @@ TEST(Options, F1StepsThroughItalianEnglishAndOff) {
   EXPECT_EQ(caption_lines(caption, CaptionChoice::Italian), caption.italian);
   EXPECT_EQ(caption_lines(caption, CaptionChoice::English), caption.english);
   EXPECT_TRUE(caption_lines(caption, CaptionChoice::Off).empty());
+}
+
+// A host takes only the options it honours: any other is unknown to it, as a misspelt one is,
+// and its help does not offer it.
+TEST(Options, AHostRefusesTheOptionsItDoesNotHonour) {
+  const struct {
+    OptionGroup honoured;
+    std::vector<const char*> refused;
+    std::vector<const char*> taken;
+  } hosts[] = {
+      {kReplayOptions,
+       {"--scale", "--fullscreen", "--window", "--mute", "--captions", "--lang", "--type-ahead"},
+       {"--help", "--version", "--lesson", "--lab", "--clock", "--no-march", "--board-reset", "--palette"}},
+      {kEveryOption,
+       {},
+       {"--help", "--version", "--lesson", "--lab", "--clock", "--no-march", "--fullscreen", "--window", "--scale",
+        "--mute", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
+      {kPageOptions,
+       {"--help", "--version", "--scale", "--fullscreen", "--window", "--mute"},
+       {"--lesson", "--clock", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
+  };
+  for (const auto& host : hosts) {
+    RunOverrides o;
+    const std::vector<OptionSpec> specs = program_option_specs(o, host.honoured);
+    const std::string help = option_help(specs);
+    for (const char* name : host.refused) {
+      EXPECT_THROW(apply_option(specs, name + 2, "1"), OptionError) << name;
+      try {
+        apply_option(specs, name + 2, std::nullopt);
+      } catch (const OptionError& e) {
+        EXPECT_EQ(std::string(e.what()), "unknown option '" + std::string(name) + "'");
+      }
+      EXPECT_EQ(help.find(std::string(name) + " "), std::string::npos) << name << " offered in\n" << help;
+    }
+    for (const char* name : host.taken) EXPECT_NE(help.find(name), std::string::npos) << name << "\n" << help;
+  }
+}
+
+// A bad value given by name leaves the choice made before it, as a page's second parameter must.
+TEST(Options, ABadValueKeepsTheChoiceBeforeIt) {
+  RunOverrides o;
+  const std::vector<OptionSpec> specs = program_option_specs(o);
+  apply_option(specs, "palette", "bright");
+  EXPECT_THROW(apply_option(specs, "palette", "pink"), OptionError);
+  EXPECT_EQ(o.look.palette, Palette::Bright);
+  apply_option(specs, "lang", "it");
+  EXPECT_THROW(apply_option(specs, "lang", "off"), OptionError);
+  EXPECT_EQ(o.look.lang, std::nullopt) << "--lang off is no language";
+}
+
+// How the program starts: the run's --board-reset over the remembered choice over asking.
+TEST(Options, TheStartTakesTheRunsChoiceOverTheRemembered) {
+  const std::optional<bool> none;
+  const struct {
+    std::vector<const char*> args;
+    std::optional<bool> remembered;
+    bool asked;
+  } cases[] = {
+      {{}, none, true},
+      {{}, false, false},
+      {{"--board-reset", "ask"}, false, true},
+      {{"--board-reset", "never"}, true, false},
+      {{"--board-reset", "never"}, none, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsed(c.args).start(c.remembered).ask_board_reset, c.asked);
+  const StartChoices start = parsed({"--lesson", "--no-march", "--lab"}).start();
+  EXPECT_TRUE(start.lesson_only && start.skip_march && start.lab);
+  const StartChoices plain = parsed({}).start();
+  EXPECT_FALSE(plain.lesson_only || plain.skip_march || plain.lab);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Temporary names and the stale rule, and copies set aside once.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/aside_copies.h"
 #include "platform/temporary_files.h"
 #include "tests/platform/file_cases.h"
+
+#include <sys/stat.h>
 
 namespace morbi::test {
 namespace {
@@ -105,6 +108,34 @@ TEST(AsideCopies, TheSameBytesAreCopiedOnceAndChangedBytesAgain) {
   EXPECT_TRUE(back.made);
   EXPECT_EQ(back.path.filename(), "graduor.bad-20261222-120000-2");
   EXPECT_EQ(file_bytes(dir / "graduor.bad-20261222-120000-2"), "damaged");
+  EXPECT_EQ(names_in(dir).size(), 3u);
+  fs::remove_all(dir);
+}
+
+// A file moved aside keeps its bytes and its inode under the first free name, and never takes the
+// place of a file that has one; a link in the way is not followed.
+TEST(AsideCopies, AFileMovedAsideTakesTheFirstFreeNameAndReplacesNothing) {
+  const fs::path dir = fresh_folder("moved");
+  const fs::path target = dir / "settings.ini";
+  write_bytes(dir / "settings.ini.damaged-20261222-120000", "older");
+  fs::create_symlink(dir / "elsewhere", dir / "settings.ini.damaged-20261222-120000-1");
+  write_bytes(target, "too large");
+  struct stat before {};
+  ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+  std::error_code ec;
+  const std::optional<fs::path> moved = platform::move_aside(target, "damaged", "20261222-120000", ec);
+  ASSERT_TRUE(moved) << ec.message();
+  EXPECT_EQ(moved->filename(), "settings.ini.damaged-20261222-120000-2");
+  struct stat after {};
+  ASSERT_EQ(::lstat(moved->c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "copied, not moved";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+  EXPECT_EQ(file_bytes(dir / "settings.ini.damaged-20261222-120000"), "older");
+  EXPECT_TRUE(fs::is_symlink(dir / "settings.ini.damaged-20261222-120000-1"));
+  EXPECT_FALSE(fs::exists(dir / "elsewhere")) << "the move went through a link";
+  // Nothing to move: nothing is made, and the reason is given.
+  EXPECT_FALSE(platform::move_aside(target, "damaged", "20261222-120000", ec));
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
   EXPECT_EQ(names_in(dir).size(), 3u);
   fs::remove_all(dir);
 }

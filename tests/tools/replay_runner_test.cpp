@@ -72,8 +72,15 @@ TEST_F(ReplayRunner, BadArgumentsExitWithTwoAndAUsage) {
       {standard(keys) + " --speed 2", "--speed"},
       {standard(keys, "25:00:00"), "25:00:00"},
       {standard(keys, "''"), "--clock ''"},
-      {standard(keys) + " --scale 0", "--scale '0'"},
-      {standard(keys) + " --scale 99", "--scale '99'"},
+      // The window's options, which choose nothing here, are unknown to the runner.
+      {standard(keys) + " --scale 2", "unknown option '--scale'"},
+      {standard(keys) + " --scale=0", "unknown option '--scale=0'"},
+      {standard(keys) + " --fullscreen", "unknown option '--fullscreen'"},
+      {standard(keys) + " --window", "unknown option '--window'"},
+      {standard(keys) + " --mute", "unknown option '--mute'"},
+      {standard(keys) + " --captions en", "unknown option '--captions'"},
+      {standard(keys) + " --lang it", "unknown option '--lang'"},
+      {standard(keys) + " --type-ahead drop", "unknown option '--type-ahead'"},
       {standard(keys) + " --palette pink", "--palette 'pink'"},
       {standard(keys) + " --lesson=yes", "--lesson"},
       {bad_key_script, "<Nothing>"},
@@ -100,6 +107,8 @@ TEST_F(ReplayRunner, HelpAndVersionGoToStandardOutputAndEndWithZero) {
   for (const char* option :
        {"usage:", "--keys FILE", "--snapshot", "--lesson", "--palette standard|bright", "-V, --version"})
     EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
+  for (const char* refused : {"--scale", "--fullscreen", "--window", "--mute", "--captions", "--lang", "--type-ahead"})
+    EXPECT_EQ(help.find(refused), std::string::npos) << refused << " is offered\n" << help;
   EXPECT_EQ(run("-V >'" + out + "'"), 0);
   std::ifstream version_in(out);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(version_in), {}),
@@ -112,9 +121,9 @@ TEST_F(ReplayRunner, TheGamesOptionsChooseTheStartAndTheColours) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  // The lesson's cover is the first wait, with no march before it and the options of the
-  // window accepted; the bright palette changes the picture and nothing else.
-  const std::string lesson = " --lesson --no-march --mute --fullscreen --scale 2 --window";
+  // The lesson's cover is the first wait, with no march before it; the bright palette changes
+  // the picture and nothing else.
+  const std::string lesson = " --lesson --no-march";
   ASSERT_EQ(run(standard(keys) + lesson), 3) << stderr_text();
   const std::string standard_png = file(base_ / "out" / "0001.png");
   const std::string standard_txt = file(base_ / "out" / "0001.txt");

@@ -27,7 +27,7 @@ TEST_F(OffscreenHost, TheChoicesAreTheWindowsAndTheClocks) {
   choices.clock = "10:20:30";
   SdlHost host(FilePlaces{}, choices);
   EXPECT_EQ(host.time_of_day(), "10:20:30");
-  const WindowLook look = host.look();
+  const Look look = host.look();
   EXPECT_EQ(look.width, 640);
   EXPECT_EQ(look.height, 480);
   EXPECT_FALSE(look.fullscreen);
@@ -66,7 +66,7 @@ TEST_F(OffscreenHost, F1StepsThroughTheCaptionsAndTheWindowFollowsTheBar) {
     host.collect_keys(keys);
     host.wait(screen, keys, host.now_s() + 0.05, WaitReason::Time);  // a frame shows the new choice
     EXPECT_TRUE(keys.empty()) << "F1 reached the program";
-    const WindowLook look = host.look();
+    const Look look = host.look();
     EXPECT_EQ(look.captions, step.captions);
     EXPECT_EQ(look.width, 640);
     EXPECT_EQ(look.height, step.height) << "captions " << caption_choice_name(step.captions);
@@ -146,7 +146,7 @@ TEST_F(OffscreenHost, AHeldHostKeySwitchesOnce) {
   }
   host.collect_keys(keys);
   EXPECT_TRUE(keys.empty()) << "a host key reached the program";
-  const WindowLook look = host.look();
+  const Look look = host.look();
   EXPECT_EQ(look.palette, Palette::Bright);
   EXPECT_EQ(look.captions, CaptionChoice::Italian);
   EXPECT_TRUE(look.silenced);

@@ -17,6 +17,16 @@ namespace morbi {
 namespace {
 namespace fs = std::filesystem;
 
+// Settings of the window's look alone, the captions as the host key left them (none: never
+// pressed).
+Settings window_settings(int width, int height, bool fullscreen, Palette palette,
+                         std::optional<CaptionChoice> captions = std::nullopt) {
+  Settings s;
+  s.look = Look{width, height, fullscreen, palette, captions.value_or(CaptionChoice::Off)};
+  s.captions_chosen = captions.has_value();
+  return s;
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,10 +60,10 @@ TEST(Settings, AHandWrittenFileIsRead) {
       "captions = en\r\n[later]\r\nwhatever = 1\r\n",
       problem);
   ASSERT_TRUE(s) << problem;
-  EXPECT_EQ(*s, (Settings{1280, 960, true, Palette::Bright, CaptionChoice::English}));
-  for (const Settings& written : {Settings{640, 480, false, Palette::Standard, std::nullopt},
-                                  Settings{960, 792, false, Palette::Standard, CaptionChoice::Italian},
-                                  Settings{0, 0, true, Palette::Bright, CaptionChoice::Off}})
+  EXPECT_EQ(*s, (window_settings(1280, 960, true, Palette::Bright, CaptionChoice::English)));
+  for (const Settings& written : {window_settings(640, 480, false, Palette::Standard, std::nullopt),
+                                  window_settings(960, 792, false, Palette::Standard, CaptionChoice::Italian),
+                                  window_settings(0, 0, true, Palette::Bright, CaptionChoice::Off)})
     EXPECT_EQ(parse_settings(format_settings(written), problem), written) << format_settings(written);
   EXPECT_EQ(parse_settings(format_settings(Settings{}), problem), Settings{}) << format_settings(Settings{});
   EXPECT_EQ(format_settings(Settings{}).find("captions"), std::string::npos)
@@ -67,13 +77,13 @@ TEST(Settings, TheSoundAndATeachersGameChoicesAreReadAndKept) {
   const auto s =
       parse_settings("[window]\nsound = off\n[game]\ntype-ahead = drop\nboard-reset = never\nlater = 1\n", problem);
   ASSERT_TRUE(s) << problem;
-  EXPECT_TRUE(s->silenced);
+  EXPECT_TRUE(s->look.silenced);
   EXPECT_EQ(s->type_ahead, TypeAhead::Drop);
   EXPECT_EQ(s->ask_board_reset, false);
   EXPECT_EQ(parse_settings(format_settings(*s), problem), s) << format_settings(*s);
   const auto on = parse_settings("[window]\nsound = on\n[game]\ntype-ahead = keep\nboard-reset = ask\n", problem);
   ASSERT_TRUE(on) << problem;
-  EXPECT_FALSE(on->silenced);
+  EXPECT_FALSE(on->look.silenced);
   EXPECT_EQ(on->type_ahead, TypeAhead::Keep);
   EXPECT_EQ(on->ask_board_reset, true);
   EXPECT_EQ(parse_settings(format_settings(*on), problem), on) << format_settings(*on);
@@ -123,8 +133,8 @@ TEST_F(SettingsFile, ADamagedFileGivesOneLineTheDefaultsAndACopy) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("damaged"), std::string::npos) << said;
   EXPECT_EQ(read(dir_ / "morbilantesca" / "settings.ini.damaged"), damaged);
-  save_settings(file, Settings{960, 720, true, Palette::Bright, CaptionChoice::Off}, errors);
-  EXPECT_EQ(load_settings(file, errors), (Settings{960, 720, true, Palette::Bright, CaptionChoice::Off}));
+  save_settings(file, window_settings(960, 720, true, Palette::Bright, CaptionChoice::Off), errors);
+  EXPECT_EQ(load_settings(file, errors), (window_settings(960, 720, true, Palette::Bright, CaptionChoice::Off)));
   const std::string all = errors.str();
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
 }
@@ -204,7 +214,7 @@ TEST_F(SettingsFile, OddFilesInThePlaceOfTheSettingsAreNotReadAndTheDamagedCopyI
     std::ostringstream errors;
     bool save_allowed = false;
     const Settings s = load_settings(file, errors, &save_allowed);
-    EXPECT_EQ(s.palette == Palette::Bright, c.remembered);
+    EXPECT_EQ(s.look.palette == Palette::Bright, c.remembered);
     const std::string said = errors.str();
     if (c.then == Then::Read) EXPECT_EQ(said, "");
     else EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
