@@ -118,12 +118,12 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
 struct StakeCase {
   std::string typed;
   bool taken;
-  cues::StakeFault fault;  // when refused
-  float stake;             // when taken
+  NumberRefusal fault;  // when refused
+  float stake;          // when taken
 };
 
 TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
-  using F = cues::StakeFault;
+  using F = NumberRefusal;
   const StakeCase cases[] = {
       {"0,5", true, F::OutOfRange, 0.5f},
       {" 0,5 ", true, F::OutOfRange, 0.5f},
