@@ -14,6 +14,9 @@ namespace morbi::platform {
 namespace fs = std::filesystem;
 namespace {
 
+// Room for any host name: POSIX caps one at 255 bytes, Linux at 64.
+constexpr std::size_t kLongestHostName = 255;
+
 bool host_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
@@ -37,8 +40,8 @@ bool process_runs(long pid) { return pid == ::getpid() || ::kill(static_cast<pid
 }  // namespace
 
 std::string this_host_name() {
-  char buffer[256] = {};
-  if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0') return "host";
+  char buffer[kLongestHostName + 1] = {};
+  if (::gethostname(buffer, kLongestHostName) != 0 || buffer[0] == '\0') return "host";
   std::string name(buffer);
   for (char& c : name)
     if (!host_char(c)) c = '_';
