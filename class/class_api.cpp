@@ -33,7 +33,7 @@ std::optional<Members> admitted(RateLimits& limits, const httplib::Request& req,
 }  // namespace
 
 void ClassServer::State::start(const httplib::Request& req, httplib::Response& res) {
-  if (!limits.allow(req.remote_addr, "start"))
+  if (!rates.allow(req.remote_addr, "start"))
     return refuse(res, 429, "too many games started from this address; wait a minute");
   std::string detail;
   const auto opened = sessions.open(unix_now(), detail, config.fixed_clock);
@@ -46,7 +46,7 @@ void ClassServer::State::start(const httplib::Request& req, httplib::Response& r
 }
 
 void ClassServer::State::result(const httplib::Request& req, httplib::Response& res) {
-  const auto members = admitted(limits, req, res, "result", "too many results from this address; wait a minute");
+  const auto members = admitted(rates, req, res, "result", "too many results from this address; wait a minute");
   if (!members) return;
   const auto id = members->find("session");
   const auto keys = members->find("keys");
@@ -95,7 +95,7 @@ void ClassServer::State::result(const httplib::Request& req, httplib::Response& 
 }
 
 void ClassServer::State::reset(const httplib::Request& req, httplib::Response& res) {
-  const auto members = admitted(limits, req, res, "reset", "too many resets from this address; wait a minute");
+  const auto members = admitted(rates, req, res, "reset", "too many resets from this address; wait a minute");
   if (!members) return;
   const auto secret = members->find("secret");
   if (secret == members->end() || !same_secret(secret->second, config.secret))

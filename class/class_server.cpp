@@ -60,9 +60,9 @@ fs::path sessions_file_for(const fs::path& board) {
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
       board(config.board),
-      sessions(sessions_file_for(config.board), {config.max_sessions, config.session_lifetime_s}),
+      sessions(sessions_file_for(config.board), {config.limits.max_sessions, config.limits.session_lifetime_s}),
       pictures(config.picture_dirs),
-      limits(config.per_address_per_minute),
+      rates(config.limits.per_address_per_minute),
       feed(kMaxStandingsViewers) {}
 
 ClassServer::ClassServer(ServerConfig config) {
@@ -115,9 +115,9 @@ void ClassServer::stop() {
 }
 
 void ClassServer::State::routes() {
-  const int threads = config.threads;
+  const int threads = config.limits.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http.set_payload_max_length(config.max_body);
+  http.set_payload_max_length(config.limits.max_body);
   // A client that stops sending for this long is let go: a slow one cannot hold a thread for long.
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);

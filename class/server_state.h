@@ -32,7 +32,7 @@ struct ClassServer::State {
   ClassBoard board;
   Sessions sessions;
   PictureShelf pictures;
-  RateLimits limits;
+  RateLimits rates;
   ResultFeed feed;
   httplib::Server http;
   std::optional<std::string> game_page;  // the built page, in its class mode
