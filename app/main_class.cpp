@@ -122,7 +122,7 @@ int run(int argc, char** argv) {
   config.bind = args.bind;
   config.port = args.port;
   config.class_name = args.name;
-  config.per_address_per_minute = args.per_address;
+  config.limits.per_address_per_minute = args.per_address;
   config.board = args.board.empty() ? morbi::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
                                     : fs::absolute(args.board);
   config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);

@@ -81,7 +81,7 @@ void set_introduction_run(Program& p) {
   p.sim.initial = InitialConditions{};
   p.sim.initial.theta1_deg = -30;
   p.sim.run.end_time_s = 2;
-  p.sim.run.pendulum_visible = 1;
+  p.sim.run.pendulum = PendulumView::Shown;
 }
 
 }  // namespace

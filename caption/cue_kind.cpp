@@ -39,11 +39,11 @@ constexpr Keyed<Moment, const char*> kMomentNames{{{
 }}};
 static_assert(kMomentNames.complete());
 
-constexpr Keyed<StakeFault, const char*> kFaultNames{{{
-    {StakeFault::NotANumber, "not-a-number"},
-    {StakeFault::DecimalMark, "decimal-mark"},
-    {StakeFault::OutOfRange, "out-of-range"},
-    {StakeFault::ThousandsMark, "thousands-mark"},
+constexpr Keyed<NumberRefusal, const char*> kFaultNames{{{
+    {NumberRefusal::NotANumber, "not-a-number"},
+    {NumberRefusal::DecimalMark, "decimal-mark"},
+    {NumberRefusal::OutOfRange, "out-of-range"},
+    {NumberRefusal::ThousandsMark, "thousands-mark"},
 }}};
 static_assert(kFaultNames.complete());
 

@@ -92,15 +92,10 @@ struct QuestionAsked {
   std::optional<RefusedReply> refused{};  // the reply just refused, on question 1 asked again
 };
 
-enum class StakeFault : std::uint8_t {
-  NotANumber,     // "abc", an empty line
-  DecimalMark,    // a number written with more than one decimal mark ("1,000.5", "0,5,3", "0.5.3")
-  OutOfRange,     // 0 or less, or more than 10000 ("20000", "-5", "1e999")
-  ThousandsMark,  // a comma grouping thousands ("1,000", "1,000,000")
-  Count,
-};
+/// A stake refused, and why: the console's reasons for a number, OutOfRange also for 0 or less
+/// and for more than 10000 ("20000", "-5").
 struct RefusedStake {
-  StakeFault fault = StakeFault::NotANumber;
+  NumberRefusal fault = NumberRefusal::NotANumber;
   std::string typed{};
 };
 /// The stake prompt "Quanto scommetti ? ".

@@ -111,10 +111,10 @@ const Words& english_words() {
                 "Stake: more than 0, at most {limit}. Winnings so far: {winnings}", "{note}"},
       .stake_rule = "You win the stake only if both answers are right; otherwise you lose it.",
       .stake_fault = {{{
-          {StakeFault::NotANumber, "\"{typed}\" is not a number: type the lire in digits, for example 500."},
-          {StakeFault::DecimalMark, "\"{typed}\": only one point or comma for the decimals, as in 0.5 or 0,5."},
-          {StakeFault::OutOfRange, "\"{typed}\" is out of range: more than 0, at most {limit}."},
-          {StakeFault::ThousandsMark, "\"{typed}\": a comma before 3 digits marks thousands; a thousand is 1000."},
+          {NumberRefusal::NotANumber, "\"{typed}\" is not a number: type the lire in digits, for example 500."},
+          {NumberRefusal::DecimalMark, "\"{typed}\": only one point or comma for the decimals, as in 0.5 or 0,5."},
+          {NumberRefusal::OutOfRange, "\"{typed}\" is out of range: more than 0, at most {limit}."},
+          {NumberRefusal::ThousandsMark, "\"{typed}\": a comma before 3 digits marks thousands; a thousand is 1000."},
       }}},
       .stake_nothing_typed = "Nothing typed: type the lire in digits, for example 500.",
 

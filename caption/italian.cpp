@@ -108,10 +108,10 @@ const Words& italian_words() {
                 "Scommessa: più di 0, al massimo {limit}. Vincite finora: {winnings}", "{note}"},
       .stake_rule = "Vinci la scommessa solo se entrambe le risposte sono giuste; se no la perdi.",
       .stake_fault = {{{
-          {StakeFault::NotANumber, "«{typed}» non è un numero: scrivi le lire in cifre, per esempio 500."},
-          {StakeFault::DecimalMark, "«{typed}»: usa un solo punto o virgola per i decimali: 0.5 o 0,5."},
-          {StakeFault::OutOfRange, "«{typed}» è fuori dai limiti: da più di 0 a {limit}."},
-          {StakeFault::ThousandsMark, "«{typed}»: la virgola prima di 3 cifre separa le migliaia; mille è 1000."},
+          {NumberRefusal::NotANumber, "«{typed}» non è un numero: scrivi le lire in cifre, per esempio 500."},
+          {NumberRefusal::DecimalMark, "«{typed}»: usa un solo punto o virgola per i decimali: 0.5 o 0,5."},
+          {NumberRefusal::OutOfRange, "«{typed}» è fuori dai limiti: da più di 0 a {limit}."},
+          {NumberRefusal::ThousandsMark, "«{typed}»: la virgola prima di 3 cifre separa le migliaia; mille è 1000."},
       }}},
       .stake_nothing_typed = "Non hai scritto niente: scrivi le lire in cifre, per esempio 500.",
 

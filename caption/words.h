@@ -65,8 +65,8 @@ struct Words {
   // The stake: {limit}, {winnings}, then {note} on line 3: the rule of the stake, or a refusal.
   Lines stake;
   std::string_view stake_rule;
-  Keyed<StakeFault, std::string_view> stake_fault;  // {typed}, {limit}
-  std::string_view stake_nothing_typed;             // any fault with an empty line: {limit}
+  Keyed<NumberRefusal, std::string_view> stake_fault;  // {typed}, {limit}
+  std::string_view stake_nothing_typed;                // any fault with an empty line: {limit}
 
   // Both replies taken: {answer1}, {answer2}, {staked}.
   Lines replay_ahead;

@@ -15,6 +15,15 @@
 
 namespace morbi::classroom {
 
+/// How much the server takes on: from one address, in open games, in a request, in threads.
+struct ServerLimits {
+  int per_address_per_minute = 60;  // starts, and results, each
+  std::size_t max_sessions = 5000;
+  std::int64_t session_lifetime_s = 4 * 3600;
+  std::size_t max_body = 64 * 1024;  // a whole game's key record is a few KB
+  int threads = 32;
+};
+
 struct ServerConfig {
   std::string bind = "0.0.0.0";
   int port = 8080;              // 0: any free port (tests)
@@ -24,11 +33,7 @@ struct ServerConfig {
   std::vector<std::filesystem::path> picture_dirs;  // where the replays' pictures are read from
   std::string secret;                               // for POST /api/reset
   std::string student_address;                      // the address printed for the students (standings, QR)
-  int per_address_per_minute = 60;                  // starts, and results, each
-  std::size_t max_sessions = 5000;
-  std::int64_t session_lifetime_s = 4 * 3600;
-  std::size_t max_body = 64 * 1024;  // a whole game's key record is a few KB
-  int threads = 32;
+  ServerLimits limits;
   ReplayBounds bounds;
   std::optional<std::string> fixed_clock;  // every game at this clock instead of a random one (tests)
 };

@@ -28,6 +28,17 @@ class ConsoleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Why a number typed at a line input is refused. The console's own reading gives each of them;
+/// the program gives OutOfRange too, for a number read well but outside what it asks for (a
+/// stake of 0 or above its limit), so the player hears one set of reasons wherever they type.
+enum class NumberRefusal : std::uint8_t {
+  NotANumber,     // no number at all ("abc", "1e", an empty line)
+  DecimalMark,    // more than one decimal mark, or a comma beside a point ("0,5,3", "0.5.3", "1,000.5")
+  OutOfRange,     // a number in form too large for any real ("1e999", fifty digits), or outside the asked range
+  ThousandsMark,  // digits grouped by commas ("1,000") or by more than one point ("1.000.000")
+  Count,
+};
+
 enum class LineEnd : std::uint8_t { No, Yes };
 enum class Placement : std::uint8_t { Xor, Overwrite };
 
@@ -106,11 +117,6 @@ class Console {
   /// Prints the prompt, reads an edited line (at most 255 characters) ended by Enter, and
   /// returns it without the blanks typed before and after it (the screen shows them).
   std::string input_line(std::string_view prompt);
-  /// Why a line input for a number refused what was typed: no number at all, or a number whose
-  /// decimal marks cannot be read (a comma beside a point, two marks: "0,5,3", "0.5.3").
-  /// TooLarge: a number in form, too large for any real ("1e999", fifty digits).
-  /// ThousandsMark: digits grouped by commas ("1,000") or by more than one point ("1.000.000").
-  enum class NumberRefusal : std::uint8_t { NotANumber, DecimalMarks, TooLarge, ThousandsMark };
   /// What the player typed at a line input for a number that was refused, and why.
   using RefusedNumber = std::function<void(const std::string& typed, NumberRefusal why)>;
   /// A number read by input_number_reply, and the line as typed (without the blanks around it).

@@ -56,17 +56,17 @@ std::optional<float> typed_number(std::string_view text) {
 // Why a text was refused. Digits with commas grouping thousands ("1,000"), or points doing so
 // more than once ("1.000.000"), are thousands marks; digits with more than one decimal mark of
 // either kind ("0,5,3", "0.5.3", "1,000.5") are a number with marks it cannot have; a number in
-// form is one too large for any real.
-Console::NumberRefusal refusal_of(std::string_view text) {
+// form is one too large for any real, so out of any range asked.
+NumberRefusal refusal_of(std::string_view text) {
   text = without_blanks(text);
-  if (grouped_thousands(text, ',', 1) || grouped_thousands(text, '.', 2)) return Console::NumberRefusal::ThousandsMark;
+  if (grouped_thousands(text, ',', 1) || grouped_thousands(text, '.', 2)) return NumberRefusal::ThousandsMark;
   const std::string_view unsigned_text = without_sign(text);
   const bool digits_and_marks = std::any_of(unsigned_text.begin(), unsigned_text.end(), is_digit) &&
                                 std::all_of(unsigned_text.begin(), unsigned_text.end(),
                                             [](char c) { return is_digit(c) || c == '.' || c == ','; });
   const auto marks = std::count_if(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; });
-  if (digits_and_marks && marks > 1) return Console::NumberRefusal::DecimalMarks;
-  return has_number_form(text) ? Console::NumberRefusal::TooLarge : Console::NumberRefusal::NotANumber;
+  if (digits_and_marks && marks > 1) return NumberRefusal::DecimalMark;
+  return has_number_form(text) ? NumberRefusal::OutOfRange : NumberRefusal::NotANumber;
 }
 
 }  // namespace

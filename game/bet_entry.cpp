@@ -14,12 +14,8 @@ void enter_bet(Console& con, GameState& game) {
   // last reply was refused.
   cues::Stake cue{
       .test = round_to_int(game.test_number), .winnings = game.winnings, .limit = kStakeLimit, .refused = std::nullopt};
-  const auto refused = [&](const std::string& typed, Console::NumberRefusal why) {
-    cues::StakeFault fault = cues::StakeFault::NotANumber;
-    if (why == Console::NumberRefusal::DecimalMarks) fault = cues::StakeFault::DecimalMark;
-    if (why == Console::NumberRefusal::TooLarge) fault = cues::StakeFault::OutOfRange;  // far above 10000
-    if (why == Console::NumberRefusal::ThousandsMark) fault = cues::StakeFault::ThousandsMark;
-    cue.refused = cues::RefusedStake{.fault = fault, .typed = typed};
+  const auto refused = [&](const std::string& typed, NumberRefusal why) {
+    cue.refused = cues::RefusedStake{.fault = why, .typed = typed};
     cues::say(con, cue);
   };
   for (;;) {
@@ -31,7 +27,7 @@ void enter_bet(Console& con, GameState& game) {
     game.stake = reply.value;
     game.stake_typed = reply.typed;
     if (game.stake > 0 && game.stake <= kStakeLimit) break;
-    cue.refused = cues::RefusedStake{.fault = cues::StakeFault::OutOfRange, .typed = reply.typed};
+    cue.refused = cues::RefusedStake{.fault = NumberRefusal::OutOfRange, .typed = reply.typed};
   }
   // A long reply may have wrapped below row 13; the band is cleared whole.
   clear_text_rows(con);

@@ -15,6 +15,13 @@ namespace morbi::platform {
 namespace fs = std::filesystem;
 namespace {
 
+// A stamp is "YYYYMMDD-HHMMSS": what follows it in a copy's name is the copy's number.
+constexpr std::size_t kStampLength = 15;
+
+// Copies of one kind and stamp, "-1" to "-999999": a folder that holds every one of them is
+// filled by something else than this game's copies, and no more names are tried.
+constexpr long kMostNumberedCopies = 1000000;
+
 // The number a copy's name ends with after its stamp ("-3"), 0 without one.
 long copy_number(std::string_view after_stamp) {
   if (after_stamp.size() < 2 || after_stamp[0] != '-') return 0;
@@ -36,9 +43,8 @@ std::optional<fs::path> newest_copy(const fs::path& target, const std::string& p
     if (!name.starts_with(prefix) || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
     const fs::file_time_type time = it->last_write_time(entry_ec);
     if (entry_ec) continue;
-    // The stamp is "YYYYMMDD-HHMMSS": what follows it is the copy's number.
     const std::string_view rest = std::string_view(name).substr(prefix.size());
-    const long number = copy_number(rest.size() > 15 ? rest.substr(15) : std::string_view());
+    const long number = copy_number(rest.size() > kStampLength ? rest.substr(kStampLength) : std::string_view());
     if (newest && (time < newest_time || (time == newest_time && number < newest_number))) continue;
     newest = it->path();
     newest_time = time;
@@ -72,7 +78,7 @@ std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view
     const std::optional<fs::path> newest = newest_copy(target, prefix);
     if (newest && holds(*newest, bytes)) return AsideCopyMade{*newest, false};
   }
-  for (long n = 0; n < 1000000; ++n) {
+  for (long n = 0; n < kMostNumberedCopies; ++n) {
     const fs::path candidate = aside_name(target, kind, stamp, n);
     if (create_new(candidate, bytes, mode, ec, group)) return AsideCopyMade{candidate, true};
     if (ec != std::errc::file_exists) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/descriptors.h"
 #include "platform/files.h"
 #include "platform/temporary_files.h"
 
@@ -14,7 +15,17 @@ namespace morbi::platform {
 namespace fs = std::filesystem;
 namespace {
 
-std::error_code last_error(int e) { return {e, std::generic_category()}; }
+// Another game may rename its new board over the one just opened, while this one waits for the
+// lock: the file that has the name then is opened again. Each round means a save completed by
+// another game, so a thousand rounds are far more than a class of games saving at once.
+constexpr int kMostReopens = 1000;
+
+// The naps between two tries for a busy lock: at least half a millisecond, and up to 2.5 ms more
+// so several waiting games do not wake in step. A save holds the lock for about a millisecond.
+constexpr unsigned kShortestNapUs = 500;
+constexpr unsigned kNapSpreadUs = 2500;
+// A prime, so that the rounds of one game walk through the spread before they repeat.
+constexpr unsigned kNapStride = 7919;
 
 bool write_at(int fd, std::string_view bytes, off_t offset) {
   std::size_t done = 0;
@@ -62,8 +73,8 @@ Lock wait_for_lock(int fd, bool exclusive, std::chrono::steady_clock::time_point
     const Lock lock = try_lock(fd, exclusive);
     if (lock != Lock::Busy || std::chrono::steady_clock::now() >= deadline) return lock;
     // Short, uneven naps, so several waiting games do not wake in step.
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(500 + (round * 7919 + static_cast<unsigned>(::getpid())) % 2500));
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        kShortestNapUs + (round * kNapStride + static_cast<unsigned>(::getpid())) % kNapSpreadUs));
   }
 }
 
@@ -121,7 +132,7 @@ LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wa
   OpenRules rules;
   rules.write = true;
   rules.others_files = true;  // a board shared by a class belongs to whoever made it
-  for (int attempt = 0; attempt < 1000; ++attempt) {
+  for (int attempt = 0; attempt < kMostReopens; ++attempt) {
     LockedFile file;
     CheckedFile opened = open_checked(target, rules, ec);
     file.fd_ = opened.fd;
@@ -153,7 +164,7 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
     return std::nullopt;
   }
   if (write_error_ != 0) {
-    ec = last_error(write_error_);
+    ec = system_error_code(write_error_);
     return std::nullopt;
   }
   // A rename would leave the other names of a hard-linked file with the old contents.
@@ -176,14 +187,14 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
   if (!temp) {
     const int e = errno;
     if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
-    ec = last_error(e);
+    ec = system_error_code(e);
     return std::nullopt;
   }
   if (::rename(temp->c_str(), target_.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp->c_str());
     if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
-    ec = last_error(e);
+    ec = system_error_code(e);
     return std::nullopt;
   }
   sync_folder(target_);
@@ -207,7 +218,7 @@ bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
     if (backup) ::unlink(backup->c_str());
     return true;
   }
-  ec = last_error(errno);
+  ec = system_error_code(errno);
   const bool restored =
       write_at(fd_, bytes_, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) == 0 && ::fsync(fd_) == 0;
   if (backup && restored) ::unlink(backup->c_str());
@@ -224,7 +235,7 @@ bool create_new(const fs::path& target, std::string_view bytes, std::optional<mo
     if (mode) (void)::fchmod(fd, grouped ? *mode : *mode & 0600);
   });
   if (!temp) {
-    ec = last_error(errno);
+    ec = system_error_code(errno);
     return false;
   }
   if (::link(temp->c_str(), target.c_str()) == 0) {
@@ -244,7 +255,7 @@ bool create_new(const fs::path& target, std::string_view bytes, std::optional<mo
     return true;
   }
   ::unlink(temp->c_str());
-  ec = last_error(e);
+  ec = system_error_code(e);
   return false;
 }
 
@@ -252,11 +263,11 @@ bool replace_atomically(const fs::path& target, std::string_view bytes, std::err
   ec.clear();
   const std::optional<fs::path> temp = write_temporary(target, bytes, 0666, [](int) {});
   if (!temp) {
-    ec = last_error(errno);
+    ec = system_error_code(errno);
     return false;
   }
   if (::rename(temp->c_str(), target.c_str()) != 0) {
-    ec = last_error(errno);
+    ec = system_error_code(errno);
     ::unlink(temp->c_str());
     return false;
   }

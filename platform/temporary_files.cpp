@@ -14,6 +14,9 @@ namespace morbi::platform {
 namespace fs = std::filesystem;
 namespace {
 
+// Room for any host name: POSIX caps one at 255 bytes, Linux at 64.
+constexpr std::size_t kLongestHostName = 255;
+
 bool host_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
@@ -37,8 +40,8 @@ bool process_runs(long pid) { return pid == ::getpid() || ::kill(static_cast<pid
 }  // namespace
 
 std::string this_host_name() {
-  char buffer[256] = {};
-  if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0') return "host";
+  char buffer[kLongestHostName + 1] = {};
+  if (::gethostname(buffer, kLongestHostName) != 0 || buffer[0] == '\0') return "host";
   std::string name(buffer);
   for (char& c : name)
     if (!host_char(c)) c = '_';
@@ -57,7 +60,6 @@ std::optional<TemporaryOwner> temporary_owner(std::string_view file_name, std::s
   const std::string prefix = std::string(target_name) + ".tmp-";
   if (file_name.size() <= prefix.size() || !file_name.starts_with(prefix)) return std::nullopt;
   const std::string_view rest = file_name.substr(prefix.size());
-  if (const std::optional<long> pid = whole(rest)) return TemporaryOwner{"", *pid};
   // host-pid-random, the host itself may hold '-'.
   const std::size_t last = rest.rfind('-');
   if (last == std::string_view::npos || !hex8(rest.substr(last + 1))) return std::nullopt;
@@ -70,7 +72,7 @@ std::optional<TemporaryOwner> temporary_owner(std::string_view file_name, std::s
 
 bool is_stale(const TemporaryOwner& owner, std::chrono::seconds age, std::string_view this_host, bool runs) {
   if (age < kStaleAge) return false;
-  if (!owner.host.empty() && owner.host == this_host) return !runs;
+  if (owner.host == this_host) return !runs;
   return true;
 }
 
@@ -89,7 +91,7 @@ void remove_stale_temporaries(const fs::path& target) {
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
     const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - modified);
-    const bool same_host = !owner->host.empty() && owner->host == host;
+    const bool same_host = owner->host == host;
     if (!is_stale(*owner, age, host, same_host && process_runs(owner->pid))) continue;
     ::unlink(it->path().c_str());
   }

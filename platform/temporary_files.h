@@ -15,10 +15,10 @@ namespace morbi::platform {
 /// '-' and '_' kept, anything else '_'), this process id and 8 random hexadecimal digits.
 std::filesystem::path temporary_name(const std::filesystem::path& target);
 
-/// Who made a temporary file, read from its name: "<file>.tmp-<host>-<pid>-<random>", or the
-/// older "<file>.tmp-<pid>" (no host). Nothing for any other name.
+/// Who made a temporary file, read from its name: "<file>.tmp-<host>-<pid>-<random>". Nothing
+/// for any other name.
 struct TemporaryOwner {
-  std::string host;  // empty for the older form
+  std::string host;
   long pid = 0;
 };
 std::optional<TemporaryOwner> temporary_owner(std::string_view file_name, std::string_view target_name);
@@ -29,7 +29,7 @@ inline constexpr std::chrono::minutes kStaleAge{5};
 
 /// A temporary file is stale when it is older than kStaleAge and its process, if it ran on this
 /// host, no longer runs. A process on another machine cannot be asked, so there age alone
-/// decides; a name without a host may come from any machine and is treated the same way.
+/// decides.
 bool is_stale(const TemporaryOwner& owner, std::chrono::seconds age, std::string_view this_host, bool process_runs);
 
 /// This machine's name as it stands in temporary names.

@@ -16,8 +16,11 @@ struct LeaderboardEntry {
   float points = 0;
 };
 
+/// The places of the leaderboard, and the records of its file.
+inline constexpr std::size_t kBoardPlaces = 20;
+
 struct Leaderboard {
-  std::array<LeaderboardEntry, 20> entries{};
+  std::array<LeaderboardEntry, kBoardPlaces> entries{};
 };
 
 struct PodiumSprites {

@@ -18,7 +18,7 @@ struct FileDamage {
   int first_bad_line = 0;      // 1-based
   std::string first_bad_text;  // that line as it stands, cut when long
   bool too_many = false;       // records after the twentieth
-  bool damaged() const { return good != 20 || bad != 0 || too_many; }
+  bool damaged() const { return good != kBoardPlaces || bad != 0 || too_many; }
 };
 
 /// The records in file order (a UTF-8 byte-order mark skipped; CR LF, LF or CR alone end a
@@ -33,6 +33,11 @@ std::string board_bytes(const Leaderboard& board);
 /// Twenty records of seven blanks and 0 points.
 std::string reset_bytes();
 void reset_entries(Leaderboard& board);
+/// Results as records of the file, one a line, for results kept aside until a later save.
+std::string results_bytes(const std::vector<LeaderboardEntry>& results);
+/// Whole points as plain digits; other values in the shortest decimal form that reads back as
+/// the same float, without a zero before the point (".5", "-.25"), as the game prints numbers.
+std::string points_text(float points);
 
 /// Places an entry below every entry with at least as many points; the place 1 to 20, or none.
 std::optional<int> place_entry(Leaderboard& board, const LeaderboardEntry& entry);

@@ -1,118 +1,18 @@
-// The leaderboard file `graduor`: twenty records of a quoted name, a comma and the points.
+// Loading, saving and resetting the leaderboard file `graduor` (its text is board_text.cpp's).
 //
 // The file is the players' history, so nothing in it is ever lost: every save reads the file
 // as it is now and places this run's results into it under a lock, so games sharing the file
 // keep each other's results; a damaged file is copied aside (once) before it is saved over; a
 // reset keeps a copy of what it wipes; a save that fails is told on the screen and in the log,
 // and its results are tried again at the next save.
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/float_text.h"
-#include "console/item_file.h"
 #include "ranking/board_merge.h"
 #include "ranking/leaderboard.h"
 
 namespace morbi {
-namespace {
-
-constexpr std::size_t kPlaces = 20;
-constexpr std::string_view kEmptyName = "       ";  // seven blanks, as a reset writes them
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Whole points as plain digits; other values in the shortest decimal form that reads back as
-// the same float, without a zero before the point (".5", "-.25"), as the game prints numbers.
-std::string points_text(float points) {
-  if (points == 0) return "0";  // also for -0, which is not a negative value
-  std::string text = float_to_fixed(points);
-  if (text.starts_with("0.")) text.erase(0, 1);
-  else if (text.starts_with("-0.")) text.erase(1, 1);
-  return text;
-}
-
-// One line of the file as a record: exactly a name item and a number item. A name that holds a
-// double quote (text after its closing quote, or an unquoted name with one) is no record: it
-// could not be written back as the same name.
-std::optional<LeaderboardEntry> parse_record(std::string_view line) {
-  ItemReader items{std::string(line)};
-  const std::optional<Item> name = items.next();
-  const std::optional<Item> points = items.next();
-  if (!name || !points || points->quoted || !items.at_end()) return std::nullopt;
-  if (!name->clean || name->text.find('"') != std::string::npos) return std::nullopt;
-  const std::optional<float> value = parse_number(points->text);
-  if (!value) return std::nullopt;
-  return LeaderboardEntry{name->text, *value};
-}
-
-}  // namespace
-
-void reset_entries(Leaderboard& board) {
-  for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
-}
-
-std::string board_bytes(const Leaderboard& board) {
-  std::string out;
-  for (const LeaderboardEntry& entry : board.entries) append_record(out, entry.name, points_text(entry.points));
-  return out;
-}
-
-std::string reset_bytes() {
-  std::string out;
-  for (std::size_t i = 0; i < kPlaces; ++i) append_record(out, kEmptyName, "0");
-  return out;
-}
-
-// Reads the records in file order; blank lines are skipped, bad lines noted and left out.
-FileDamage read_board(std::string_view bytes, Leaderboard& board) {
-  FileDamage damage;
-  reset_entries(board);
-  // A file saved by an editor that marks its text as UTF-8 starts with the mark.
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  std::size_t start = 0;
-  int line_no = 0;
-  while (start < bytes.size()) {
-    // CR LF, LF alone and CR alone each end a line.
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(start, end - start);
-    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    ++line_no;
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    const std::optional<LeaderboardEntry> record = parse_record(line);
-    if (!record) {
-      if (damage.bad++ == 0) {
-        damage.first_bad_line = line_no;
-        // A long line is cut, so the report stays one readable line.
-        damage.first_bad_text = std::string(line.substr(0, 60)) + (line.size() > 60 ? "..." : "");
-      }
-      continue;
-    }
-    if (damage.good == kPlaces) {
-      damage.too_many = true;
-      continue;
-    }
-    board.entries[damage.good++] = *record;
-  }
-  return damage;
-}
-
-std::string describe(const FileDamage& damage) {
-  std::string what;
-  if (damage.bad > 0) {
-    what = "line " + std::to_string(damage.first_bad_line) + " is not a record of a quoted name and points (\"" +
-           damage.first_bad_text + "\")";
-    if (damage.bad > 1) what += " and " + std::to_string(damage.bad - 1) + " more lines are not either";
-  } else if (damage.too_many) {
-    what = "it holds more than 20 records";
-  } else {
-    what = "it holds only " + std::to_string(damage.good) + " of the 20 records";
-  }
-  if (damage.too_many && damage.bad > 0) what += ", and more than 20 records";
-  return what;
-}
-
 namespace {
 
 // The failure in the game's own words, short enough for the row under the table.
@@ -166,13 +66,9 @@ void fail(Console& con, Ranking& ranking, const FileUpdate& update, std::string_
 std::string damage_line(const std::string& path, const FileDamage& damage) {
   std::string line = "the leaderboard " + path + " is damaged: " + describe(damage) + "; kept " +
                      std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
-  if (damage.good < kPlaces) line += ", the other places are empty";
+  if (damage.good < kBoardPlaces) line += ", the other places are empty";
   return line;
 }
-
-}  // namespace
-
-namespace {
 
 // Results an earlier game could not save: placed on the board in play, and saved with this
 // game's own at the next save.
@@ -188,12 +84,6 @@ void take_kept_results(Console& con, Ranking& ranking) {
     con.report("the results an earlier game kept in " + kept.where + " are placed on the leaderboard " +
                con.data_file_location(ranking.board_file) + " at the next save");
   }
-}
-
-std::string results_bytes(const std::vector<LeaderboardEntry>& results) {
-  std::string out;
-  for (const LeaderboardEntry& result : results) append_record(out, result.name, points_text(result.points));
-  return out;
 }
 
 std::string results_named(const std::vector<LeaderboardEntry>& results) {

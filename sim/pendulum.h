@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "console/images.h"
 
@@ -29,10 +30,15 @@ struct InitialConditions {
   float omega2 = 0;
 };
 
+/// Whether a run shows the pendulum, or hides it behind a question mark (a test's hidden run).
+enum class PendulumView : std::uint8_t { Hidden, Shown };
+/// Whether the tests take stakes: not yet in the example, from test 1 on.
+enum class Stakes : std::uint8_t { None, Taken };
+
 struct RunSettings {
   float end_time_s = 0;
-  int pendulum_visible = 0;  // 1 visible, 0 hidden behind the question mark
-  int betting = 0;           // 1 when the tests take stakes
+  PendulumView pendulum = PendulumView::Hidden;
+  Stakes stakes = Stakes::None;
 };
 
 /// x1 cart position (m), x2 its velocity, x3 rod-1 angle (rad), x4 its rate, x5 rod-2 angle,
@@ -56,13 +62,14 @@ struct RunData {
   float t = 0;               // run time, s
 };
 
-/// What is kept of a drawn pendulum so it can be erased: pivot x and rod offsets, in pixels.
+/// What is kept of a drawn pendulum so it can be erased, in the lesson's own letters. Every one is
+/// in screen pixels; rows grow downwards from the pivot's row.
 struct PendulumPose {
-  float P = 0;
-  float a1 = 0;
-  float b1 = 0;
-  float a2 = 0;
-  float b2 = 0;
+  float P = 0;   // the pivot's column, where the cart's position puts it (80 pixels a metre)
+  float a1 = 0;  // rod 1 across: from sphere S1 to the pivot (S1's column is P - a1)
+  float b1 = 0;  // rod 1 down: from the pivot to sphere S1
+  float a2 = 0;  // rod 2 across: from sphere S2 to S1 (S2's column is P - a1 - a2)
+  float b2 = 0;  // rod 2 down: from S1 to sphere S2
 };
 
 /// The scene's own state during a run.

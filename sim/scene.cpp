@@ -141,7 +141,7 @@ void simulate_pendulum(Console& con, Simulation& sim) {
   begin_run(con.data(), sim);
   con.place(cart_left(sim.state.x[0]), kCartTop, sim.scene.cart_sprite, Placement::Xor);
   sim.scene.previous_cart_x = sim.state.x[0];
-  if (sim.run.pendulum_visible != 0) {
+  if (sim.run.pendulum == PendulumView::Shown) {
     sim.scene.pose = pose_of(sim.state);
     draw_pendulum(con, sim.scene.pose);
   } else {
@@ -157,7 +157,7 @@ void show_step(Console& con, Simulation& sim) {
   scene.step_start_s = con.now_s();
   con.place(cart_left(scene.previous_cart_x), kCartTop, scene.cart_sprite, Placement::Xor);
   con.place(cart_left(sim.state.x[0]), kCartTop, scene.cart_sprite, Placement::Xor);
-  if (sim.run.pendulum_visible != 0) {
+  if (sim.run.pendulum == PendulumView::Shown) {
     erase_pendulum(con, scene.pose);
     scene.pose = pose_of(sim.state);
     draw_pendulum(con, scene.pose);

@@ -1,5 +1,5 @@
 // The data-file update of the hosts that run on a desktop system (the window and the script
-// host): the host's half of Host::update_file, on the files of platform/.
+// host): the host's half of Host::update_data, on the files of platform/.
 #pragma once
 
 #include <chrono>

@@ -55,7 +55,7 @@ TEST(StartUpTitlePage, TitlePageWithCreditsLineStaysAfterStartUp) {
   EXPECT_EQ(rig.p.sim.physical.g, -9.8f);
   EXPECT_EQ(rig.p.sim.initial.theta1_deg, -30);
   EXPECT_EQ(rig.p.sim.run.end_time_s, 2);
-  EXPECT_EQ(rig.p.sim.run.pendulum_visible, 1);
+  EXPECT_EQ(rig.p.sim.run.pendulum, PendulumView::Shown);
 }
 
 std::set<std::string> names_in(const std::filesystem::path& dir) {

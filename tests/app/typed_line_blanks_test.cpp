@@ -44,7 +44,7 @@ std::string reply_answer(const std::string& typed) {
   append(keys, line_keys("100"));
   keys.insert(keys.end(), {" ", " "});
   Rig rig({.typed = keys});
-  show_hidden_run(rig.p, kSwing, 1);
+  show_hidden_run(rig.p, kSwing, Stakes::Taken);
   std::string answer;
   bool refused = false;
   rig.host.on_input_wait = [&](const Adapter&, int) {

@@ -54,9 +54,9 @@ std::vector<Cue> extreme_cues() {
   }
   for (float w : {-40000.0f, 40000.0f, 0.0f, -39990.5f, 0.5f, -39999.99f, -6.1e-06f, 6.1e-06f}) {
     cues.push_back(Stake{4, w, 10000, std::nullopt});
-    for (int f = 0; f < static_cast<int>(kCount<StakeFault>); ++f)
+    for (int f = 0; f < static_cast<int>(kCount<NumberRefusal>); ++f)
       for (const std::string& typed : {std::string(), std::string("1,000.5"), long_typed(), std::string(255, '9')})
-        cues.push_back(Stake{4, w, 10000, RefusedStake{static_cast<StakeFault>(f), typed}});
+        cues.push_back(Stake{4, w, 10000, RefusedStake{static_cast<NumberRefusal>(f), typed}});
   }
   // The stake as typed: a point before three digits ("999.999") is said plainly.
   const std::pair<float, const char*> stakes[] = {{0.5f, "0.5"},     {10000.0f, "10000"},   {9990.25f, "9990.25"},

@@ -57,7 +57,7 @@ TEST(RefusalCaption, ARefusedReplySaysWhatToAnswerAndWhichQuestionsComeAgain) {
 }
 
 struct StakeCase {
-  StakeFault fault;
+  NumberRefusal fault;
   std::string typed;
   const char* italian;
   const char* english;
@@ -65,25 +65,25 @@ struct StakeCase {
 
 TEST(RefusalCaption, ARefusedStakeSaysWhyWithWhatWasTyped) {
   const StakeCase cases[] = {
-      {StakeFault::NotANumber, "abc", "«abc» non è un numero: scrivi le lire in cifre, per esempio 500.",
+      {NumberRefusal::NotANumber, "abc", "«abc» non è un numero: scrivi le lire in cifre, per esempio 500.",
        "\"abc\" is not a number: type the lire in digits, for example 500."},
-      {StakeFault::NotANumber, "1e999", "«1e999» non è un numero: scrivi le lire in cifre, per esempio 500.",
+      {NumberRefusal::NotANumber, "1e999", "«1e999» non è un numero: scrivi le lire in cifre, per esempio 500.",
        "\"1e999\" is not a number: type the lire in digits, for example 500."},
-      {StakeFault::NotANumber, "", "Non hai scritto niente: scrivi le lire in cifre, per esempio 500.",
+      {NumberRefusal::NotANumber, "", "Non hai scritto niente: scrivi le lire in cifre, per esempio 500.",
        "Nothing typed: type the lire in digits, for example 500."},
-      {StakeFault::DecimalMark, "1,000.5", "«1,000.5»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
+      {NumberRefusal::DecimalMark, "1,000.5", "«1,000.5»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
        "\"1,000.5\": only one point or comma for the decimals, as in 0.5 or 0,5."},
-      {StakeFault::DecimalMark, "0.5.3", "«0.5.3»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
+      {NumberRefusal::DecimalMark, "0.5.3", "«0.5.3»: usa un solo punto o virgola per i decimali: 0.5 o 0,5.",
        "\"0.5.3\": only one point or comma for the decimals, as in 0.5 or 0,5."},
-      {StakeFault::ThousandsMark, "1,000", "«1,000»: la virgola prima di 3 cifre separa le migliaia; mille è 1000.",
+      {NumberRefusal::ThousandsMark, "1,000", "«1,000»: la virgola prima di 3 cifre separa le migliaia; mille è 1000.",
        "\"1,000\": a comma before 3 digits marks thousands; a thousand is 1000."},
-      {StakeFault::OutOfRange, "20000", "«20000» è fuori dai limiti: da più di 0 a 10000 lire.",
+      {NumberRefusal::OutOfRange, "20000", "«20000» è fuori dai limiti: da più di 0 a 10000 lire.",
        "\"20000\" is out of range: more than 0, at most 10000 lire."},
-      {StakeFault::OutOfRange, "-5", "«-5» è fuori dai limiti: da più di 0 a 10000 lire.",
+      {NumberRefusal::OutOfRange, "-5", "«-5» è fuori dai limiti: da più di 0 a 10000 lire.",
        "\"-5\" is out of range: more than 0, at most 10000 lire."},
-      {StakeFault::OutOfRange, "0", "«0» è fuori dai limiti: da più di 0 a 10000 lire.",
+      {NumberRefusal::OutOfRange, "0", "«0» è fuori dai limiti: da più di 0 a 10000 lire.",
        "\"0\" is out of range: more than 0, at most 10000 lire."},
-      {StakeFault::OutOfRange, "10000000000000000", "«1000000000...» è fuori dai limiti: da più di 0 a 10000 lire.",
+      {NumberRefusal::OutOfRange, "10000000000000000", "«1000000000...» è fuori dai limiti: da più di 0 a 10000 lire.",
        "\"1000000000...\" is out of range: more than 0, at most 10000 lire."},
   };
   for (const StakeCase& k : cases) {

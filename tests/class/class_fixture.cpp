@@ -60,7 +60,7 @@ ClassServerRun::ClassServerRun(const fs::path& board, const std::function<void(c
   config_.picture_dirs = {asset_dir()};
   config_.secret = "teacher-secret-for-tests";
   config_.student_address = "http://127.0.0.1/";
-  config_.threads = 8;
+  config_.limits.threads = 8;
   if (tune) tune(config_);
   server_ = std::make_unique<classroom::ClassServer>(config_);
   port_ = server_->bind();

@@ -254,7 +254,7 @@ TEST_F(ClassServerTest, OnlyTheTeachersSecretResetsAndTheOldBoardIsKept) {
 }
 
 TEST_F(ClassServerTest, AnAddressThatStartsTooManyGamesWaits) {
-  ClassServerRun run(board(), [&](ServerConfig& c) { c.per_address_per_minute = 3; });
+  ClassServerRun run(board(), [&](ServerConfig& c) { c.limits.per_address_per_minute = 3; });
   httplib::Client c = run.client();
   for (int i = 0; i < 3; ++i) {
     const auto res = c.Post("/api/start", "{}", "application/json");
@@ -267,7 +267,7 @@ TEST_F(ClassServerTest, AnAddressThatStartsTooManyGamesWaits) {
 }
 
 TEST_F(ClassServerTest, NoMoreGamesOpenThanTheServerKeeps) {
-  ClassServerRun run(board(), [&](ServerConfig& c) { c.max_sessions = 2; });
+  ClassServerRun run(board(), [&](ServerConfig& c) { c.limits.max_sessions = 2; });
   httplib::Client c = run.client();
   start_game(c);
   start_game(c);
@@ -316,7 +316,7 @@ TEST_F(ClassServerTest, ABoardAnotherAccountCouldChangeIsRefused) {
 
 // A client that sends half a request and then nothing is let go, and others are answered meanwhile.
 TEST_F(ClassServerTest, ASlowClientHoldsNoThreadForLong) {
-  ClassServerRun run(board(), [&](ServerConfig& c) { c.threads = 2; });
+  ClassServerRun run(board(), [&](ServerConfig& c) { c.limits.threads = 2; });
   std::vector<int> slow;
   for (int i = 0; i < 2; ++i) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

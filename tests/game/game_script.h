@@ -40,11 +40,11 @@ inline std::vector<PendulumState> final_states_of_draws(Rig& rig, int count) {
 
 /// Sets up a test as the game flow leaves it: the conditions drawn, the hidden run shown, the
 /// band cleared.
-inline void show_hidden_run(Program& p, const InitialConditions& initial, int betting) {
+inline void show_hidden_run(Program& p, const InitialConditions& initial, Stakes stakes) {
   p.sim.initial = initial;
   p.sim.run.end_time_s = 0.95f;
-  p.sim.run.pendulum_visible = 0;
-  p.sim.run.betting = betting;
+  p.sim.run.pendulum = PendulumView::Hidden;
+  p.sim.run.stakes = stakes;
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
 }

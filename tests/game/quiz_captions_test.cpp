@@ -85,7 +85,7 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
       keys.insert(keys.end(), {" ", " "});
 
       Rig rig({.typed = keys});
-      show_hidden_run(rig.p, kDrawn, 0);
+      show_hidden_run(rig.p, kDrawn, Stakes::None);
       std::vector<Seen> seen;
       record_waits(rig, seen);
       run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
@@ -117,12 +117,12 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
 struct StakeCase {
   std::string typed;
   bool taken;
-  cues::StakeFault fault;  // when refused
-  float stake;             // when taken
+  NumberRefusal fault;  // when refused
+  float stake;          // when taken
 };
 
 TEST(QuizCaptions, ARefusedStakeIsNamedWithItsFaultAndAskedAgain) {
-  using F = cues::StakeFault;
+  using F = NumberRefusal;
   const StakeCase cases[] = {
       {"0,5", true, F::OutOfRange, 0.5f},
       {" 0,5 ", true, F::OutOfRange, 0.5f},
@@ -227,7 +227,7 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       rig.con.seed(seed * 1000 + test_number);
       InitialConditions initial;
       randomize_initial_conditions(rig.con, initial);
-      show_hidden_run(rig.p, initial, betting ? 1 : 0);
+      show_hidden_run(rig.p, initial, betting ? Stakes::Taken : Stakes::None);
       rig.p.game.stake = 40;
       rig.p.game.winnings = 1000;
       std::vector<Seen> seen;
@@ -272,7 +272,7 @@ TEST(QuizCaptions, AStakeTypedWithAPointBeforeThreeDigitsIsSaidPlainly) {
   append(keys, line_keys(" 1.000 "));
   keys.insert(keys.end(), {" ", " "});
   Rig rig({.typed = keys});
-  show_hidden_run(rig.p, kDrawn, 1);
+  show_hidden_run(rig.p, kDrawn, Stakes::None);
   std::vector<std::string> english_line3;
   rig.host.on_input_wait = [&](const Adapter&, int) {
     const auto& en = rig.host.caption().english;

@@ -54,7 +54,7 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
   std::vector<Frame> hidden;
   std::vector<Frame> replay;
   recording = &hidden;
-  show_hidden_run(rig.p, kDrawn, 0);
+  show_hidden_run(rig.p, kDrawn, Stakes::None);
   const PendulumState hidden_end = rig.p.sim.state;
   recording = &replay;
   run_test(rig.p.con, rig.p.sim, rig.p.game, 1);
@@ -74,7 +74,7 @@ TEST(TestProcedure, ReplayShowsTheHiddenMotionFrameForFrame) {
   }
   EXPECT_EQ(std::memcmp(hidden_end.x.data(), rig.p.sim.state.x.data(), sizeof(float) * 6), 0)
       << "the verdict is judged on another final state than the hidden run's";
-  EXPECT_EQ(rig.p.sim.run.pendulum_visible, 1);
+  EXPECT_EQ(rig.p.sim.run.pendulum, PendulumView::Shown);
 }
 
 struct RejectCase {
@@ -103,7 +103,7 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
 
     Rig rig({.typed = script.keys()});
     rig.p.game.stake = 100;
-    show_hidden_run(rig.p, kDrawn, 0);
+    show_hidden_run(rig.p, kDrawn, Stakes::None);
     script.attach(rig);
     run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
     EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";
@@ -114,7 +114,7 @@ TEST(TestProcedure, RejectedReplyAsksBothQuestionsAgainFromTheFirst) {
 struct SettleCase {
   const char* what;
   int test_number;
-  int betting;
+  Stakes stakes;
   bool right;
   std::string stake_typed;  // "" when no stake is asked
   float stake_held;
@@ -124,13 +124,13 @@ struct SettleCase {
 
 TEST(TestProcedure, VerdictSettlesTheWholeStakeAgainstTheWinnings) {
   const SettleCase cases[] = {
-      {"example: no stake asked, the held one counts", 1, 0, true, "", 300, 50, 350},
-      {"example before any stake", 1, 0, false, "", 0, 0, 0},
-      {"a fraction of a lira won", 1, 1, true, "0.5", 0, 0, 0.5f},
-      {"a fraction written with a decimal comma, lost", 3, 1, false, "0,5", 0, 12, 11.5f},
-      {"the largest stake lost at -30000", 2, 1, false, "10000", 0, -30000, -40000},
-      {"test 3 with a wrong velocity", 3, 1, false, "250", 0, 0, -250},
-      {"test 4 won", 4, 1, true, "10000", 0, -30000, -20000},
+      {"example: no stake asked, the held one counts", 1, Stakes::None, true, "", 300, 50, 350},
+      {"example before any stake", 1, Stakes::None, false, "", 0, 0, 0},
+      {"a fraction of a lira won", 1, Stakes::Taken, true, "0.5", 0, 0, 0.5f},
+      {"a fraction written with a decimal comma, lost", 3, Stakes::Taken, false, "0,5", 0, 12, 11.5f},
+      {"the largest stake lost at -30000", 2, Stakes::Taken, false, "10000", 0, -30000, -40000},
+      {"test 3 with a wrong velocity", 3, Stakes::Taken, false, "250", 0, 0, -250},
+      {"test 4 won", 4, Stakes::Taken, true, "10000", 0, -30000, -20000},
   };
   const PendulumState end = final_state_of(kDrawn);
   for (const auto& c : cases) {
@@ -140,7 +140,7 @@ TEST(TestProcedure, VerdictSettlesTheWholeStakeAgainstTheWinnings) {
     Rig rig({.typed = script.keys()});
     rig.p.game.stake = c.stake_held;
     rig.p.game.winnings = c.winnings_before;
-    show_hidden_run(rig.p, kDrawn, c.betting);
+    show_hidden_run(rig.p, kDrawn, c.stakes);
     script.attach(rig);
     run_test(rig.p.con, rig.p.sim, rig.p.game, c.test_number);
     EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";

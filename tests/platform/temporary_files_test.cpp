@@ -26,13 +26,13 @@ TEST(TemporaryFiles, NamesCarryTheHostTheProcessAndARandomPart) {
   EXPECT_EQ(owner->pid, ::getpid());
 }
 
-TEST(TemporaryFiles, NamesAreReadBackOnlyInTheirTwoForms) {
+TEST(TemporaryFiles, NamesAreReadBackOnlyInTheirOneForm) {
   const struct {
     const char* name;
     std::optional<std::pair<std::string, long>> owner;
   } cases[] = {
       {"graduor.tmp-lab-pc-12-4242-0a1b2c3d", std::pair<std::string, long>{"lab-pc-12", 4242}},
-      {"graduor.tmp-4242", std::pair<std::string, long>{"", 4242}},
+      {"graduor.tmp-4242", std::nullopt},               // no host, so no name this game makes
       {"graduor.tmp-lab-4242-0A1B2C3D", std::nullopt},  // the random part is lower-case hex
       {"graduor.tmp-lab-x-0a1b2c3d", std::nullopt},
       {"graduor.tmp-", std::nullopt},
@@ -68,9 +68,8 @@ TEST(TemporaryFiles, OnlyOldFilesOfProcessesThatAreGoneAreRemoved) {
       // Another machine sharing the folder: its process cannot be asked; only age counts.
       {"graduor.tmp-elsewhere-" + std::to_string(running) + "-00000004", fresh, false},
       {"graduor.tmp-elsewhere-" + std::to_string(running) + "-00000005", old, true},
-      // The older form names no host: age alone counts too.
-      {"graduor.tmp-" + std::to_string(gone), fresh, false},
-      {"graduor.tmp-" + std::to_string(running), old, true},
+      // A name without a host is none this game makes: it stays, however old.
+      {"graduor.tmp-" + std::to_string(gone), old, false},
       {"graduor.tmp-notapid", old, false},
       {"graduor.bad-20261222-120000", old, false},
   };

@@ -40,9 +40,9 @@ struct SceneTest : ::testing::Test {
     p.sim.initial.theta1_deg = -30;
   }
 
-  void run(float end_time, int visible) {
+  void run(float end_time, PendulumView view) {
     p.sim.run.end_time_s = end_time;
-    p.sim.run.pendulum_visible = visible;
+    p.sim.run.pendulum = view;
     simulate_pendulum(p.con, p.sim);
   }
 
@@ -55,7 +55,7 @@ struct SceneTest : ::testing::Test {
 };
 
 TEST_F(SceneTest, ReadoutShowsStepTimesFiveHundredthsAtEveryStep) {
-  run(0, 1);  // the scene, with its cart sprite
+  run(0, PendulumView::Shown);  // the scene, with its cart sprite
   p.sim.run.end_time_s = 3;
   std::vector<std::string> readouts;
   begin_run(p.con.data(), p.sim);
@@ -78,13 +78,13 @@ TEST_F(SceneTest, RunsEndWithTheirLastReadout) {
   };
   const Case cases[] = {{0.95f, " 1   "}, {2, " 2.05"}};
   for (const Case& c : cases) {
-    run(c.end_time, 1);
+    run(c.end_time, PendulumView::Shown);
     EXPECT_EQ(rig.row(23).substr(21, 17), std::string("Tempo sec. :") + c.readout) << "end time " << c.end_time;
   }
 }
 
 TEST_F(SceneTest, FirstDisplayLeavesOneCartAndThePendulumDrawn) {
-  run(0, 1);
+  run(0, PendulumView::Shown);
   // The cart sprite XORed once onto the red panel at its starting place, x1 = 0.
   const SpriteImage& cart = p.sim.scene.cart_sprite;
   ASSERT_EQ(cart.width_px(), 17);
@@ -105,9 +105,9 @@ TEST_F(SceneTest, FirstDisplayLeavesOneCartAndThePendulumDrawn) {
 TEST_F(SceneTest, HiddenRunDrawsNoPendulumBelowThePanel) {
   p.con.seed(5);
   randomize_initial_conditions(p.con, p.sim.initial);
-  run(0, 0);
+  run(0, PendulumView::Hidden);
   const std::vector<int> start = pixels_below_panel();
-  run(0.95f, 0);
+  run(0.95f, PendulumView::Hidden);
   const std::vector<int> end = pixels_below_panel();
   for (std::size_t k = 0; k < end.size(); ++k) {
     const int x = static_cast<int>(k) % kGraphicsWidth;
@@ -120,7 +120,7 @@ TEST_F(SceneTest, HiddenRunDrawsNoPendulumBelowThePanel) {
   }
   EXPECT_EQ(rig.row(12).substr(14, 10), "*        *") << "the question mark stands for the pendulum";
 
-  run(0.95f, 1);
+  run(0.95f, PendulumView::Shown);
   int rod_pixels = 0;
   for (int pixel : pixels_below_panel()) rod_pixels += pixel == 1;
   EXPECT_GT(rod_pixels, 0) << "a visible run draws the pendulum below the panel";
@@ -137,7 +137,7 @@ TEST_F(SceneTest, EveryDisplayTicksAndLastsFiftyMilliseconds) {
   for (const Case& c : cases) {
     const std::size_t before = rig.host.tones().size();
     deadlines.clear();
-    run(c.end_time, 1);
+    run(c.end_time, PendulumView::Shown);
     std::vector<ToneEvent> ticks;
     for (std::size_t k = before; k < rig.host.tones().size(); ++k)
       if (rig.host.tones()[k].frequency_hz == 300) ticks.push_back(rig.host.tones()[k]);
@@ -159,7 +159,7 @@ TEST_F(SceneTest, EveryDisplayTicksAndLastsFiftyMilliseconds) {
 TEST_F(SceneTest, PaceHoldsWhenTicksAreQueued) {
   p.con.music("MB");
   const double start = rig.host.now_s();
-  run(0.95f, 0);
+  run(0.95f, PendulumView::Hidden);
   EXPECT_NEAR(rig.host.now_s() - start, 21 * 0.05, 1e-9) << "a test run lasts 1.05 s with background music";
 }
 

@@ -1,0 +1,117 @@
+# The figures of a measured window game, from the logs it left in $work (tones.log, march.log,
+# frames.log, launch, run_cpu, stderr), sourced by tools/measure_window.sh and printed by
+#   print_figures LOAD IDLE_PAUSE IDLE_NAME HWM_KB
+# LOAD 1 when busy loops ran beside the game; the idle figures as idle_percent gave them; the
+# peak resident memory in kB.
+print_figures() {
+  local load=$1 idle_pause=$2 idle_name=$3 hwm_kb=$4
+  echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
+    "$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
+    "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb, SDL renderer $(awk '/^# renderer/ { print $3 }' "$work/frames.log")"
+  if [ "$load" = 1 ]; then
+    echo "load: $(nproc) busy loops ran beside the game, one a core"
+  else
+    echo "load: none of our own (other work on the machine: load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  fi
+  grep -v '^#' "$work/frames.log" >"$work/frames"
+
+  awk -v launch="$(cat "$work/launch")" 'NR == 1 {
+    printf "start to first presented frame: %.1f ms (target <= 50 ms)\n", 1000 * ($2 - launch) }' "$work/frames"
+  # "# startup <stage> <wall s>" lines, each stage's end: the time since the one before.
+  awk -v launch="$(cat "$work/launch")" '
+    /^# startup / { printf "%s  %s %.1f ms", (n++ ? "," : "  start-up:"), $3, 1000 * ($4 - (n > 1 ? last : launch)); last = $4 }
+    !/^#/ && !first++ && n { printf ", first frame %.1f ms", 1000 * ($2 - last) }
+    END { if (n) print "" }' "$work/frames.log"
+
+  # Each tone line: <clock when scheduled> <start> <Hz> <ticks> <MF|MB>. The march runs from the
+  # first tone's start to the last tone's end; every wait's lateness is in the later starts.
+  awk '
+    /^#/ { next }
+    !n { first = $2 }
+    { end = $2 + $4 / 18.2; ticks += $4; n++ }
+    END {
+      nominal = ticks / 18.2
+      printf "march: %d tones, %.1f ticks, nominal %.3f s, played %.3f s (%+.2f %%)\n",
+             n, ticks, nominal, end - first, 100 * (end - first - nominal) / nominal
+    }' "$work/march.log"
+
+  # "# started <scheduled> <sounded> <Hz>": how late each tone began to sound on the sound clock;
+  # the first after each time the device slept is the one the sleeping could make late.
+  awk '
+    /^# sound device closed/ { closed++; asleep = 1 }
+    /^# sound device opened/ { opened++; open_s[opened] = $7 }
+    /^# started/ {
+      late = 1000 * ($4 - $3); if (late > most) most = late; n++
+      if (asleep) { woke++; if (late > most_woken) most_woken = late; asleep = 0 }
+    }
+    END {
+      printf "tones begun: %d, at most %.3f ms after their time on the sound clock\n", n, most
+      m = 0; for (i = 1; i <= opened; i++) if (open_s[i] > m) m = open_s[i]
+      printf "sound device: closed %d times after silence, opened again %d times (at most %.2f ms to open); the first tone after each: at most %.3f ms after its time\n",
+             closed, opened, 1000 * m, most_woken
+    }' "$work/tones.log"
+  echo "idle at a key pause: $idle_pause (target <= 0.1 %)"
+  echo "idle at the name entry, cursor blinking: $idle_name"
+  awk -v u="$(cat "$work/run_cpu")" 'BEGIN {
+    split(u, x, " "); s = x[3]
+    printf "CPU while the free run plays (its key, its 2.1 s and 0.3 s after): %.2f %% of one core over %.1f s (sound thread %.2f %%) (target <= 3 %%)\n",
+           (x[1] + x[2]) / 1e9 / s * 100, s, x[1] / 1e9 / s * 100 }'
+
+  echo "runs (first tick start to last tick start, plus the last display's 50 ms):"
+  awk -v pace=0.05 -v intervals="$work/intervals" '
+    function flush(   i, d, kind) {
+      if (n < 2) { n = 0; return }
+      if (n == 21) {
+        tests++
+        kind = (tests % 2 ? "hidden run" : "replay") " of " (tests <= 2 ? "the example" : "test " int((tests - 1) / 2))
+      } else if (n == 42) kind = "the free run"
+      else kind = "a run"
+      d = t[n - 1] - t[0] + pace
+      printf "  %-26s %2d displays: %.4f s (nominal %.2f s, %+.2f %%)\n", kind, n, d, n * pace,
+             100 * (d - n * pace) / (n * pace)
+      if (kind ~ /hidden/) {
+        hidden_sum += d
+        if (!hidden_n++ || d < hidden_min) hidden_min = d
+        if (d > hidden_max) hidden_max = d
+      }
+      for (i = 1; i < n; i++) printf "%.6f\n", t[i] - t[i - 1] > intervals
+      n = 0
+    }
+    /^#/ { next }
+    $3 == 800 { flush(); next }
+    $3 == 300 && $4 + 0 == 0.3 { t[n++] = $2 }
+    END {
+      flush()
+      printf "hidden runs of 21 displays: %d, %.4f to %.4f s, mean %.4f s (target 1.05 s +- 1 %%)\n",
+             hidden_n, hidden_min, hidden_max, hidden_sum / hidden_n
+    }' "$work/tones.log"
+
+  sort -n "$work/intervals" | awk '
+    { v[++n] = $1 }
+    END {
+      median = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      r = int(0.99 * n); if (r < 0.99 * n) r++
+      printf "one step (tick to tick, %d intervals): median %.3f ms, 99th percentile %.3f ms, least %.3f ms, most %.3f ms (target: 99th percentile within 2 ms of 50 ms)\n",
+             n, 1000 * median, 1000 * v[r], 1000 * v[1], 1000 * v[n]
+    }'
+
+  sort -n -k3 "$work/frames" | awk '
+    { v[++n] = $3 }
+    END {
+      r = int(0.99 * n); if (r < 0.99 * n) r++
+      printf "a presented frame (render, upload, present; %d frames): median %.3f ms, 99th percentile %.3f ms, most %.3f ms (target median <= 1 ms, 99th percentile <= 2 ms)\n",
+             n, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
+    }'
+
+  awk '/^# late wait/ { n++; late = 1000 * ($5 - $4); if (late > most) most = late }
+    END { printf "timed waits that returned over 0.2 ms late: %d, the latest %.2f ms after its deadline\n", n, most }' "$work/frames.log"
+  sort -n -k4 "$work/frames" | awk 'NF >= 4 { v[++n] = $4 } END {
+    if (n) printf "rows a frame drew: median %d, most %d\n", v[int((n + 1) / 2)], v[n] }'
+
+  awk -v kb="$hwm_kb" 'BEGIN { printf "peak resident memory (VmHWM): %.1f MB (target < 80 MB)\n", kb / 1024 }'
+
+  if [ -s "$work/stderr" ]; then
+    echo "the game said:"
+    cat "$work/stderr"
+  fi
+}
