@@ -26,8 +26,8 @@ namespace {
 
 // The leaderboard folder is /board/morbilantesca, seeded from the shipped file as the desktop's
 // data folder is; nothing is ever written under /game.
-morbi::PlaceInputs page_places() {
-  morbi::PlaceInputs in;
+morbi::platform::PlaceInputs page_places() {
+  morbi::platform::PlaceInputs in;
   in.current_dir = "/";
   in.executable_dir = "/game";
   in.xdg_data_home = "/board";
@@ -71,7 +71,7 @@ int run(int argc, char** argv) {
       options.captions, morbi::WebHost::remembered_captions(), options.lang, morbi::WebHost::page_locale());
   const morbi::Palette palette =
       options.palette.value_or(morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard));
-  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, palette, captions);
+  morbi::WebHost host(morbi::platform::game_file_places(page_places()), options.clock, palette, captions);
   host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
   morbi::Console con(host);
   morbi::Program p(con);

@@ -97,10 +97,10 @@ int run(const morbi::ProgramOptions& options, const std::optional<std::string>& 
 #endif
   choices.type_ahead = options.type_ahead.value_or(remembered.type_ahead.value_or(morbi::TypeAhead::Keep));
   choices.typed_ahead_words = morbi::cues::typed_ahead_words();
-  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  morbi::platform::PlaceInputs inputs = morbi::platform::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
-  morbi::SdlHost host(morbi::game_file_places(inputs), choices);
+  morbi::SdlHost host(morbi::platform::game_file_places(inputs), choices);
   const morbi::WindowLook opened = host.look();
   // A remembered window too large for this desktop was made to fit it, one too small was raised
   // (remembered_window_size); that size is kept.

@@ -58,7 +58,7 @@ inline std::filesystem::path fresh_game_dir() {
 
 inline ScriptOptions keyed_options(std::vector<std::string> keys, std::string clock, const std::filesystem::path& dir) {
   ScriptOptions o;
-  o.places = FilePlaces{{dir, asset_dir()}, dir};
+  o.places = platform::FilePlaces{{dir, asset_dir()}, dir};
   o.keys = std::move(keys);
   o.clock = std::move(clock);
   return o;

@@ -18,7 +18,7 @@ std::filesystem::path make_temp_dir() {
 
 ScriptOptions script_options(const RigOptions& o, const std::filesystem::path& dir) {
   ScriptOptions s;
-  s.places = FilePlaces{{dir, asset_dir()}, dir};
+  s.places = platform::FilePlaces{{dir, asset_dir()}, dir};
   s.keys = parse_key_script(o.keys);
   s.ahead = parse_key_script(o.ahead);
   s.clock = o.clock;
