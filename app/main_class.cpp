@@ -87,7 +87,7 @@ const char* const kUsageHead =
     "Serves MORBILANTESCA to a class: the game for browsers, standings for the projector, one board.\n";
 
 // The built browser game: installed in the share folder, or in a build tree beside bin/.
-fs::path default_site(const morbi::PlaceInputs& in) {
+fs::path default_site(const morbi::platform::PlaceInputs& in) {
   for (const fs::path& candidate : {in.share_dir / "site", in.executable_dir.parent_path() / "web" / "out" / "site"}) {
     std::error_code ec;
     if (!candidate.empty() && fs::is_regular_file(candidate / "morbilantesca.wasm", ec) &&
@@ -115,7 +115,7 @@ int run(int argc, char** argv) {
     return kStopped;
   }
 
-  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  morbi::platform::PlaceInputs inputs = morbi::platform::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
   room::ServerConfig config;
@@ -123,7 +123,7 @@ int run(int argc, char** argv) {
   config.port = args.port;
   config.class_name = args.name;
   config.limits.per_address_per_minute = args.per_address;
-  config.board = args.board.empty() ? morbi::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
+  config.board = args.board.empty() ? morbi::platform::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
                                     : fs::absolute(args.board);
   config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);
   for (const fs::path& dir : {inputs.executable_dir, inputs.share_dir})

@@ -65,12 +65,12 @@ struct BadArguments {
 // The key script, read by the rules of every file the game reads (a link of another account
 // is not followed, a pipe, a device or a file of the kernel's is not read) up to its cap.
 std::string read_key_script(const std::string& file) {
-  morbi::OpenRules rules;
+  morbi::platform::OpenRules rules;
   rules.others_files = true;  // the developer names the script
   rules.largest = kLargestKeyScript;
   std::error_code ec;
-  std::optional<std::string> text = morbi::read_checked(file, rules, ec);
-  if (!text && ec == morbi::FileRefusal::TooLarge)
+  std::optional<std::string> text = morbi::platform::read_checked(file, rules, ec);
+  if (!text && ec == morbi::platform::FileRefusal::TooLarge)
     throw BadArguments{"the key script '" + file + "' is larger than " + std::to_string(kLargestKeyScript >> 20) +
                        " MiB: no key script is that long"};
   if (!text) throw BadArguments{"cannot read the key script '" + file + "' (" + ec.message() + ")"};
@@ -163,7 +163,7 @@ int run(int argc, char** argv) {
 
   // The pictures: the game's folder first, then the build's or installed ones, found as the
   // window game finds them; the leaderboard always in the game's folder.
-  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  morbi::platform::PlaceInputs inputs = morbi::platform::this_process_place_inputs();
   inputs.current_dir = dir;
   options.places.picture_dirs = {dir};
   for (const fs::path& other : {inputs.executable_dir, inputs.share_dir})

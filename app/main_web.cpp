@@ -24,8 +24,8 @@ namespace {
 
 // The leaderboard folder is /board/morbilantesca, seeded from the shipped file as the desktop's
 // data folder is; nothing is ever written under /game.
-morbi::PlaceInputs page_places() {
-  morbi::PlaceInputs in;
+morbi::platform::PlaceInputs page_places() {
+  morbi::platform::PlaceInputs in;
   in.current_dir = "/";
   in.executable_dir = "/game";
   in.xdg_data_home = "/board";
@@ -69,7 +69,7 @@ int run(int argc, char** argv) {
   remembered.palette = morbi::WebHost::remembered_palette().value_or(morbi::Palette::Standard);
   const morbi::Look look = morbi::starting_look(remembered, morbi::WebHost::remembered_captions(), options.look,
                                                 morbi::WebHost::page_locale());
-  morbi::WebHost host(morbi::game_file_places(page_places()), options.clock, look.palette, look.captions);
+  morbi::WebHost host(morbi::platform::game_file_places(page_places()), options.clock, look.palette, look.captions);
   host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
   morbi::ProgramRun program;
   program.start = options.start();

@@ -59,10 +59,10 @@ int run(const morbi::RunOverrides& options, const std::optional<std::string>& cl
 #endif
   choices.type_ahead = options.type_ahead.value_or(keeper.type_ahead().value_or(morbi::TypeAhead::Keep));
   choices.typed_ahead_words = morbi::cues::typed_ahead_words();
-  morbi::PlaceInputs inputs = morbi::this_process_place_inputs();
+  morbi::platform::PlaceInputs inputs = morbi::platform::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;
   inputs.marker_picture = morbi::kTitlePageFile;
-  morbi::SdlHost host(morbi::game_file_places(inputs), choices);
+  morbi::SdlHost host(morbi::platform::game_file_places(inputs), choices);
   keeper.opened(options.look, host.look());
   // The settings are written however the game ends, even by a fault.
   struct SaveOnExit {

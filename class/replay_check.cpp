@@ -65,7 +65,7 @@ class ReplayHost : public ScriptHost {
 }  // namespace
 
 PictureShelf::PictureShelf(const std::vector<std::filesystem::path>& folders) {
-  FilePlaces places;
+  platform::FilePlaces places;
   places.picture_dirs = folders;
   const FolderFiles files(places);
   for (std::string_view name : kPictureNames) {

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace morbi {
+namespace morbi::platform {
 
 /// A descriptor closed when it goes out of scope.
 struct OwnedFd {
@@ -30,4 +30,4 @@ struct OwnedFd {
 /// The system's error `e` (errno by default) as an error code.
 inline std::error_code system_error_code(int e = errno) { return {e, std::generic_category()}; }
 
-}  // namespace morbi
+}  // namespace morbi::platform

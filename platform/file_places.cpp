@@ -4,7 +4,7 @@
 #include <iostream>
 #include <system_error>
 
-namespace morbi {
+namespace morbi::platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,4 +75,4 @@ PlaceInputs this_process_place_inputs() {
   return in;
 }
 
-}  // namespace morbi
+}  // namespace morbi::platform

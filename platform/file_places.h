@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace morbi {
+namespace morbi::platform {
 
 /// Where the desktop hosts look for the program's files. Pictures and sprites are looked for in
 /// each folder of `picture_dirs` in turn; the leaderboard lives in `data_dir`.
@@ -41,4 +41,4 @@ FilePlaces game_file_places(const PlaceInputs& inputs);
 /// beside its bin/), and the environment; the file names are the caller's.
 PlaceInputs this_process_place_inputs();
 
-}  // namespace morbi
+}  // namespace morbi::platform

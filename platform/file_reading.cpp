@@ -6,7 +6,7 @@
 #include "platform/descriptors.h"
 #include "platform/files.h"
 
-namespace morbi {
+namespace morbi::platform {
 namespace fs = std::filesystem;
 namespace {
 
@@ -62,4 +62,4 @@ std::optional<std::string> read_file(const fs::path& path, std::string* error) {
   return bytes;
 }
 
-}  // namespace morbi
+}  // namespace morbi::platform

@@ -3,7 +3,7 @@
 
 #include "platform/files.h"
 
-namespace morbi {
+namespace morbi::platform {
 namespace {
 
 class RefusalCategory : public std::error_category {
@@ -35,4 +35,4 @@ std::optional<FileRefusal> refusal_of(const std::error_code& ec) {
   return static_cast<FileRefusal>(ec.value());
 }
 
-}  // namespace morbi
+}  // namespace morbi::platform

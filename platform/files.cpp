@@ -12,7 +12,7 @@
 #include "platform/descriptors.h"
 #include "platform/open_checks.h"
 
-namespace morbi {
+namespace morbi::platform {
 namespace fs = std::filesystem;
 namespace {
 
@@ -187,4 +187,4 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
   return file;
 }
 
-}  // namespace morbi
+}  // namespace morbi::platform

@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-namespace morbi {
+namespace morbi::platform {
 
 /// Why a file was refused before anything was read from it or written to it; an error code of
 /// its own category, so each one reads as a clear reason.
@@ -69,7 +69,7 @@ bool read_whole(int fd, std::string& out, std::size_t largest, std::error_code& 
 /// in *error.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error);
 
-}  // namespace morbi
+}  // namespace morbi::platform
 
 template <>
-struct std::is_error_code_enum<morbi::FileRefusal> : std::true_type {};
+struct std::is_error_code_enum<morbi::platform::FileRefusal> : std::true_type {};

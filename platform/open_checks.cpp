@@ -12,7 +12,7 @@
 #include <sys/vfs.h>
 #endif
 
-namespace morbi {
+namespace morbi::platform {
 namespace {
 
 // The longest path the kernel takes (Linux's PATH_MAX): a link's target that does not fit leads
@@ -105,4 +105,4 @@ std::optional<FileRefusal> refusal_for(const struct stat& st, const struct stat&
   return std::nullopt;
 }
 
-}  // namespace morbi
+}  // namespace morbi::platform

@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 
-namespace morbi {
+namespace morbi::platform {
 
 /// The target of the link `name` in `folder`, when the link may be trusted; UnsafeLink when not.
 /// No target, and true, when the name is no longer a link (to be looked at again).
@@ -24,4 +24,4 @@ std::optional<FileRefusal> refusal_for(const struct stat& st, const struct stat&
 /// Whether the open `fd` lies in a file system of the kernel's own (/proc, /sys and their kin).
 bool pseudo_file_system(int fd);
 
-}  // namespace morbi
+}  // namespace morbi::platform

@@ -13,12 +13,12 @@ namespace fs = std::filesystem;
 namespace {
 
 FileFault fault_of(const std::error_code& ec) {
-  if (const std::optional<FileRefusal> refused = refusal_of(ec)) {
+  if (const std::optional<platform::FileRefusal> refused = platform::refusal_of(ec)) {
     switch (*refused) {
-      case FileRefusal::UnsafeLink: return FileFault::UnsafeLink;
-      case FileRefusal::NotAFile: return FileFault::NotAFile;
-      case FileRefusal::TooLarge: return FileFault::TooLarge;
-      case FileRefusal::NotOwn: return FileFault::NoAccess;
+      case platform::FileRefusal::UnsafeLink: return FileFault::UnsafeLink;
+      case platform::FileRefusal::NotAFile: return FileFault::NotAFile;
+      case platform::FileRefusal::TooLarge: return FileFault::TooLarge;
+      case platform::FileRefusal::NotOwn: return FileFault::NoAccess;
     }
   }
   if (ec == std::errc::resource_unavailable_try_again) return FileFault::Busy;

@@ -53,12 +53,12 @@ bool taken_by_a_running_game(const std::string& file_name, const fs::path& path)
 FileRead FolderFiles::read_picture(std::string_view name) const {
   FileRead read;
   std::string looked;
-  OpenRules rules;  // this account's own or root's, by the same checks as every data file
+  platform::OpenRules rules;  // this account's own or root's, by the same checks as every data file
   rules.largest = kLargestPicture;
   for (const fs::path& dir : places_.picture_dirs) {
     const fs::path candidate = dir / fs::path(name);
     std::error_code ec;
-    std::optional<std::string> bytes = read_checked(candidate, rules, ec);
+    std::optional<std::string> bytes = platform::read_checked(candidate, rules, ec);
     if (bytes) {
       read.found = true;
       read.where = candidate.string();
@@ -66,7 +66,8 @@ FileRead FolderFiles::read_picture(std::string_view name) const {
       return read;
     }
     // Something is there that is not to be used: a later folder's picture is used instead.
-    if (refusal_of(ec)) report_on_stderr("the picture " + candidate.string() + " is not used (" + ec.message() + ")");
+    if (platform::refusal_of(ec))
+      report_on_stderr("the picture " + candidate.string() + " is not used (" + ec.message() + ")");
     if (!looked.empty()) looked += ", ";
     looked += dir.string();
   }
@@ -110,7 +111,7 @@ std::vector<KeptResults> FolderFiles::kept_unsaved(std::string_view name) const 
     const fs::path taken = places_.own_dir / (file_name.substr(0, file_name.rfind(kTaken)) + mark);
     if (::rename((places_.own_dir / file_name).c_str(), taken.c_str()) != 0) continue;
     std::error_code read_ec;
-    std::optional<std::string> bytes = read_checked(taken, OpenRules{}, read_ec);
+    std::optional<std::string> bytes = platform::read_checked(taken, platform::OpenRules{}, read_ec);
     if (bytes) kept.push_back({taken.string(), std::move(*bytes)});
   }
   std::sort(kept.begin(), kept.end(), [](const KeptResults& a, const KeptResults& b) { return a.where < b.where; });

@@ -16,7 +16,7 @@ namespace morbi {
 
 class FolderFiles {
  public:
-  explicit FolderFiles(FilePlaces places) : places_(std::move(places)) {}
+  explicit FolderFiles(platform::FilePlaces places) : places_(std::move(places)) {}
 
   /// The picture from the first folder that holds it as a file of this account's own or
   /// root's (another's is passed over, and stderr says so); when none does, the error names the
@@ -32,7 +32,7 @@ class FolderFiles {
   void forget_kept(const std::string& where) const;
 
  private:
-  FilePlaces places_;
+  platform::FilePlaces places_;
 };
 
 /// A report line as a desktop program writes it: "morbilantesca: <line>" on stderr.
@@ -43,7 +43,7 @@ void report_on_stderr(std::string_view line);
 class DesktopHost : public Host {
  public:
   /// `lock_wait`: how long a save waits for another game's lock on the data file.
-  explicit DesktopHost(FilePlaces places, std::chrono::milliseconds lock_wait = kLockWait)
+  explicit DesktopHost(platform::FilePlaces places, std::chrono::milliseconds lock_wait = kLockWait)
       : files_(std::move(places)), lock_wait_(lock_wait) {}
 
   FileRead read_picture(std::string_view name) override { return files_.read_picture(name); }

@@ -28,7 +28,7 @@ struct ScriptOptions {
   // .caption.txt: for screens that have no pause of their own, such as the podium.
   std::vector<double> snapshots_s;
   Palette palette = Palette::Standard;  // the colours of the pictures written
-  FilePlaces places;                    // where the pictures and the leaderboard are
+  platform::FilePlaces places;          // where the pictures and the leaderboard are
   // Reports are kept for the tests to read; with this they also go to stderr, as the window
   // game writes them (the replay runner).
   bool reports_on_stderr = false;

@@ -183,7 +183,7 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost(FilePlaces places, const SdlHostChoices& choices)
+SdlHost::SdlHost(platform::FilePlaces places, const SdlHostChoices& choices)
     : DesktopHost(std::move(places)), impl_(std::make_unique<Impl>(choices)) {}
 SdlHost::~SdlHost() = default;
 

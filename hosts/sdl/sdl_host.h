@@ -45,7 +45,7 @@ class SdlHost : public DesktopHost {
   /// Opens the window and the sound device; throws std::runtime_error with a message for the
   /// player when no window can be opened. A missing sound device is reported on stderr and
   /// the game plays silently. The program's files are looked for in `places`.
-  explicit SdlHost(FilePlaces places, const SdlHostChoices& choices = {});
+  explicit SdlHost(platform::FilePlaces places, const SdlHostChoices& choices = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;

@@ -154,10 +154,10 @@ Settings load_settings(const fs::path& path, std::ostream& errors, bool* save_al
   // The same checks as every data file: a link of another account is not followed, a pipe or
   // a device is not waited on, and no settings file is larger than a few hundred bytes.
   std::error_code ec;
-  const std::optional<std::string> text = read_checked(path, OpenRules{}, ec);
+  const std::optional<std::string> text = platform::read_checked(path, platform::OpenRules{}, ec);
   // No file (or a folder on the way that is no folder): nothing remembered yet.
   if (!text && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)) return {};
-  if (!text && refusal_of(ec)) {
+  if (!text && platform::refusal_of(ec)) {
     // The player's own file, too large to be settings: renamed aside, never copied, so the
     // settings of this run get a fresh file. Anything else (a link, a pipe, another account's
     // file) is left where it is, and nothing is saved over it.
@@ -165,7 +165,7 @@ Settings load_settings(const fs::path& path, std::ostream& errors, bool* save_al
     struct stat st {};
     const bool own_file = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     std::optional<fs::path> aside;
-    if (own_file && refusal_of(ec) == FileRefusal::TooLarge)
+    if (own_file && platform::refusal_of(ec) == platform::FileRefusal::TooLarge)
       aside = platform::move_aside(path, "damaged", local_stamp(), ec);
     if (aside)
       errors << "morbilantesca: the settings file " << path.string() << " is no settings file (" << why

@@ -48,7 +48,7 @@ constexpr double kStoreAgainS = 5.0;
 }  // namespace
 
 // One page holds the page's files: no other game can hold their lock, so none is waited for.
-WebHost::WebHost(FilePlaces places, std::optional<std::string> clock, Palette palette, CaptionChoice captions)
+WebHost::WebHost(platform::FilePlaces places, std::optional<std::string> clock, Palette palette, CaptionChoice captions)
     : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)), palette_(palette) {
   morbi_page_captions(std::string(caption_choice_name(captions)).c_str());
   morbi_page_palette_chosen(palette == Palette::Bright ? 1 : 0);

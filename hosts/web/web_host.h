@@ -35,7 +35,7 @@ class WebHost : public DesktopHost {
   /// The files are the page's (`places` in its file system). `clock` ("HH:MM:SS"), when
   /// given, is the time of day the game reads, as in a replay; `palette` the colours the
   /// canvas shows the screen in; `captions` the page's first choice of captions.
-  explicit WebHost(FilePlaces places, std::optional<std::string> clock = std::nullopt,
+  explicit WebHost(platform::FilePlaces places, std::optional<std::string> clock = std::nullopt,
                    Palette palette = Palette::Standard, CaptionChoice captions = CaptionChoice::Off);
 
   double now_s() override;

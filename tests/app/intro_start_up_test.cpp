@@ -102,7 +102,7 @@ TEST(StartUpFiles, AMissingOrDamagedPictureIsNamedBeforeTheFirstGameAndNothingIs
 
     ScriptOptions options;
     options.ahead = {"x"};
-    options.places = FilePlaces{{dir}, dir};
+    options.places = platform::FilePlaces{{dir}, dir};
     ScriptHost host(options);
     Console con(host);
     Program p(con);

@@ -96,7 +96,7 @@ TEST(AppendRecord, WritesQuotedNameCommaNumberAndCrLf) {
 
 TEST(ReadFile, MissingFileIsReportedByName) {
   std::string error;
-  EXPECT_FALSE(read_file("/nonexistent-morbi/graduor", &error));
+  EXPECT_FALSE(platform::read_file("/nonexistent-morbi/graduor", &error));
   EXPECT_NE(error.find("/nonexistent-morbi/graduor"), std::string::npos) << error;
 }
 

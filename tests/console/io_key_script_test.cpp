@@ -130,8 +130,8 @@ TEST(ScriptHost, RecordsFramesAndTonesInTheOutputFolder) {
   for (const char* name : {"0001.png", "0001.txt", "0002.png", "0002.txt", "tones.txt"})
     EXPECT_TRUE(std::filesystem::exists(out / name)) << name << " was not written";
   std::string error;
-  EXPECT_EQ(read_file(out / "tones.txt", &error).value_or(""), "0.0000 440 9.100 MF\n");
-  EXPECT_EQ(read_file(out / "0002.txt", &error).value_or("").substr(0, 5), "Ciao ");
+  EXPECT_EQ(platform::read_file(out / "tones.txt", &error).value_or(""), "0.0000 440 9.100 MF\n");
+  EXPECT_EQ(platform::read_file(out / "0002.txt", &error).value_or("").substr(0, 5), "Ciao ");
   std::filesystem::remove_all(out);
 }
 

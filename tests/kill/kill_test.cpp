@@ -45,7 +45,7 @@ fs::path fresh_dir(const std::string& what) {
   return dir;
 }
 
-std::string file_bytes(const fs::path& path) { return read_file(path, nullptr).value_or("<missing>"); }
+std::string file_bytes(const fs::path& path) { return platform::read_file(path, nullptr).value_or("<missing>"); }
 
 std::string reset_board_bytes() {
   std::string bytes;
@@ -56,7 +56,7 @@ std::string reset_board_bytes() {
 // The file loads through the program's own path as a writable board.
 bool loads(const fs::path& dir) {
   ScriptOptions options;
-  options.places = FilePlaces{{dir}, dir};
+  options.places = platform::FilePlaces{{dir}, dir};
   ScriptHost host(options);
   Console con(host);
   Program p(con);
@@ -124,7 +124,7 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
             << "after a kill in round " << round << " the file is neither board nor the new one over the old";
         ++shorter_over_tail;
         ScriptOptions options;
-        options.places = FilePlaces{{dir}, dir};
+        options.places = platform::FilePlaces{{dir}, dir};
         ScriptHost host(options);
         Console con(host);
         Program p(con);
@@ -177,7 +177,7 @@ class Player : public ScriptHost {
   static ScriptOptions options(const fs::path& dir) {
     ScriptOptions o;
     o.clock = kClock;
-    o.places = FilePlaces{{dir, asset_dir()}, dir};
+    o.places = platform::FilePlaces{{dir, asset_dir()}, dir};
     return o;
   }
 

@@ -75,7 +75,7 @@ std::optional<std::vector<Result>> records_of(const std::string& bytes) {
     // A busy machine may make a game wait long for its turn; the wait is not what is tested here.
     ScriptOptions options;
     options.lock_wait = std::chrono::seconds(60);
-    options.places = FilePlaces{{dir}, dir};
+    options.places = platform::FilePlaces{{dir}, dir};
     ScriptHost host(options);
     Console con(host);
     Program p(con);
@@ -203,7 +203,7 @@ TEST(SharedBoard, ALockHeldForEverLeavesEachResultUnsavedOnItsPlayersScreenThenS
         (void)::read(start[0], &go, 1);
         ScriptOptions options;
         options.lock_wait = std::chrono::milliseconds(300);
-        options.places = FilePlaces{{dir}, dir, own};
+        options.places = platform::FilePlaces{{dir}, dir, own};
         ScriptHost host(options);
         Console con(host);
         Program p(con);
@@ -258,7 +258,7 @@ TEST(SharedBoard, ALockHeldForEverLeavesEachResultUnsavedOnItsPlayersScreenThenS
       // The next game on this account places the kept result with its own and removes the file.
       const fs::path own = logs / "own-0";
       ScriptOptions options;
-      options.places = FilePlaces{{dir}, dir, own};
+      options.places = platform::FilePlaces{{dir}, dir, own};
       ScriptHost host(options);
       Console con(host);
       Program p(con);

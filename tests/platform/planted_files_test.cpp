@@ -65,7 +65,7 @@ Seen plays(uid_t uid, const std::string& name, float points, const fs::path& dir
       uid, kClass,
       [&] {
         ScriptOptions options;
-        options.places = FilePlaces{{dir}, dir, own_dir};
+        options.places = platform::FilePlaces{{dir}, dir, own_dir};
         options.lock_wait = std::chrono::milliseconds(300);
         ScriptHost host(options);
         Console con(host);
@@ -249,9 +249,9 @@ TEST(PlantedFiles, ALinkIsFollowedOnlyWhereItsOwnerMayBeTrusted) {
       const fs::path read = link == Link::File ? planted : planted / "board";
       const int status = as_account(kTeacher, kClass, [&] {
         std::error_code ec;
-        const std::optional<std::string> bytes = read_checked(read, OpenRules{true, true}, ec);
+        const std::optional<std::string> bytes = platform::read_checked(read, platform::OpenRules{true, true}, ec);
         if (bytes) return *bytes == empty_board() ? 0 : 3;
-        return refusal_of(ec) == FileRefusal::UnsafeLink ? 1 : 2;
+        return platform::refusal_of(ec) == platform::FileRefusal::UnsafeLink ? 1 : 2;
       });
       EXPECT_EQ(status, c.followed ? 0 : 1);
       fs::remove_all(root);
@@ -454,7 +454,7 @@ TEST(PlantedFiles, PicturesPlantedInTheStartingFolderByAnotherAccountAreNotUsed)
     // The reasons go to stderr, as the window game writes them.
     const int log = ::open((out / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(log, 2);
-    FolderFiles files(FilePlaces{{start, installed}, start});
+    FolderFiles files(platform::FilePlaces{{start, installed}, start});
     std::string seen;
     for (const char* name : {"tavorin", "BAN1", "PODIO", "OMPOD1"})
       seen += files.read_picture(name).bytes.value_or("-") + "|";

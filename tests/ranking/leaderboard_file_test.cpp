@@ -217,7 +217,7 @@ struct GameOn {
   explicit GameOn(const fs::path& dir) : host(options_for(dir)), con(host), p(con) {}
   static ScriptOptions options_for(const fs::path& dir) {
     ScriptOptions options;
-    options.places = FilePlaces{{dir, asset_dir()}, dir};
+    options.places = platform::FilePlaces{{dir, asset_dir()}, dir};
     return options;
   }
   ScriptHost host;
@@ -356,7 +356,7 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResul
   ASSERT_EQ(::read(ready[0], &go, 1), 1);
   ScriptOptions quick;
   quick.lock_wait = std::chrono::milliseconds(100);
-  quick.places = FilePlaces{{rig.dir()}, rig.dir()};
+  quick.places = platform::FilePlaces{{rig.dir()}, rig.dir()};
   ScriptHost host(quick);
   Console con(host);
   Program other(con);

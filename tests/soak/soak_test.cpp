@@ -199,7 +199,7 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
 
     // The board this program starts from: the file as the last program left it.
     std::string problem;
-    const std::string start_bytes = read_file(dir / "graduor", nullptr).value_or("");
+    const std::string start_bytes = platform::read_file(dir / "graduor", nullptr).value_or("");
     std::vector<Record> board = parse_board(start_bytes, problem);
     ASSERT_EQ(board.size(), 20u) << "the leaderboard file before the program is broken: " << problem;
 
@@ -208,7 +208,7 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
     options.keys = maker.make(kKeysPerProgram);
     options.clock = std::to_string(10 + program % 14) + ":" + std::to_string(10 + program % 50) + ":" +
                     std::to_string(10 + (program * 7) % 50);
-    options.places = FilePlaces{{dir, asset_dir()}, dir};
+    options.places = platform::FilePlaces{{dir, asset_dir()}, dir};
     ScriptHost host(options);
     Console con(host);
     Program p(con);
@@ -250,7 +250,7 @@ TEST(Soak, RandomKeysNeverCrashOrHangAndKeepTheLeaderboardWhole) {
 
     // The file: 20 well-formed records, best first, equal to the board in play or, after a
     // reset at the closing menu, to 20 empty records.
-    const std::string bytes = read_file(dir / "graduor", nullptr).value_or("");
+    const std::string bytes = platform::read_file(dir / "graduor", nullptr).value_or("");
     const std::vector<Record> file = parse_board(bytes, problem);
     ASSERT_EQ(file.size(), 20u) << "the leaderboard file after the program is broken: " << problem;
     for (std::size_t k = 0; k < file.size(); ++k) {

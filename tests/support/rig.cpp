@@ -17,7 +17,7 @@ std::filesystem::path make_test_dir() {
 
 ScriptOptions rig_script_options(const RigOptions& o, const std::filesystem::path& dir) {
   ScriptOptions s;
-  s.places = FilePlaces{{dir, asset_dir()}, dir};
+  s.places = platform::FilePlaces{{dir, asset_dir()}, dir};
   s.keys = parse_key_script(o.keys);
   s.keys.insert(s.keys.end(), o.typed.begin(), o.typed.end());
   s.ahead = parse_key_script(o.ahead);

@@ -32,11 +32,11 @@ class FilePlacesTest : public ::testing::Test {
   static void touch(const fs::path& p, const std::string& text = "x") { std::ofstream(p) << text; }
 
   fs::path root_;
-  PlaceInputs in_;
+  platform::PlaceInputs in_;
 };
 
 TEST_F(FilePlacesTest, PicturesAreLookedForInCurrentThenExecutableThenShareFolder) {
-  const FilePlaces places = game_file_places(in_);
+  const platform::FilePlaces places = platform::game_file_places(in_);
   ASSERT_EQ(places.picture_dirs.size(), 3u);
   EXPECT_EQ(places.picture_dirs[0], in_.current_dir);
   EXPECT_EQ(places.picture_dirs[1], in_.executable_dir);
@@ -49,14 +49,14 @@ TEST_F(FilePlacesTest, PortableFolderKeepsTheLeaderboardInTheCurrentFolder) {
     fs::remove(in_.current_dir / "graduor");
     fs::remove(in_.current_dir / "tavorin");
     touch(in_.current_dir / marker);
-    EXPECT_EQ(game_file_places(in_).data_dir, in_.current_dir);
+    EXPECT_EQ(platform::game_file_places(in_).data_dir, in_.current_dir);
     EXPECT_FALSE(fs::exists(root_ / "xdg" / "morbilantesca"));
   }
 }
 
 TEST_F(FilePlacesTest, OtherwiseTheUserDataFolderIsCreatedFromTheShippedLeaderboard) {
   touch(in_.share_dir / "graduor", "shipped");
-  const FilePlaces places = game_file_places(in_);
+  const platform::FilePlaces places = platform::game_file_places(in_);
   EXPECT_EQ(places.data_dir, root_ / "xdg" / "morbilantesca");
   std::ifstream copy(places.data_dir / "graduor");
   std::string text;
@@ -68,7 +68,7 @@ TEST_F(FilePlacesTest, AnExistingUserLeaderboardIsNeverReplaced) {
   touch(in_.share_dir / "graduor", "shipped");
   fs::create_directories(root_ / "xdg" / "morbilantesca");
   touch(root_ / "xdg" / "morbilantesca" / "graduor", "mine");
-  const FilePlaces places = game_file_places(in_);
+  const platform::FilePlaces places = platform::game_file_places(in_);
   std::ifstream kept(places.data_dir / "graduor");
   std::string text;
   std::getline(kept, text);
@@ -77,7 +77,7 @@ TEST_F(FilePlacesTest, AnExistingUserLeaderboardIsNeverReplaced) {
 
 TEST_F(FilePlacesTest, WithoutXdgDataHomeTheDefaultIsUnderHome) {
   in_.xdg_data_home.clear();
-  EXPECT_EQ(game_file_places(in_).data_dir, root_ / "home" / ".local" / "share" / "morbilantesca");
+  EXPECT_EQ(platform::game_file_places(in_).data_dir, root_ / "home" / ".local" / "share" / "morbilantesca");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(OffscreenHost, TheChoicesAreTheWindowsAndTheClocks) {
   choices.look = {640, 480, false, Palette::Bright};
   choices.muted = true;
   choices.clock = "10:20:30";
-  SdlHost host(FilePlaces{}, choices);
+  SdlHost host(platform::FilePlaces{}, choices);
   EXPECT_EQ(host.time_of_day(), "10:20:30");
   const Look look = host.look();
   EXPECT_EQ(look.width, 640);
@@ -37,7 +37,7 @@ TEST_F(OffscreenHost, TheChoicesAreTheWindowsAndTheClocks) {
 TEST_F(OffscreenHost, WithoutAClockTheWallClockIsRead) {
   SdlHostChoices choices;
   choices.muted = true;
-  SdlHost host(FilePlaces{}, choices);
+  SdlHost host(platform::FilePlaces{}, choices);
   EXPECT_TRUE(std::regex_match(host.time_of_day(), std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]")))
       << host.time_of_day();
   EXPECT_EQ(host.look().palette, Palette::Standard);
@@ -49,7 +49,7 @@ TEST_F(OffscreenHost, F1StepsThroughTheCaptionsAndTheWindowFollowsTheBar) {
   SdlHostChoices choices;
   choices.look = {640, 528, false, Palette::Standard, CaptionChoice::Italian};
   choices.muted = true;
-  SdlHost host(FilePlaces{}, choices);
+  SdlHost host(platform::FilePlaces{}, choices);
   Adapter screen;
   KeyBuffer keys;
   host.show_caption(Caption{"key-pause", {"Premi un tasto per continuare"}, {"Press any key to continue"}});
@@ -86,7 +86,7 @@ SDL_Event key_press(SDL_Keycode key, SDL_Scancode scancode) {
 TEST_F(OffscreenHost, F10TurnsTheSoundOffAndOnAndNeverReachesTheProgram) {
   SdlHostChoices choices;
   choices.look.silenced = true;  // as a remembered "sound = off" opens it
-  SdlHost host(FilePlaces{}, choices);
+  SdlHost host(platform::FilePlaces{}, choices);
   KeyBuffer keys;
   EXPECT_TRUE(host.look().silenced);
   for (const bool silenced : {false, true, false}) {
@@ -114,7 +114,7 @@ TEST_F(OffscreenHost, KeysTypedWhileAMomentPassesAreKeptOrDroppedAsChosen) {
     SdlHostChoices choices;
     choices.muted = true;
     choices.type_ahead = c.choice;
-    SdlHost host(FilePlaces{}, choices);
+    SdlHost host(platform::FilePlaces{}, choices);
     host.show_caption(c.caption);
     KeyBuffer keys;
     SDL_Event press = key_press(SDLK_RETURN, SDL_SCANCODE_RETURN);
@@ -130,7 +130,7 @@ TEST_F(OffscreenHost, AHeldHostKeySwitchesOnce) {
   SdlHostChoices choices;
   choices.look = {640, 480, false, Palette::Standard, CaptionChoice::Off};
   choices.muted = true;
-  SdlHost host(FilePlaces{}, choices);
+  SdlHost host(platform::FilePlaces{}, choices);
   KeyBuffer keys;
   // So many repeats that each, switching, would leave another choice than one press does.
   const struct {

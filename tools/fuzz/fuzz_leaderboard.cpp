@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first.p.ranking.board_writable) {
     // A board that must not be overwritten: saving leaves the file as it was.
     save_leaderboard(first.p.con, first.p.ranking);
-    if (read_file(fuzz::scratch_dir() / "graduor", nullptr) != bytes) {
+    if (platform::read_file(fuzz::scratch_dir() / "graduor", nullptr) != bytes) {
       std::fprintf(stderr, "a leaderboard file that could not be read was overwritten\n");
       std::abort();
     }

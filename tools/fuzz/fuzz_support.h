@@ -58,7 +58,7 @@ struct Machine {
   static ScriptOptions options(std::vector<std::string> keys) {
     ScriptOptions o;
     o.keys = std::move(keys);
-    o.places = FilePlaces{{scratch_dir()}, scratch_dir()};
+    o.places = platform::FilePlaces{{scratch_dir()}, scratch_dir()};
     o.keep_tones = true;
     return o;
   }
