@@ -3,11 +3,13 @@
 // The pictures are embedded in the build under /game; the leaderboard lives in /board, which
 // the page keeps in the browser's storage. When the game ends (its closing menu) or meets a
 // fault, the page shows one line saying so.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -45,9 +47,16 @@ std::string shortened(const std::string& text) {
 // The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
 // "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
 // understood is reported on the page and the game plays without it.
+// The window's size and full screen, and the command line's help and version, are nothing a page
+// can do (its full screen is the player's F11): the page knows no such option.
+constexpr std::string_view kNotOnThePage[] = {"help", "version", "fullscreen", "window", "scale"};
+
 morbi::ProgramOptions page_options(int argc, char** argv) {
   morbi::ProgramOptions options;
-  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
+  std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);
+  std::erase_if(specs, [](const morbi::OptionSpec& spec) {
+    return std::find(std::begin(kNotOnThePage), std::end(kNotOnThePage), spec.name) != std::end(kNotOnThePage);
+  });
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     std::optional<std::string> value;
