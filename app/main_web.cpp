@@ -44,13 +44,14 @@ std::string shortened(const std::string& text) {
   return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
 }
 
-// The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
-// "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
-// understood is reported on the page and the game plays without it.
 // The window's size and full screen, and the command line's help and version, are nothing a page
 // can do (its full screen is the player's F11): the page knows no such option.
 constexpr std::string_view kNotOnThePage[] = {"help", "version", "fullscreen", "window", "scale"};
 
+// The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
+// "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line,
+// less the window's own options. One that is not understood is reported on the page and the game
+// plays without it.
 morbi::ProgramOptions page_options(int argc, char** argv) {
   morbi::ProgramOptions options;
   std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options);

@@ -63,8 +63,9 @@ std::string caption_cycle() {
   return cycle;
 }
 
-// Tells the page, before anything is shown or sounded, what the window's host knows: the voice,
-// the monitor's shape, the captions' cycle, and the language of the browser's locale.
+// Tells the page, before anything is shown or sounded, what the game's hosts share: the voice,
+// the monitor's shape and the captions' cycle; and the language the game reads in the browser's
+// locale, for the page's own lines while captions are off.
 void start_page(const std::string& locale) {
   namespace shape = tone_shape;
   const std::string language(caption_choice_name(language_of_locale(locale)));

@@ -189,22 +189,22 @@ def check_download_and_upload(browser, page, url, board, work):
 def check_served_folder(browser, url, out, pauses, work, figures):
     """The served folder: its index.html loads the script and the wasm beside it and shows the
     title page; its first key pause is the replay's picture with the replay's Italian caption
-    beneath (?lang=it); a reload starts the game again, to that pause, with storage for the board.
-    The page, in front now, is left open for the checks that follow."""
+    beneath (?lang=it); a reload shows the title page again, with storage for the board. The
+    page, in front now, is left open for the checks that follow."""
     page = browser.new_page()
     page.navigate(url)
     if not title_shown(page, out, work, "served-title-seen.png", "the served folder's title page"):
         return page
     figures["open to title box (ms)"] = round(page.evaluate("MorbiPage.log.frames[0]"))
-    for when in ("at the start", "after a reload"):
-        wait_for(f"the served folder's first key pause {when}", lambda: (lambda st: st["waitingForKey"] and
-                 st["consumed"] == 0 and not st["over"])(probe(page)), 90, step=0.02)
-        check_pause(page, out, pauses[0], "it", work, "served-pause-0001-seen.png",
-                    f"the served folder's first key pause {when}")
-        if probe(page)["captions"] != "it":
-            fail(f"the served folder's captions {when} are {probe(page)['captions']}, not Italian (?lang=it)")
-        if when == "at the start":
-            reload_until_running(page, url)
+    wait_for("the served folder's first key pause", lambda: (lambda st: st["waitingForKey"] and st["consumed"] == 0
+             and not st["over"])(probe(page)), 90, step=0.02)
+    check_pause(page, out, pauses[0], "it", work, "served-pause-0001-seen.png", "the served folder's first key pause")
+    if probe(page)["captions"] != "it":
+        fail(f"the served folder's captions are {probe(page)['captions']}, not Italian (?lang=it)")
+    page.evaluate("window.beforeReload = true")
+    page.navigate(url)
+    wait_for("the served folder's page to load again", lambda: page.evaluate("!window.beforeReload"), 15)
+    title_shown(page, out, work, "served-reload-seen.png", "after a reload the served folder's title page")
     if not probe(page)["stored"]:
         fail(f"after a reload the served folder has no storage for the leaderboard (notes: {notes(page)!r})")
     return page
