@@ -3,10 +3,12 @@
 // The pictures are embedded in the build under /game; the leaderboard lives in /board, which
 // the page keeps in the browser's storage. When the game ends (its closing menu) or meets a
 // fault, the page shows one line saying so.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"

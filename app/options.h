@@ -61,10 +61,11 @@ inline constexpr OptionGroup kEveryOption = OptionGroup::Terminal | OptionGroup:
 /// screen's own pixels, it has no sound, it writes the captions in both languages, and its keys
 /// come at the waits for input, so none is typed ahead while a moment passes.
 inline constexpr OptionGroup kReplayOptions = OptionGroup::Terminal | OptionGroup::Start | OptionGroup::Palette;
-/// The page's: all but the terminal's, the window's and the sound's. The browser sizes the page
-/// and makes it full screen, the bar's button and F10 turn the sound off, and nobody reads a help.
+/// The page's: all but the terminal's and the window's. The browser sizes the page and makes it
+/// full screen (F11), and nobody reads a help; ?mute is the page's own to honour (its sound
+/// starts off, as after F10 or the bar's button).
 inline constexpr OptionGroup kPageOptions =
-    OptionGroup::Start | OptionGroup::Palette | OptionGroup::Captions | OptionGroup::TypeAhead;
+    OptionGroup::Start | OptionGroup::Palette | OptionGroup::Captions | OptionGroup::TypeAhead | OptionGroup::Sound;
 
 /// A bad option or value; the message names it ("--scale '0' is not ...").
 class OptionError : public std::runtime_error {

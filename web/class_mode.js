@@ -13,7 +13,6 @@
   const BOARD_FILE = BOARD_DIR + '/graduor';
   const PENDING = 'morbilantesca-class-pending';
   const RETRY_MS = 5000;
-  const PASTED = 0x40000000;
   // The page's extended keys, by the browser's names, as the key script names them.
   const NAMED = {
     ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
@@ -27,7 +26,6 @@
   // A key of the page (a code point or an extended key's name) as a word of the key script; null for one the game would not take.
   function word(code) {
     if (typeof code === 'string') return Object.hasOwn(NAMED, code) ? '<' + NAMED[code] + '>' : null;
-    code &= ~PASTED;
     if (code in CONTROLS) return '<' + CONTROLS[code] + '>';
     if (code > 0x20 && code < 0x7f) return String.fromCharCode(code);
     const ch = String.fromCodePoint(code);

@@ -2,7 +2,8 @@
 // what the game waits for, as the kind line of its caption names it. At a key pause one big
 // key; at a reply S and D, or + and −; at the stake the digits and the point; at the name the
 // letters a name may hold; at the closing menu S and N. Each key is typed as the keyboard's.
-// Runs before page.js (emcc --pre-js), which makes the strip and feeds it the captions.
+// Runs before the page (web/page.js, emcc --pre-js), whose keys (web/page_keys.js) make the
+// strip and feed it the captions.
 'use strict';
 
 var MorbiKeyStrip = (function () {

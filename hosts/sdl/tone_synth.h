@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "console/host.h"
+#include "console/tone_shape.h"
 
 namespace morbi {
 
@@ -57,13 +58,13 @@ struct ToneStart {
 
 class ToneSynth {
  public:
-  static constexpr double kAmplitude = 0.25;     // about -12 dBFS: moderate, never harsh
-  static constexpr double kRampSeconds = 0.003;  // fade at every start and stop: no clicks
-  static constexpr double kHighestHz = 20000;    // above this nothing audible would sound
-  static constexpr double kBlipHz = 1760;
-  static constexpr double kBlipSeconds = 0.04;
-  static constexpr double kBlipAmplitude = 0.18;
-  static constexpr double kRelatchSeconds = 0.02;
+  static constexpr double kAmplitude = tone_shape::kAmplitude;
+  static constexpr double kRampSeconds = tone_shape::kRampSeconds;
+  static constexpr double kHighestHz = tone_shape::kHighestHz;
+  static constexpr double kBlipHz = tone_shape::kBlipHz;
+  static constexpr double kBlipSeconds = tone_shape::kBlipSeconds;
+  static constexpr double kBlipAmplitude = tone_shape::kBlipAmplitude;
+  static constexpr double kRelatchSeconds = tone_shape::kRelatchSeconds;
   // A tone that fell due this recently while nothing sounded (the device just woke, or its
   // buffer was already under way) starts at its own sample rather than late.
   static constexpr double kCatchUpSeconds = 0.05;

@@ -11,10 +11,14 @@
 #include "console/host_clock.h"
 #include "console/look.h"
 #include "console/music_string.h"
+#include "console/tone_shape.h"
 #include "hosts/web/web_keys.h"
 
 // The page's side (hosts/web/web_host_library.js).
 extern "C" {
+void morbi_page_start(double amplitude, double ramp_s, double highest_hz, double silent_hz, double relatch_s,
+                      double blip_hz, double blip_s, double blip_amplitude, int across, int down,
+                      const char* caption_cycle, const char* language);
 double morbi_page_now_ms();
 int morbi_page_next_key(int room, char* name, int size);  // -1 for a named key, its name in `name`
 void morbi_page_show(const std::uint8_t* rgb, int width, int height);
@@ -37,19 +41,46 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// How the page's storage took an update's files (web/page.js).
+// How the page's storage took an update's files (web/page_board_store.js).
 enum PageStore : int { kStored = 0, kStoreAgain = 1, kStorageFull = 2, kStorageRefused = 3 };
 // Another tab that wrote between the reading and the storing makes the update start again; so
 // many times in a row means tabs that never stop writing.
 constexpr int kStoreAttempts = 20;
 // A file the storage refused is tried again this long after, at a key pause.
 constexpr double kStoreAgainS = 5.0;
+// The old monitor's proportions, across by down, which the canvas keeps at any size.
+constexpr int kMonitorAcross = 4;
+constexpr int kMonitorDown = 3;
+
+// The captions' choices in the order the page's captions key steps through them, from Italian:
+// "it en off".
+std::string caption_cycle() {
+  std::string cycle;
+  CaptionChoice choice = CaptionChoice::Italian;
+  do {
+    cycle += (cycle.empty() ? "" : " ") + std::string(caption_choice_name(choice));
+    choice = next_caption_choice(choice);
+  } while (choice != CaptionChoice::Italian);
+  return cycle;
+}
+
+// Tells the page, before anything is shown or sounded, what the game's hosts share: the voice,
+// the monitor's shape and the captions' cycle; and the language the game reads in the browser's
+// locale, for the page's own lines while captions are off.
+void start_page(const std::string& locale) {
+  namespace shape = tone_shape;
+  const std::string language(caption_choice_name(language_of_locale(locale)));
+  morbi_page_start(shape::kAmplitude, shape::kRampSeconds, shape::kHighestHz, kSilentHz, shape::kRelatchSeconds,
+                   shape::kBlipHz, shape::kBlipSeconds, shape::kBlipAmplitude, kMonitorAcross, kMonitorDown,
+                   caption_cycle().c_str(), language.c_str());
+}
 
 }  // namespace
 
 // One page holds the page's files: no other game can hold their lock, so none is waited for.
 WebHost::WebHost(platform::FilePlaces places, std::optional<std::string> clock, Palette palette, CaptionChoice captions)
     : DesktopHost(std::move(places), std::chrono::milliseconds(0)), clock_(std::move(clock)), palette_(palette) {
+  start_page(page_locale());
   morbi_page_captions(std::string(caption_choice_name(captions)).c_str());
   morbi_page_palette_chosen(palette == Palette::Bright ? 1 : 0);
 }

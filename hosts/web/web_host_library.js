@@ -1,6 +1,15 @@
 // The page's side of the browser host (hosts/web/web_host.cpp): each function hands over to
-// the page (web/page.js), which owns the canvas, the sound, the keys and the clock.
+// the page (web/page.js and its parts, web/page_*.js), which owns the canvas, the sound, the
+// keys and the clock.
 mergeInto(LibraryManager.library, {
+  // The game's start: how its voice sounds (hosts/sdl/tone_synth.h's figures), the monitor's
+  // shape, the order the captions' key steps through, the browser's language as the game reads it.
+  morbi_page_start: function (amplitude, rampS, highestHz, silentHz, relatchS, blipHz, blipS, blipAmplitude,
+                              across, down, cycle, language) {
+    MorbiPage.start({ amplitude: amplitude, rampS: rampS, highestHz: highestHz, silentHz: silentHz, relatchS: relatchS,
+                      blipHz: blipHz, blipS: blipS, blipAmplitude: blipAmplitude },
+                    across, down, UTF8ToString(cycle), UTF8ToString(language));
+  },
   morbi_page_now_ms: function () {
     return MorbiPage.now();
   },
@@ -26,7 +35,7 @@ mergeInto(LibraryManager.library, {
     MorbiPage.blip();
   },
   // An update of the program's files: the page locks and reads the stored folder first, and
-  // stores what changed after (web/page.js); both wait for the browser's storage.
+  // stores what changed after (web/page_board.js); both wait for the browser's storage.
   morbi_page_begin_update: function (path) {
     var name = UTF8ToString(path);
     return Asyncify.handleSleep(function (wakeUp) {

@@ -27,7 +27,6 @@ constexpr struct {
 }  // namespace
 
 std::optional<std::string> key_from_page(int code) {
-  code &= ~kPastedKey;  // only characters are pasted
   switch (code) {
     case '\r':
     case '\b':

@@ -9,10 +9,6 @@
 
 namespace morbi {
 
-/// The page's flag on characters that were pasted rather than typed: they wait for room in the buffer
-/// instead of being dropped when it is full.
-inline constexpr int kPastedKey = 0x40000000;
-
 /// One CP437 character; nothing for a character the code page lacks or a control code the
 /// keyboard does not send.
 std::optional<std::string> key_from_page(int code);

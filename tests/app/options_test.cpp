@@ -191,8 +191,8 @@ TEST(Options, AHostRefusesTheOptionsItDoesNotHonour) {
        {"--help", "--version", "--lesson", "--lab", "--clock", "--no-march", "--fullscreen", "--window", "--scale",
         "--mute", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
       {kPageOptions,
-       {"--help", "--version", "--scale", "--fullscreen", "--window", "--mute"},
-       {"--lesson", "--clock", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
+       {"--help", "--version", "--scale", "--fullscreen", "--window"},
+       {"--lesson", "--clock", "--mute", "--palette", "--captions", "--lang", "--type-ahead", "--board-reset"}},
   };
   for (const auto& host : hosts) {
     RunOverrides o;

@@ -21,7 +21,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
-from web_test import canvas, differing_pixels, read_png, script_keys, press, shows, wait_for, write_png  # noqa: E402
+from web_common import differing_pixels, read_png, script_keys, press, shows, wait_for, write_png  # noqa: E402
 
 CLOCK = "09:41:27"
 failures = []

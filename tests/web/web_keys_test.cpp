@@ -33,8 +33,9 @@ TEST(PageKeys, MapToTheProgramsKeys) {
       {"a control code no key sends", 1, std::nullopt},
       {"Delete as a character", 0x7F, std::nullopt},
       {"a negative number, which no key is", -72, std::nullopt},
-      {"a pasted letter", 'b' | kPastedKey, "b"},
-      {"a pasted Enter", 13 | kPastedKey, "\r"},
+      {"the first number beyond Unicode", 0x110000, std::nullopt},
+      {"a letter with a high bit set, which no key is", 'b' | 0x40000000, std::nullopt},
+      {"Enter with a high bit set", 13 | 0x40000000, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(key_from_page(c.code), c.key) << c.what;
 }
