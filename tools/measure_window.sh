@@ -91,15 +91,17 @@ if [ "$load" = 1 ]; then
 fi
 
 # The game keeps its leaderboard in its current folder when one is there, so the player's own
-# is never touched.
-mkdir -p "$work/run" "$work/xdg"
+# is never touched; its settings are a fresh folder's, so neither the player's remembered window
+# nor F-key choices change what is measured, and none is written back. The window is the one
+# docs/performance.md names: 1280×960 (scale 4) without the caption bar.
+mkdir -p "$work/run" "$work/xdg" "$work/config"
 cp "$(dirname "$game")/graduor" "$work/run/"
 (
   cd "$work/run"
-  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg"
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/config"
   export MORBI_TONE_LOG="$work/tones.log" MORBI_FRAME_LOG="$work/frames.log"
   printf '%s\n' "$EPOCHREALTIME" >"$work/launch"
-  exec "$game"
+  exec "$game" --scale 4 --captions off
 ) 2>"$work/stderr" &
 game_pid=$!
 
@@ -109,6 +111,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || give_up "no window titled MORBILANTESCA appeared"
+window_size=$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }')
 
 # ---- The march: wait until no tone has been scheduled for 3 s ----------------------------
 last_size=-1
@@ -193,4 +196,4 @@ stop_load
 # ---- Figures -------------------------------------------------------------------------------
 # shellcheck source=tools/window_figures.sh
 . "$(dirname "$0")/window_figures.sh"
-print_figures "$load" "$idle_pause" "$idle_name" "$hwm_kb"
+print_figures "$load" "$idle_pause" "$idle_name" "$hwm_kb" "$window_size"

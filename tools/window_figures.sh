@@ -1,13 +1,14 @@
 # The figures of a measured window game, from the logs it left in $work (tones.log, march.log,
 # frames.log, launch, run_cpu, stderr), sourced by tools/measure_window.sh and printed by
-#   print_figures LOAD IDLE_PAUSE IDLE_NAME HWM_KB
+#   print_figures LOAD IDLE_PAUSE IDLE_NAME HWM_KB WINDOW_SIZE
 # LOAD 1 when busy loops ran beside the game; the idle figures as idle_percent gave them; the
-# peak resident memory in kB.
+# peak resident memory in kB; the window's size as the X server gave it (WxH).
 print_figures() {
-  local load=$1 idle_pause=$2 idle_name=$3 hwm_kb=$4
+  local load=$1 idle_pause=$2 idle_name=$3 hwm_kb=$4 window_size=${5:-unknown}
   echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
     "$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
     "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb, SDL renderer $(awk '/^# renderer/ { print $3 }' "$work/frames.log")"
+  echo "window: $window_size"
   if [ "$load" = 1 ]; then
     echo "load: $(nproc) busy loops ran beside the game, one a core"
   else
