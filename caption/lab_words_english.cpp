@@ -3,10 +3,18 @@
 namespace morbi::cues {
 
 const LabWords& lab_english_words() {
-  static const LabWords words{
-      .output = {"the cart's position", "rod 1's angle", "rod 2's angle", "the cart's velocity",
-                 "rod 1's angular velocity", "rod 2's angular velocity", "the two angles added",
-                 "S1's horizontal position", "S1's horizontal velocity"},
+  static constexpr LabWords words{
+      .output = {{{
+          {LabOutput::CartPosition, "the cart's position"},
+          {LabOutput::Rod1Angle, "rod 1's angle"},
+          {LabOutput::Rod2Angle, "rod 2's angle"},
+          {LabOutput::CartVelocity, "the cart's velocity"},
+          {LabOutput::Rod1AngularVelocity, "rod 1's angular velocity"},
+          {LabOutput::Rod2AngularVelocity, "rod 2's angular velocity"},
+          {LabOutput::AnglesAdded, "the two angles added"},
+          {LabOutput::S1Position, "S1's horizontal position"},
+          {LabOutput::S1Velocity, "S1's horizontal velocity"},
+      }}},
       .component = {"the cart's position", "the cart's velocity", "rod 1's angle", "rod 1's angular velocity",
                     "rod 2's angle", "rod 2's angular velocity"},
       .hidden_one = "{what} cannot be told.",
@@ -32,7 +40,11 @@ const LabWords& lab_english_words() {
                 "1 the lesson's own, 2 a larger swing, 3 the estimator starting from zero.", "Esc: back to the gains."},
       .noise = {"Choose the noise on the measurement: 0, 1 or 2, then Enter",
                 "0 none, 1 small (1 mm), 2 large (1 cm): the same at every run.", "Esc: back to the start."},
-      .noise_name = {"without noise", "with small noise", "with large noise"},
+      .noise_name = {{{
+          {LabNoise::None, "without noise"},
+          {LabNoise::Small, "with small noise"},
+          {LabNoise::Large, "with large noise"},
+      }}},
       .comparison = {"The real pendulum on the left, the one the estimator rebuilds on the right.",
                      "Measuring {output}; {noise}.",
                      "Beneath, the error on a log scale. R: from the start. Esc: back. F: leave"},
@@ -40,11 +52,15 @@ const LabWords& lab_english_words() {
                           "{hidden}"},
       .within = "The rebuilt pendulum is within a pixel of the real one from {seconds} seconds on.",
       .never = "The rebuilt pendulum never comes within a pixel of the real one.",
-      .refusal = {"", "'{typed}' is not one of the choices.", "'{typed}' is not a number.",
-                  "Six eigenvalues are needed; {typed} were read.",
-                  "{typed}: with a real part of 0 or more the error never dies away.",
-                  "{typed}: too fast; at most 100 per second."},
+      .refusal = {{{
+          {LabRefusal::NotAChoice, "'{typed}' is not one of the choices."},
+          {LabRefusal::NotANumber, "'{typed}' is not a number."},
+          {LabRefusal::WrongCount, "Six eigenvalues are needed; {typed} were read."},
+          {LabRefusal::NotDecaying, "{typed}: with a real part of 0 or more the error never dies away."},
+          {LabRefusal::TooFast, "{typed}: too fast; at most 100 per second."},
+      }}},
   };
+  static_assert(complete(words), "a table of the lab's words misses a row or has one out of order");
   return words;
 }
 

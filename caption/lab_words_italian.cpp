@@ -3,11 +3,18 @@
 namespace morbi::cues {
 
 const LabWords& lab_italian_words() {
-  static const LabWords words{
-      .output = {"la posizione del carrello", "l'angolo della prima asta", "l'angolo della seconda asta",
-                 "la velocità del carrello", "la velocità angolare della prima asta",
-                 "la velocità angolare della seconda asta", "la somma dei due angoli", "la posizione orizzontale di S1",
-                 "la velocità orizzontale di S1"},
+  static constexpr LabWords words{
+      .output = {{{
+          {LabOutput::CartPosition, "la posizione del carrello"},
+          {LabOutput::Rod1Angle, "l'angolo della prima asta"},
+          {LabOutput::Rod2Angle, "l'angolo della seconda asta"},
+          {LabOutput::CartVelocity, "la velocità del carrello"},
+          {LabOutput::Rod1AngularVelocity, "la velocità angolare della prima asta"},
+          {LabOutput::Rod2AngularVelocity, "la velocità angolare della seconda asta"},
+          {LabOutput::AnglesAdded, "la somma dei due angoli"},
+          {LabOutput::S1Position, "la posizione orizzontale di S1"},
+          {LabOutput::S1Velocity, "la velocità orizzontale di S1"},
+      }}},
       .component = {"la posizione del carrello", "la velocità del carrello", "l'angolo della prima asta",
                     "la velocità della prima asta", "l'angolo della seconda asta", "la velocità della seconda asta"},
       .hidden_one = "{what} non si ricava.",
@@ -35,7 +42,11 @@ const LabWords& lab_italian_words() {
                 "Esc: torna ai guadagni."},
       .noise = {"Scegli il rumore sulla misura: 0, 1 o 2, poi Invio",
                 "0 nessuno, 1 piccolo (1 mm), 2 grande (1 cm): uguale a ogni prova.", "Esc: torna alla partenza."},
-      .noise_name = {"senza rumore", "con rumore piccolo", "con rumore grande"},
+      .noise_name = {{{
+          {LabNoise::None, "senza rumore"},
+          {LabNoise::Small, "con rumore piccolo"},
+          {LabNoise::Large, "con rumore grande"},
+      }}},
       .comparison = {"Il pendolo reale a sinistra, quello ricostruito dallo stimatore a destra.",
                      "Si misura {output}; {noise}.",
                      "Sotto, l'errore in scala logaritmica. R: da capo. Esc: indietro. F: fine"},
@@ -43,11 +54,15 @@ const LabWords& lab_italian_words() {
                           "{hidden}"},
       .within = "Il pendolo ricostruito è entro un pixel da quello reale da {seconds} secondi.",
       .never = "Il pendolo ricostruito non raggiunge quello reale entro un pixel.",
-      .refusal = {"", "«{typed}» non è tra le scelte.", "«{typed}» non è un numero.",
-                  "Servono sei autovalori, ne ho letti {typed}.",
-                  "{typed}: con parte reale 0 o positiva l'errore non si spegne.",
-                  "{typed}: troppo veloce; al massimo 100 al secondo."},
+      .refusal = {{{
+          {LabRefusal::NotAChoice, "«{typed}» non è tra le scelte."},
+          {LabRefusal::NotANumber, "«{typed}» non è un numero."},
+          {LabRefusal::WrongCount, "Servono sei autovalori, ne ho letti {typed}."},
+          {LabRefusal::NotDecaying, "{typed}: con parte reale 0 o positiva l'errore non si spegne."},
+          {LabRefusal::TooFast, "{typed}: troppo veloce; al massimo 100 al secondo."},
+      }}},
   };
+  static_assert(complete(words), "a table of the lab's words misses a row or has one out of order");
   return words;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "caption/lab_cues.h"
 #include "lab/estimator_gains.h"
 
 namespace morbi::lab {
@@ -23,6 +24,7 @@ inline constexpr double kRodLength = 50;
 /// Where the two pendulums start.
 struct StartingStates {
   char key = '1';
+  cues::LabStart start = cues::LabStart::Lesson;  // what the caption calls it
   std::string_view italian;
   std::string_view english;
   Vector real{};
@@ -35,6 +37,7 @@ const StartingStates* starting_state(char key);
 /// The measurement noise: '0' none, '1' small, '2' large, uniform within +-amplitude.
 struct NoiseLevel {
   char key = '0';
+  cues::LabNoise level = cues::LabNoise::None;  // what the caption calls it
   std::string_view italian;
   std::string_view english;
   double amplitude = 0;

@@ -24,14 +24,13 @@ std::optional<char> read_choice(Console& con, int row, int col, cues::LabCue cue
     const std::optional<std::string> typed = read_lab_line(con, row, col, 8);
     if (!typed) return std::nullopt;
     if (typed->size() == 1 && find((*typed)[0])) {
-      if (cue.refusal != cues::LabRefusal::None) blank_row(con, row + 2);
+      if (cue.refused) blank_row(con, row + 2);
       return (*typed)[0];
     }
     blank_row(con, row, col);
     blank_row(con, row + 2);
     text_at(con, row + 2, 2, "Scelta non valida: " + typed->substr(0, 18));
-    cue.refusal = cues::LabRefusal::NotAChoice;
-    cue.typed = *typed;
+    cue.refused = cues::LabRefused{.why = cues::LabRefusal::NotAChoice, .typed = *typed};
   }
 }
 
@@ -141,8 +140,7 @@ LabStep show_eigenvalues(Console& con, LabSession& s) {
     blank_row(con, 18);
     text_at(con, 17, 1, refusal_text(refused.fault));
     text_at(con, 18, 2, refused.item.substr(0, 36));
-    cue.refusal = refusal_of(refused.fault);
-    cue.typed = refused.item;
+    cue.refused = cues::LabRefused{.why = refusal_of(refused.fault), .typed = refused.item};
   }
 }
 
