@@ -19,15 +19,15 @@ constexpr Vector kLessonRebuilt{0, 0, -0.785, 0, -0.785, 0};
 constexpr Vector kWideReal{-0.6, 0, 0.7, 0, -1.0, 0};
 
 constexpr StartingStates kStarts[] = {
-    {'1', cues::LabStart::Lesson, "quello della lezione", "the lesson's own", kLessonReal, kLessonRebuilt},
-    {'2', cues::LabStart::WiderSwing, "un'oscillazione piu' ampia", "a larger swing", kWideReal, kLessonRebuilt},
-    {'3', cues::LabStart::FromZero, "stimatore da zero", "the estimator from zero", kLessonReal, Vector{}},
+    {'1', cues::LabStart::Lesson, "quello della lezione", kLessonReal, kLessonRebuilt},
+    {'2', cues::LabStart::WiderSwing, "un'oscillazione piu' ampia", kWideReal, kLessonRebuilt},
+    {'3', cues::LabStart::FromZero, "stimatore da zero", kLessonReal, Vector{}},
 };
 
 constexpr NoiseLevel kNoise[] = {
-    {'0', cues::LabNoise::None, "nessuno", "none", 0},
-    {'1', cues::LabNoise::Small, "piccolo (1 mm)", "small (1 mm)", 0.001},
-    {'2', cues::LabNoise::Large, "grande (1 cm)", "large (1 cm)", 0.01},
+    {'0', cues::LabNoise::None, "nessuno", 0},
+    {'1', cues::LabNoise::Small, "piccolo (1 mm)", 0.001},
+    {'2', cues::LabNoise::Large, "grande (1 cm)", 0.01},
 };
 
 // Both menus list their entries by key, each with the caption's name of the same place.

@@ -25,8 +25,7 @@ inline constexpr double kRodLength = 50;
 struct StartingStates {
   char key = '1';
   cues::LabStart start = cues::LabStart::Lesson;  // what the caption calls it
-  std::string_view italian;
-  std::string_view english;
+  std::string_view italian;                       // as the screen lists it; the caption names it by its key
   Vector real{};
   Vector rebuilt{};
 };
@@ -38,8 +37,7 @@ const StartingStates* starting_state(char key);
 struct NoiseLevel {
   char key = '0';
   cues::LabNoise level = cues::LabNoise::None;  // what the caption calls it
-  std::string_view italian;
-  std::string_view english;
+  std::string_view italian;                     // as the screen lists it; the caption names it by its key
   double amplitude = 0;
 };
 std::span<const NoiseLevel> noise_levels();

@@ -26,8 +26,7 @@ struct OutputChoice {
   cues::LabOutput output = cues::LabOutput::CartPosition;  // what the caption calls it
   IntRow c{};                                              // y = c x, over x1 ... x6
   std::string_view symbol;                                 // "x1", "x3+x5"
-  std::string_view italian;                                // what is measured, in the screen's words
-  std::string_view english;
+  std::string_view italian;  // what is measured, as the screen lists it; the caption names it by its key
 };
 
 /// The menu, keys '1' to '9': the cart position, the rod angles, the velocities, three sums.
