@@ -46,18 +46,18 @@ std::string hidden_sentence(const LabWords& w, const LabMeasured& m) {
     for (int i = 0; i < 6; ++i)
       if (v[i] != 0) single = i, ++nonzero;
     if (nonzero == 1) {
-      parts.emplace_back(w.component[single]);
+      parts.emplace_back(w.hidden.component[single]);
       continue;
     }
     std::string vector;
     for (int i = 0; i < 6; ++i) vector += (i ? " " : "") + std::to_string(v[i]);
-    return capitalised(filled(w.hidden_combination, {{"vector", vector}}));
+    return capitalised(filled(w.hidden.combination, {{"vector", vector}}));
   }
   if (parts.empty()) return "";
-  if (parts.size() == 1) return capitalised(filled(w.hidden_one, {{"what", parts[0]}}));
+  if (parts.size() == 1) return capitalised(filled(w.hidden.one, {{"what", parts[0]}}));
   std::string all = parts[0];
-  for (std::size_t i = 1; i < parts.size(); ++i) all = filled(w.joined, {{"first", all}, {"second", parts[i]}});
-  return capitalised(filled(w.hidden_two, {{"what", all}}));
+  for (std::size_t i = 1; i < parts.size(); ++i) all = filled(w.hidden.joined, {{"first", all}, {"second", parts[i]}});
+  return capitalised(filled(w.hidden.two, {{"what", all}}));
 }
 
 // The values a line of the cue's screen may name; those of a choice not yet made are absent.
@@ -85,24 +85,19 @@ Values values_of(const LabWords& w, const LabCue& cue) {
 }
 
 std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
-  LabLines lines{};
+  LabLines lines = w.screen[cue.screen];
   switch (cue.screen) {
-    case LabScreen::Outputs: lines = w.outputs; break;
-    case LabScreen::Observability: lines = cue.measured->rank == 6 ? w.observable : w.unobservable; break;
-    case LabScreen::Eigenvalues: lines = w.eigenvalues; break;
+    case LabScreen::Observability:
+      if (cue.measured->rank < 6) lines = w.unobservable;
+      break;
     case LabScreen::Gains:
-      lines = w.gains;
       if (cue.measured->rank < 6) lines[2] = w.gains_hidden;
       if (!cue.gains.miss.empty()) lines[2] = w.gains_short;
       break;
-    case LabScreen::Start: lines = w.start; break;
-    case LabScreen::Noise: lines = w.noise; break;
-    case LabScreen::Comparison: lines = w.comparison; break;
     case LabScreen::ComparisonOver:
-      lines = w.comparison_over;
       if (!cue.run->within.empty()) lines[2] = "";
       break;
-    case LabScreen::Count: break;
+    default: break;
   }
   const Values values = values_of(w, cue);
   std::vector<std::string> out;

@@ -31,14 +31,17 @@ constexpr NoiseLevel kNoise[] = {
 };
 
 // Both menus list their entries by key, each with the caption's name of the same place.
-static_assert([] {
-  for (std::size_t i = 0; i < std::size(kStarts); ++i)
-    if (kStarts[i].key != static_cast<char>('1' + i) || kStarts[i].start != static_cast<cues::LabStart>(i))
-      return false;
-  for (std::size_t i = 0; i < std::size(kNoise); ++i)
-    if (kNoise[i].key != static_cast<char>('0' + i) || kNoise[i].level != static_cast<cues::LabNoise>(i)) return false;
-  return std::size(kStarts) == cues::kCount<cues::LabStart> && std::size(kNoise) == cues::kCount<cues::LabNoise>;
-}());
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < std::size(kStarts); ++i)
+        if (kStarts[i].key != static_cast<char>('1' + i) || kStarts[i].start != static_cast<cues::LabStart>(i))
+          return false;
+      for (std::size_t i = 0; i < std::size(kNoise); ++i)
+        if (kNoise[i].key != static_cast<char>('0' + i) || kNoise[i].level != static_cast<cues::LabNoise>(i))
+          return false;
+      return std::size(kStarts) == cues::kCount<cues::LabStart> && std::size(kNoise) == cues::kCount<cues::LabNoise>;
+    }(),
+    "the menu of starts or of noise misses an entry or has one out of order");
 
 // Fine steps inside a frame: the fastest error the lab allows, 100/s, stays well inside the
 // stable range of Runge-Kutta at this step.

@@ -25,11 +25,14 @@ constexpr OutputChoice kChoices[] = {
     {'9', LabOutput::S1Velocity, {0, 1, 0, 1, 0, 0}, "x2+x4", "velocita' orizzontale di S1"},
 };
 // The menu lists its entries by key, each with the caption's name of the same place.
-static_assert([] {
-  for (std::size_t i = 0; i < std::size(kChoices); ++i)
-    if (kChoices[i].key != static_cast<char>('1' + i) || kChoices[i].output != static_cast<LabOutput>(i)) return false;
-  return std::size(kChoices) == cues::kCount<LabOutput>;
-}());
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < std::size(kChoices); ++i)
+        if (kChoices[i].key != static_cast<char>('1' + i) || kChoices[i].output != static_cast<LabOutput>(i))
+          return false;
+      return std::size(kChoices) == cues::kCount<LabOutput>;
+    }(),
+    "the menu of outputs misses an entry or has one out of order");
 
 // Rows 2, 4, 6 of A at g = 1 (the accelerations); rows 1, 3, 5 pass the velocities on.
 constexpr std::array<IntRow, 6> kUnitGravity = {{
