@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "console/caption.h"
-
 namespace morbi {
 class Console;
-}
+struct Caption;  // console/caption.h, for those who read the caption composed
+}  // namespace morbi
 
 namespace morbi::cues {
 
