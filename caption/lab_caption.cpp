@@ -1,12 +1,15 @@
 // The lab's captions, composed the same way for both languages from each one's words.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "caption/keyed.h"
 #include "caption/lab_cues.h"
 #include "caption/lab_words.h"
 #include "console/caption.h"
+#include "console/console.h"
 
 namespace morbi::cues {
 namespace {
@@ -36,97 +39,148 @@ std::string capitalised(std::string s) {
 }
 
 // What cannot be told, in a sentence: one component, two, or a combination shown as a vector.
-std::string hidden_sentence(const LabWords& w, const LabCue& cue) {
+std::string hidden_sentence(const LabWords& w, const LabMeasured& m) {
   std::vector<std::string> parts;
-  for (const auto& v : cue.hidden) {
+  for (const auto& v : m.hidden) {
     int single = -1, nonzero = 0;
     for (int i = 0; i < 6; ++i)
       if (v[i] != 0) single = i, ++nonzero;
     if (nonzero == 1) {
-      parts.emplace_back(w.component[single]);
+      parts.emplace_back(w.hidden.component[single]);
       continue;
     }
     std::string vector;
     for (int i = 0; i < 6; ++i) vector += (i ? " " : "") + std::to_string(v[i]);
-    return capitalised(filled(w.hidden_combination, {{"vector", vector}}));
+    return capitalised(filled(w.hidden.combination, {{"vector", vector}}));
   }
   if (parts.empty()) return "";
-  if (parts.size() == 1) return capitalised(filled(w.hidden_one, {{"what", parts[0]}}));
+  if (parts.size() == 1) return capitalised(filled(w.hidden.one, {{"what", parts[0]}}));
   std::string all = parts[0];
-  for (std::size_t i = 1; i < parts.size(); ++i) all = filled(w.joined, {{"first", all}, {"second", parts[i]}});
-  return capitalised(filled(w.hidden_two, {{"what", all}}));
+  for (std::size_t i = 1; i < parts.size(); ++i) all = filled(w.hidden.joined, {{"first", all}, {"second", parts[i]}});
+  return capitalised(filled(w.hidden.two, {{"what", all}}));
+}
+
+// The values a line of the cue's screen may name; those of a choice not yet made are absent.
+Values values_of(const LabWords& w, const LabCue& cue) {
+  Values values = {
+      {"digits", std::to_string(cue.gains.digits)},
+      {"miss", cue.gains.miss},
+      {"slowest", cue.gains.slowest},
+  };
+  if (const auto& m = cue.measured) {
+    values.insert(values.end(), {
+                                    {"output", std::string(w.output[m->output])},
+                                    {"rank", std::to_string(m->rank)},
+                                    {"det", m->det},
+                                    {"hidden", hidden_sentence(w, *m)},
+                                    {"count", std::to_string(6 - m->rank)},
+                                });
+  }
+  if (const auto& r = cue.run) {
+    values.emplace_back("noise", std::string(w.noise_name[r->noise]));
+    values.emplace_back("within",
+                        r->within.empty() ? std::string(w.never) : filled(w.within, {{"seconds", r->within}}));
+  }
+  return values;
 }
 
 std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
-  const std::string output = cue.output >= 1 && cue.output <= 9 ? std::string(w.output[cue.output - 1]) : "?";
-  const std::string hidden = hidden_sentence(w, cue);
-  const Values values = {
-      {"output", output},
-      {"rank", std::to_string(cue.rank)},
-      {"det", cue.det},
-      {"digits", std::to_string(cue.digits)},
-      {"miss", cue.miss},
-      {"slowest", cue.slowest},
-      {"hidden", hidden},
-      {"count", std::to_string(6 - cue.rank)},
-      {"noise", std::string(w.noise_name[cue.noise >= 0 && cue.noise <= 2 ? cue.noise : 0])},
-      {"within", cue.within.empty() ? std::string(w.never) : filled(w.within, {{"seconds", cue.within}})},
-  };
-  LabLines lines{};
+  LabLines lines = w.screen[cue.screen];
   switch (cue.screen) {
-    case LabScreen::Outputs: lines = w.outputs; break;
-    case LabScreen::Observability: lines = cue.rank == 6 ? w.observable : w.unobservable; break;
-    case LabScreen::Eigenvalues: lines = w.eigenvalues; break;
+    case LabScreen::Observability:
+      if (cue.measured->rank < 6) lines = w.unobservable;
+      break;
     case LabScreen::Gains:
-      lines = w.gains;
-      if (cue.rank < 6) lines[2] = w.gains_hidden;
-      if (!cue.miss.empty()) lines[2] = w.gains_short;
+      if (cue.measured->rank < 6) lines[2] = w.gains_hidden;
+      if (!cue.gains.miss.empty()) lines[2] = w.gains_short;
       break;
-    case LabScreen::Start: lines = w.start; break;
-    case LabScreen::Noise: lines = w.noise; break;
-    case LabScreen::Comparison: lines = w.comparison; break;
     case LabScreen::ComparisonOver:
-      lines = w.comparison_over;
-      if (!cue.within.empty()) lines[2] = "";
+      if (!cue.run->within.empty()) lines[2] = "";
       break;
+    default: break;
   }
+  const Values values = values_of(w, cue);
   std::vector<std::string> out;
   for (std::string_view line : lines) out.push_back(filled(line, values));
-  const auto refusal = static_cast<std::size_t>(cue.refusal);
-  if (refusal != 0 && refusal < w.refusal.size()) out[2] = filled(w.refusal[refusal], {{"typed", shown(cue.typed)}});
+  if (cue.refused) out[2] = filled(w.refusal[cue.refused->why], {{"typed", shown(cue.refused->typed)}});
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
 }
 
-const char* screen_name(LabScreen s) {
-  switch (s) {
-    case LabScreen::Outputs: return "outputs";
-    case LabScreen::Observability: return "observability";
-    case LabScreen::Eigenvalues: return "eigenvalues";
-    case LabScreen::Gains: return "gains";
-    case LabScreen::Start: return "start";
-    case LabScreen::Noise: return "noise";
-    case LabScreen::Comparison: return "comparison";
-    case LabScreen::ComparisonOver: return "comparison-over";
-  }
-  return "?";
+// The names the caption's kind gives the screens and the menus' choices.
+constexpr Keyed<LabScreen, const char*> kScreenNames{{{
+    {LabScreen::Outputs, "outputs"},
+    {LabScreen::Observability, "observability"},
+    {LabScreen::Eigenvalues, "eigenvalues"},
+    {LabScreen::Gains, "gains"},
+    {LabScreen::Start, "start"},
+    {LabScreen::Noise, "noise"},
+    {LabScreen::Comparison, "comparison"},
+    {LabScreen::ComparisonOver, "comparison-over"},
+}}};
+static_assert(kScreenNames.complete());
+
+// The menu's digit of each choice.
+constexpr Keyed<LabOutput, const char*> kOutputDigits{{{
+    {LabOutput::CartPosition, "1"},
+    {LabOutput::Rod1Angle, "2"},
+    {LabOutput::Rod2Angle, "3"},
+    {LabOutput::CartVelocity, "4"},
+    {LabOutput::Rod1AngularVelocity, "5"},
+    {LabOutput::Rod2AngularVelocity, "6"},
+    {LabOutput::AnglesAdded, "7"},
+    {LabOutput::S1Position, "8"},
+    {LabOutput::S1Velocity, "9"},
+}}};
+static_assert(kOutputDigits.complete());
+
+constexpr Keyed<LabStart, const char*> kStartDigits{{{
+    {LabStart::Lesson, "1"},
+    {LabStart::WiderSwing, "2"},
+    {LabStart::FromZero, "3"},
+}}};
+static_assert(kStartDigits.complete());
+
+constexpr Keyed<LabNoise, const char*> kNoiseDigits{{{
+    {LabNoise::None, "0"},
+    {LabNoise::Small, "1"},
+    {LabNoise::Large, "2"},
+}}};
+static_assert(kNoiseDigits.complete());
+
+bool names_the_run(LabScreen s) { return s == LabScreen::Comparison || s == LabScreen::ComparisonOver; }
+bool names_the_output(LabScreen s) {
+  return s == LabScreen::Observability || s == LabScreen::Gains || names_the_run(s);
+}
+
+// A cue whose screen names a choice not yet made.
+void check(const LabCue& cue) {
+  const std::string screen = kScreenNames[cue.screen];
+  if (names_the_output(cue.screen) && !cue.measured)
+    throw std::logic_error("lab caption: the " + screen + " screen before an output is chosen");
+  if (names_the_run(cue.screen) && !cue.run)
+    throw std::logic_error("lab caption: the " + screen + " screen before the start and the noise are chosen");
 }
 
 std::string kind_of(const LabCue& cue) {
-  std::string kind = std::string("lab screen=") + screen_name(cue.screen);
-  if (cue.output) kind += " output=" + std::to_string(cue.output) + " rank=" + std::to_string(cue.rank);
+  std::string kind = std::string("lab screen=") + kScreenNames[cue.screen];
+  if (const auto& m = cue.measured)
+    kind += std::string(" output=") + kOutputDigits[m->output] + " rank=" + std::to_string(m->rank);
   if (cue.screen == LabScreen::Gains)
-    kind += " digits=" + std::to_string(cue.digits) + (cue.miss.empty() ? "" : " short=" + cue.miss);
-  if (cue.screen == LabScreen::Comparison || cue.screen == LabScreen::ComparisonOver)
-    kind += " start=" + std::to_string(cue.start) + " noise=" + std::to_string(cue.noise);
-  if (cue.screen == LabScreen::ComparisonOver) kind += " within=" + (cue.within.empty() ? "never" : cue.within);
-  if (cue.refusal != LabRefusal::None) kind += " refused";
+    kind += " digits=" + std::to_string(cue.gains.digits) + (cue.gains.miss.empty() ? "" : " short=" + cue.gains.miss);
+  if (names_the_run(cue.screen)) {
+    kind += std::string(" start=") + kStartDigits[cue.run->start] + " noise=" + kNoiseDigits[cue.run->noise];
+  }
+  if (cue.screen == LabScreen::ComparisonOver)
+    kind += " within=" + (cue.run->within.empty() ? "never" : cue.run->within);
+  if (cue.refused) kind += " refused";
   return kind;
 }
 
 }  // namespace
 
 Caption lab_caption(const LabCue& cue) {
+  check(cue);
   return Caption{kind_of(cue), lines_of(lab_italian_words(), cue), lines_of(lab_english_words(), cue)};
 }
 

@@ -1,13 +1,19 @@
 // The observer lab's captions: one cue for each of its screens, with the values its caption
-// needs, composed in Italian and in English from each language's words (lab_words_*.cpp).
+// needs, composed in Italian and in English from each language's words (lab_words_*.cpp). The
+// lab's own menus carry these keys, so the caption names a choice by the same value the lab
+// chose it by.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+namespace morbi {
+class Console;
+struct Caption;  // console/caption.h, for those who read the caption composed
+}  // namespace morbi
 
 namespace morbi::cues {
 
@@ -20,31 +26,81 @@ enum class LabScreen : std::uint8_t {
   Noise,           // the noise on the measurement
   Comparison,      // the two pendulums moving, the error plotted beneath
   ComparisonOver,  // the last frame, with the time within a pixel
+  Count
 };
 
+/// What is measured: the menu's entries 1 to 9, in the menu's order.
+enum class LabOutput : std::uint8_t {
+  CartPosition,
+  Rod1Angle,
+  Rod2Angle,
+  CartVelocity,
+  Rod1AngularVelocity,
+  Rod2AngularVelocity,
+  AnglesAdded,  // x3 + x5
+  S1Position,   // x1 + x3, S1's horizontal position
+  S1Velocity,   // x2 + x4
+  Count
+};
+
+/// Where the two pendulums start: the menu's entries 1 to 3.
+enum class LabStart : std::uint8_t {
+  Lesson,      // the lesson's own
+  WiderSwing,  // a larger swing of the real one
+  FromZero,    // the estimator starting from zero
+  Count
+};
+
+/// The noise on the measurement: the menu's entries 0 to 2.
+enum class LabNoise : std::uint8_t { None, Small, Large, Count };
+
+/// Why a line typed on a lab screen was not taken.
 enum class LabRefusal : std::uint8_t {
-  None,
   NotAChoice,   // a menu line that is none of its digits
   NotANumber,   // an eigenvalue that is no number
   WrongCount,   // not six eigenvalues
   NotDecaying,  // a real part of 0 or more
   TooFast,      // beyond 100 per second
+  Count
 };
 
-struct LabCue {
-  LabScreen screen = LabScreen::Outputs;
-  int output = 0;                                // the menu's entry measured, 1 to 9 (0 before the choice)
+/// What the chosen output shows of the pendulum.
+struct LabMeasured {
+  LabOutput output = LabOutput::CartPosition;
   int rank = 6;                                  // of the observability matrix
   std::vector<std::array<long long, 6>> hidden;  // the directions that cannot be told
   std::string det;                               // det O as the screen prints it ("16 g^6 = 14173478.1")
-  int digits = 0;                                // of the printed gains
+};
+
+/// The estimator's gains as printed.
+struct LabGains {
+  int digits = 0;       // significant digits printed
   std::string miss;     // how far even those digits leave an eigenvalue, 1/s; "" when close enough
-  std::string slowest;  // the slowest eigenvalue placed, as printed ("-5")
-  int start = 1;        // 1 to 3
-  int noise = 0;        // 0 to 2
-  std::string within;   // seconds from which the rebuilt pendulum is within a pixel; "" never
-  LabRefusal refusal = LabRefusal::None;
-  std::string typed;  // what was refused (WrongCount: the count read)
+  std::string slowest;  // the slowest eigenvalue placed, as printed ("-5"); "" before any is placed
+};
+
+/// The comparison run chosen.
+struct LabRun {
+  LabStart start = LabStart::Lesson;
+  LabNoise noise = LabNoise::None;
+  std::string within;  // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
+};
+
+/// A line refused, and what was typed (WrongCount: the count read).
+struct LabRefused {
+  LabRefusal why = LabRefusal::NotAChoice;
+  std::string typed;
+};
+
+/// The screens from Observability on name the output measured, and the comparison's screens the
+/// run; a cue of those screens without them is a fault of the caller, and lab_caption throws
+/// std::logic_error rather than caption a choice the student never made.
+struct LabCue {
+  LabScreen screen = LabScreen::Outputs;
+  std::optional<LabMeasured> measured;  // once an output is chosen
+  LabGains gains;
+  std::optional<LabRun> run;  // once the start and the noise are chosen
+  std::optional<LabRefused> refused;
 };
 
 /// The cue's caption in both languages.

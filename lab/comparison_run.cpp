@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "caption/keyed.h"
 #include "console/random.h"
 
 namespace morbi::lab {
@@ -17,16 +19,29 @@ constexpr Vector kLessonRebuilt{0, 0, -0.785, 0, -0.785, 0};
 constexpr Vector kWideReal{-0.6, 0, 0.7, 0, -1.0, 0};
 
 constexpr StartingStates kStarts[] = {
-    {'1', "quello della lezione", "the lesson's own", kLessonReal, kLessonRebuilt},
-    {'2', "un'oscillazione piu' ampia", "a larger swing", kWideReal, kLessonRebuilt},
-    {'3', "stimatore da zero", "the estimator from zero", kLessonReal, Vector{}},
+    {'1', cues::LabStart::Lesson, "quello della lezione", kLessonReal, kLessonRebuilt},
+    {'2', cues::LabStart::WiderSwing, "un'oscillazione piu' ampia", kWideReal, kLessonRebuilt},
+    {'3', cues::LabStart::FromZero, "stimatore da zero", kLessonReal, Vector{}},
 };
 
 constexpr NoiseLevel kNoise[] = {
-    {'0', "nessuno", "none", 0},
-    {'1', "piccolo (1 mm)", "small (1 mm)", 0.001},
-    {'2', "grande (1 cm)", "large (1 cm)", 0.01},
+    {'0', cues::LabNoise::None, "nessuno", 0},
+    {'1', cues::LabNoise::Small, "piccolo (1 mm)", 0.001},
+    {'2', cues::LabNoise::Large, "grande (1 cm)", 0.01},
 };
+
+// Both menus list their entries by key, each with the caption's name of the same place.
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < std::size(kStarts); ++i)
+        if (kStarts[i].key != static_cast<char>('1' + i) || kStarts[i].start != static_cast<cues::LabStart>(i))
+          return false;
+      for (std::size_t i = 0; i < std::size(kNoise); ++i)
+        if (kNoise[i].key != static_cast<char>('0' + i) || kNoise[i].level != static_cast<cues::LabNoise>(i))
+          return false;
+      return std::size(kStarts) == cues::kCount<cues::LabStart> && std::size(kNoise) == cues::kCount<cues::LabNoise>;
+    }(),
+    "the menu of starts or of noise misses an entry or has one out of order");
 
 // Fine steps inside a frame: the fastest error the lab allows, 100/s, stays well inside the
 // stable range of Runge-Kutta at this step.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "caption/lab_cues.h"
 #include "lab/estimator_gains.h"
 
 namespace morbi::lab {
@@ -23,8 +24,8 @@ inline constexpr double kRodLength = 50;
 /// Where the two pendulums start.
 struct StartingStates {
   char key = '1';
-  std::string_view italian;
-  std::string_view english;
+  cues::LabStart start = cues::LabStart::Lesson;  // what the caption calls it
+  std::string_view italian;                       // as the screen lists it; the caption names it by its key
   Vector real{};
   Vector rebuilt{};
 };
@@ -35,8 +36,8 @@ const StartingStates* starting_state(char key);
 /// The measurement noise: '0' none, '1' small, '2' large, uniform within +-amplitude.
 struct NoiseLevel {
   char key = '0';
-  std::string_view italian;
-  std::string_view english;
+  cues::LabNoise level = cues::LabNoise::None;  // what the caption calls it
+  std::string_view italian;                     // as the screen lists it; the caption names it by its key
   double amplitude = 0;
 };
 std::span<const NoiseLevel> noise_levels();

@@ -62,10 +62,11 @@ EigenvalueEntry read_eigenvalues(std::string_view typed) {
   if (typed.find(',') == std::string_view::npos) {
     // One speed: its size, whichever its sign.
     const auto s = plain_number(typed);
-    if (!s) return EntryRefusal{EntryFault::NotANumber, std::string(typed)};
+    if (!s) return cues::LabRefused{.why = cues::LabRefusal::NotANumber, .typed = std::string(typed)};
     const double speed = std::abs(*s);
-    if (speed == 0) return EntryRefusal{EntryFault::NotDecaying, std::string(typed)};
-    if (speed + 0.5 > kFastestEigenvalue) return EntryRefusal{EntryFault::TooFast, std::string(typed)};
+    if (speed == 0) return cues::LabRefused{.why = cues::LabRefusal::NotDecaying, .typed = std::string(typed)};
+    if (speed + 0.5 > kFastestEigenvalue)
+      return cues::LabRefused{.why = cues::LabRefusal::TooFast, .typed = std::string(typed)};
     std::vector<Eigenvalue> out;
     for (int k = 0; k < 6; ++k) out.emplace_back(-speed - 0.1 * k, 0);
     return out;
@@ -76,16 +77,19 @@ EigenvalueEntry read_eigenvalues(std::string_view typed) {
     const std::size_t comma = std::min(typed.find(',', start), typed.size());
     const std::string_view item = typed.substr(start, comma - start);
     const auto z = eigenvalue(item);
-    if (!z) return EntryRefusal{EntryFault::NotANumber, std::string(trimmed(item))};
-    if (z->real() >= 0) return EntryRefusal{EntryFault::NotDecaying, std::string(trimmed(item))};
+    if (!z) return cues::LabRefused{.why = cues::LabRefusal::NotANumber, .typed = std::string(trimmed(item))};
+    if (z->real() >= 0)
+      return cues::LabRefused{.why = cues::LabRefusal::NotDecaying, .typed = std::string(trimmed(item))};
     if (z->real() < -kFastestEigenvalue || std::abs(z->imag()) > kFastestEigenvalue)
-      return EntryRefusal{EntryFault::TooFast, std::string(trimmed(item))};
+      return cues::LabRefused{.why = cues::LabRefusal::TooFast, .typed = std::string(trimmed(item))};
     out.push_back(*z);
     if (z->imag() != 0) out.push_back(std::conj(*z));
     if (out.size() > 6) break;
     start = comma + 1;
   }
-  if (out.size() != 6) return EntryRefusal{EntryFault::WrongCount, std::to_string(out.size() > 6 ? 7 : out.size())};
+  if (out.size() != 6)
+    return cues::LabRefused{.why = cues::LabRefusal::WrongCount,
+                            .typed = std::to_string(out.size() > 6 ? 7 : out.size())};
   return out;
 }
 

@@ -148,10 +148,10 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
     }
     cues::LabCue over = lab_cue(s, cues::LabScreen::ComparisonOver);
     if (within >= 0) {
-      over.within = seconds_text(within);
+      over.run->within = seconds_text(within);
       con.line(plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotTop,
                plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotBottom, 3);
-      text_at(con, 25, 17, "entro 1 pixel da " + over.within + " s");
+      text_at(con, 25, 17, "entro 1 pixel da " + over.run->within + " s");
     } else {
       text_at(con, 25, 17, "mai entro 1 pixel");
     }

@@ -24,14 +24,13 @@ std::optional<char> read_choice(Console& con, int row, int col, cues::LabCue cue
     const std::optional<std::string> typed = read_lab_line(con, row, col, 8);
     if (!typed) return std::nullopt;
     if (typed->size() == 1 && find((*typed)[0])) {
-      if (cue.refusal != cues::LabRefusal::None) blank_row(con, row + 2);
+      if (cue.refused) blank_row(con, row + 2);
       return (*typed)[0];
     }
     blank_row(con, row, col);
     blank_row(con, row + 2);
     text_at(con, row + 2, 2, "Scelta non valida: " + typed->substr(0, 18));
-    cue.refusal = cues::LabRefusal::NotAChoice;
-    cue.typed = *typed;
+    cue.refused = cues::LabRefused{.why = cues::LabRefusal::NotAChoice, .typed = *typed};
   }
 }
 
@@ -88,22 +87,15 @@ LabStep show_observability(Console& con, const LabSession& s) {
   }
 }
 
-cues::LabRefusal refusal_of(EntryFault f) {
-  switch (f) {
-    case EntryFault::NotANumber: return cues::LabRefusal::NotANumber;
-    case EntryFault::WrongCount: return cues::LabRefusal::WrongCount;
-    case EntryFault::NotDecaying: return cues::LabRefusal::NotDecaying;
-    case EntryFault::TooFast: return cues::LabRefusal::TooFast;
-  }
-  return cues::LabRefusal::NotANumber;
-}
-
-std::string_view refusal_text(EntryFault f) {
-  switch (f) {
-    case EntryFault::NotANumber: return " Non e' un numero:";
-    case EntryFault::WrongCount: return " Servono sei autovalori; letti:";
-    case EntryFault::NotDecaying: return " Parte reale 0 o positiva:";
-    case EntryFault::TooFast: return " Troppo veloce (al massimo 100):";
+// The eigenvalue line's refusals (a menu writes its own on one line, in read_choice).
+std::string_view refusal_text(cues::LabRefusal why) {
+  switch (why) {
+    case cues::LabRefusal::NotANumber: return " Non e' un numero:";
+    case cues::LabRefusal::WrongCount: return " Servono sei autovalori; letti:";
+    case cues::LabRefusal::NotDecaying: return " Parte reale 0 o positiva:";
+    case cues::LabRefusal::TooFast: return " Troppo veloce (al massimo 100):";
+    case cues::LabRefusal::NotAChoice:
+    case cues::LabRefusal::Count: break;
   }
   return "";
 }
@@ -135,14 +127,13 @@ LabStep show_eigenvalues(Console& con, LabSession& s) {
       s.printed = printed_gains(s.output->c, s.seen.rank, s.wanted, s.gains);
       return LabStep::Gains;
     }
-    const EntryRefusal& refused = std::get<EntryRefusal>(entry);
+    const cues::LabRefused& refused = std::get<cues::LabRefused>(entry);
     blank_row(con, 15, 4);
     blank_row(con, 17);
     blank_row(con, 18);
-    text_at(con, 17, 1, refusal_text(refused.fault));
-    text_at(con, 18, 2, refused.item.substr(0, 36));
-    cue.refusal = refusal_of(refused.fault);
-    cue.typed = refused.item;
+    text_at(con, 17, 1, refusal_text(refused.why));
+    text_at(con, 18, 2, refused.typed.substr(0, 36));
+    cue.refused = refused;
   }
 }
 

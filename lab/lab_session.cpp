@@ -1,31 +1,46 @@
 #include "lab/lab_session.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lab/lab_screen_text.h"
 
 namespace morbi::lab {
 
-cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
-  cues::LabCue cue;
-  cue.screen = screen;
-  if (s.output) {
-    cue.output = s.output->key - '0';
-    cue.rank = s.seen.rank;
-    for (const IntRow& v : s.seen.hidden) cue.hidden.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
-    if (s.seen.rank == 6) cue.det = determinant_text(s.seen);
-  }
-  cue.digits = s.printed.digits;
-  if (s.printed.miss > kPlacementTolerance) cue.miss = decimal_text(s.printed.miss, 2);
+namespace {
+
+std::optional<cues::LabMeasured> measured_of(const LabSession& s) {
+  if (!s.output) return std::nullopt;
+  std::vector<std::array<long long, 6>> hidden;
+  for (const IntRow& v : s.seen.hidden) hidden.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+  return cues::LabMeasured{.output = s.output->output,
+                           .rank = s.seen.rank,
+                           .hidden = std::move(hidden),
+                           .det = s.seen.rank == 6 ? determinant_text(s.seen) : ""};
+}
+
+cues::LabGains gains_of(const LabSession& s) {
+  std::string slowest;
   const auto placed = placed_eigenvalues(s.wanted, s.seen.rank);
   if (!placed.empty()) {
-    double slowest = placed[0].real();
-    for (const Eigenvalue& z : placed) slowest = std::max(slowest, z.real());
-    cue.slowest = decimal_text(slowest, 2);
+    double most = placed[0].real();
+    for (const Eigenvalue& z : placed) most = std::max(most, z.real());
+    slowest = decimal_text(most, 2);
   }
-  if (s.start) cue.start = s.start->key - '0';
-  if (s.noise) cue.noise = s.noise->key - '0';
-  return cue;
+  return {.digits = s.printed.digits,
+          .miss = s.printed.miss > kPlacementTolerance ? decimal_text(s.printed.miss, 2) : "",
+          .slowest = slowest};
+}
+
+}  // namespace
+
+cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
+  std::optional<cues::LabRun> run;
+  if (s.start && s.noise) run = cues::LabRun{.start = s.start->start, .noise = s.noise->level, .within = ""};
+  return {.screen = screen, .measured = measured_of(s), .gains = gains_of(s), .run = run, .refused = std::nullopt};
 }
 
 }  // namespace morbi::lab

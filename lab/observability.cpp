@@ -1,24 +1,38 @@
 #include "lab/observability.h"
 
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
 
+#include "caption/keyed.h"
+
 namespace morbi::lab {
 namespace {
 
+using cues::LabOutput;
+
 constexpr OutputChoice kChoices[] = {
-    {'1', {1, 0, 0, 0, 0, 0}, "x1", "posizione del carrello", "the cart's position"},
-    {'2', {0, 0, 1, 0, 0, 0}, "x3", "angolo della prima asta", "rod 1's angle"},
-    {'3', {0, 0, 0, 0, 1, 0}, "x5", "angolo della seconda asta", "rod 2's angle"},
-    {'4', {0, 1, 0, 0, 0, 0}, "x2", "velocita' del carrello", "the cart's velocity"},
-    {'5', {0, 0, 0, 1, 0, 0}, "x4", "velocita' della prima asta", "rod 1's angular velocity"},
-    {'6', {0, 0, 0, 0, 0, 1}, "x6", "velocita' della seconda asta", "rod 2's angular velocity"},
-    {'7', {0, 0, 1, 0, 1, 0}, "x3+x5", "somma dei due angoli", "the two angles added"},
-    {'8', {1, 0, 1, 0, 0, 0}, "x1+x3", "posizione orizzontale di S1", "S1's horizontal position"},
-    {'9', {0, 1, 0, 1, 0, 0}, "x2+x4", "velocita' orizzontale di S1", "S1's horizontal velocity"},
+    {'1', LabOutput::CartPosition, {1, 0, 0, 0, 0, 0}, "x1", "posizione del carrello"},
+    {'2', LabOutput::Rod1Angle, {0, 0, 1, 0, 0, 0}, "x3", "angolo della prima asta"},
+    {'3', LabOutput::Rod2Angle, {0, 0, 0, 0, 1, 0}, "x5", "angolo della seconda asta"},
+    {'4', LabOutput::CartVelocity, {0, 1, 0, 0, 0, 0}, "x2", "velocita' del carrello"},
+    {'5', LabOutput::Rod1AngularVelocity, {0, 0, 0, 1, 0, 0}, "x4", "velocita' della prima asta"},
+    {'6', LabOutput::Rod2AngularVelocity, {0, 0, 0, 0, 0, 1}, "x6", "velocita' della seconda asta"},
+    {'7', LabOutput::AnglesAdded, {0, 0, 1, 0, 1, 0}, "x3+x5", "somma dei due angoli"},
+    {'8', LabOutput::S1Position, {1, 0, 1, 0, 0, 0}, "x1+x3", "posizione orizzontale di S1"},
+    {'9', LabOutput::S1Velocity, {0, 1, 0, 1, 0, 0}, "x2+x4", "velocita' orizzontale di S1"},
 };
+// The menu lists its entries by key, each with the caption's name of the same place.
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < std::size(kChoices); ++i)
+        if (kChoices[i].key != static_cast<char>('1' + i) || kChoices[i].output != static_cast<LabOutput>(i))
+          return false;
+      return std::size(kChoices) == cues::kCount<LabOutput>;
+    }(),
+    "the menu of outputs misses an entry or has one out of order");
 
 // Rows 2, 4, 6 of A at g = 1 (the accelerations); rows 1, 3, 5 pass the velocities on.
 constexpr std::array<IntRow, 6> kUnitGravity = {{

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "caption/lab_cues.h"
+
 namespace morbi::lab {
 
 using IntRow = std::array<std::int64_t, 6>;
@@ -21,10 +23,10 @@ using IntRow = std::array<std::int64_t, 6>;
 /// One entry of the menu of measured quantities.
 struct OutputChoice {
   char key = '1';
-  IntRow c{};                // y = c x, over x1 ... x6
-  std::string_view symbol;   // "x1", "x3+x5"
-  std::string_view italian;  // what is measured, in the screen's words
-  std::string_view english;
+  cues::LabOutput output = cues::LabOutput::CartPosition;  // what the caption calls it
+  IntRow c{};                                              // y = c x, over x1 ... x6
+  std::string_view symbol;                                 // "x1", "x3+x5"
+  std::string_view italian;  // what is measured, as the screen lists it; the caption names it by its key
 };
 
 /// The menu, keys '1' to '9': the cart position, the rod angles, the velocities, three sums.

@@ -106,12 +106,12 @@ TEST(LabGains, AnOddRankPlacesASplitPairAsItsRealPart) {
 
 struct EntryCase {
   const char* typed;
-  std::variant<std::vector<lab::Eigenvalue>, lab::EntryFault> expected;
+  std::variant<std::vector<lab::Eigenvalue>, cues::LabRefusal> expected;
 };
 
 TEST(LabEigenvalueEntry, TypedEigenvaluesAreReadOrRefusedWithTheirReason) {
   using V = std::vector<lab::Eigenvalue>;
-  using F = lab::EntryFault;
+  using F = cues::LabRefusal;
   const EntryCase cases[] = {
       {"5", V{-5, -5.1, -5.2, -5.3, -5.4, -5.5}},
       {" -2 ", V{-2, -2.1, -2.2, -2.3, -2.4, -2.5}},
@@ -142,8 +142,8 @@ TEST(LabEigenvalueEntry, TypedEigenvaluesAreReadOrRefusedWithTheirReason) {
       ASSERT_EQ(read.size(), values->size());
       for (std::size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(std::abs(read[i] - (*values)[i]), 0, 1e-12) << i;
     } else {
-      ASSERT_TRUE(std::holds_alternative<lab::EntryRefusal>(got));
-      EXPECT_EQ(std::get<lab::EntryRefusal>(got).fault, std::get<F>(k.expected));
+      ASSERT_TRUE(std::holds_alternative<cues::LabRefused>(got));
+      EXPECT_EQ(std::get<cues::LabRefused>(got).why, std::get<F>(k.expected));
     }
   }
 }

@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "caption/keyed.h"
 #include "caption/lab_cues.h"
 #include "console/caption.h"
 #include "lab/lab.h"
@@ -22,8 +26,9 @@ using test::Complex;
 using test::Real;
 
 struct Seen {
-  std::string kind;               // the caption's kind: which screen waited
-  std::vector<std::string> rows;  // rows[r] is row r
+  std::string kind;                  // the caption's kind: which screen waited
+  std::vector<std::string> rows;     // rows[r] is row r
+  std::vector<std::string> english;  // the caption's English lines
 };
 
 // Every wait of a lab session: the screen's rows and the caption's kind.
@@ -31,7 +36,7 @@ std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr) {
   test::Rig rig({.keys = keys, .ahead = ""});
   std::vector<Seen> seen;
   rig.host.on_input_wait = [&](const Adapter&, int) {
-    Seen s{rig.con.caption().kind, {""}};
+    Seen s{rig.con.caption().kind, {""}, rig.con.caption().english};
     for (int r = 1; r <= 25; ++r) s.rows.push_back(rig.row(r));
     seen.push_back(s);
   };
@@ -167,26 +172,89 @@ TEST(LabScreens, KeysGoBackOneScreenAtATime) {
   }
 }
 
-// Every caption of the lab fits the caption bar in both languages and leaves no value unfilled.
+// Each menu's entry reaches the caption as itself: its digit in the kind, its name in the words.
+TEST(LabCaptions, EachChoiceIsCaptionedAsTheEntryTyped) {
+  struct Case {
+    const char* keys;
+    const char* measuring;  // the observability caption's line 2 begins so
+    const char* run;        // the last frame's kind holds this
+  };
+  const Case cases[] = {
+      {"1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> f",
+       "Measuring the cart's position:", "output=1 rank=6 start=1 noise=0"},
+      {"5 <Enter> <Enter> 5 <Enter> <Enter> 2 <Enter> 2 <Enter> f",
+       "Measuring rod 1's angular velocity:", "output=5 rank=4 start=2 noise=2"},
+      {"7 <Enter> <Enter> 5 <Enter> <Enter> 3 <Enter> 1 <Enter> f",
+       "Measuring the two angles added:", " start=3 noise=1"},
+      {"9 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 1 <Enter> f", "Measuring S1's horizontal velocity:", "output=9 "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keys);
+    const auto seen = lab_session(k.keys);
+    const Seen& o = last_of(seen, "lab screen=observability");
+    ASSERT_GE(o.english.size(), 2u);
+    EXPECT_EQ(o.english[1].rfind(k.measuring, 0), 0u) << o.english[1];
+    const Seen& over = last_of(seen, "lab screen=comparison-over");
+    EXPECT_NE(over.kind.find(k.run), std::string::npos) << over.kind;
+  }
+}
+
+// A refused line is named on the caption's last line, in the student's own characters.
+TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
+  const auto seen = lab_session("x <Enter> 1 <Enter> <Enter> -1,-2 <Enter> -1,-2,-3,-4,-5,0 <Enter> f");
+  // Each refusal's caption stays up while the next line is typed: one entry per refusal.
+  std::vector<std::string> refused;
+  for (const Seen& s : seen)
+    if (s.kind.ends_with(" refused")) {
+      const std::string said = s.kind.substr(0, s.kind.find(' ', 11)) + ": " + s.english.back();
+      if (refused.empty() || refused.back() != said) refused.push_back(said);
+    }
+  EXPECT_EQ(refused, (std::vector<std::string>{
+                         "lab screen=outputs: 'x' is not one of the choices.",
+                         "lab screen=eigenvalues: Six eigenvalues are needed; 2 were read.",
+                         "lab screen=eigenvalues: 0: with a real part of 0 or more the error never dies away.",
+                     }));
+}
+
+// Every caption of the lab fits the caption bar in both languages and leaves no value unfilled;
+// a screen that names a choice not yet made is refused, never captioned with a made-up one.
 TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
-  using cues::LabRefusal;
   using cues::LabScreen;
-  for (int screen = 0; screen <= static_cast<int>(LabScreen::ComparisonOver); ++screen)
-    for (int output = 0; output <= 9; ++output)
-      for (int refusal = 0; refusal <= static_cast<int>(LabRefusal::TooFast); ++refusal)
-        for (bool observable : {true, false}) {
-          cues::LabCue cue;
-          cue.screen = static_cast<LabScreen>(screen);
-          cue.output = output;
-          cue.rank = observable ? 6 : 4;
-          if (!observable) cue.hidden = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}};
-          else cue.det = "16 g^6 = 14173478.1";
-          cue.digits = 12;
-          cue.miss = observable ? "" : "0.13";
-          cue.slowest = "-4.8";
-          cue.within = observable ? "2.75" : "";
-          cue.refusal = static_cast<LabRefusal>(refusal);
-          cue.typed = "-1,-2,-3,-4,-5,-6,-7,-8,-9";
+  const cues::LabMeasured observable{
+      .output = cues::LabOutput::S1Position, .rank = 6, .hidden = {}, .det = "16 g^6 = 14173478.1"};
+  const cues::LabMeasured hidden{.output = cues::LabOutput::Rod2AngularVelocity,
+                                 .rank = 4,
+                                 .hidden = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
+                                 .det = ""};
+  const cues::LabMeasured combination{
+      .output = cues::LabOutput::AnglesAdded, .rank = 5, .hidden = {{0, 0, 0, -10, 0, 3}}, .det = ""};
+  std::vector<std::optional<cues::LabRefused>> refusals{std::nullopt};
+  for (int why = 0; why < static_cast<int>(cues::LabRefusal::Count); ++why)
+    refusals.push_back(
+        cues::LabRefused{.why = static_cast<cues::LabRefusal>(why), .typed = "-1,-2,-3,-4,-5,-6,-7,-8,-9"});
+  const bool needs_output[] = {false, true, false, true, false, false, true, true};
+  const bool needs_run[] = {false, false, false, false, false, false, true, true};
+  static_assert(std::size(needs_output) == cues::kCount<LabScreen>);
+
+  for (int screen = 0; screen < static_cast<int>(LabScreen::Count); ++screen)
+    for (const auto& measured : {std::optional<cues::LabMeasured>{}, std::optional{observable}, std::optional{hidden},
+                                 std::optional{combination}})
+      for (const auto& run : {std::optional<cues::LabRun>{},
+                              std::optional{cues::LabRun{
+                                  .start = cues::LabStart::FromZero, .noise = cues::LabNoise::Large, .within = "2.75"}},
+                              std::optional{cues::LabRun{
+                                  .start = cues::LabStart::WiderSwing, .noise = cues::LabNoise::Small, .within = ""}}})
+        for (const auto& refused : refusals) {
+          const cues::LabCue cue{
+              .screen = static_cast<LabScreen>(screen),
+              .measured = measured,
+              .gains = {.digits = 12, .miss = measured && measured->rank < 6 ? "0.13" : "", .slowest = "-4.8"},
+              .run = run,
+              .refused = refused};
+          if ((needs_output[screen] && !measured) || (needs_run[screen] && !run)) {
+            EXPECT_THROW(cues::lab_caption(cue), std::logic_error) << screen;
+            continue;
+          }
           const Caption c = cues::lab_caption(cue);
           SCOPED_TRACE(c.kind);
           for (const auto* lines : {&c.italian, &c.english}) {
