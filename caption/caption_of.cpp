@@ -274,6 +274,13 @@ bool passes_on_clock(const Cue& cue) {
   return std::holds_alternative<HiddenRun>(cue) || std::holds_alternative<Replay>(cue);
 }
 
+/// The line of a moment's caption that says keys typed during it are kept for later: the title
+/// march's and the teacher's talk's second line; -1 for the others.
+int kept_keys_line(const Cue& cue) {
+  const auto* passing = std::get_if<Passing>(&cue);
+  return passing && (passing->moment == Moment::TitleMarch || passing->moment == Moment::LessonTalk) ? 1 : -1;
+}
+
 }  // namespace
 
 Caption caption_of(const Cue& cue) {
@@ -282,6 +289,7 @@ Caption caption_of(const Cue& cue) {
   caption.italian = std::visit(Compose{italian_words()}, cue);
   caption.english = std::visit(Compose{english_words()}, cue);
   caption.passing = passes_on_clock(cue);
+  caption.kept_keys_line = kept_keys_line(cue);
   return caption;
 }
 
@@ -290,8 +298,8 @@ void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
 TypedAheadWords typed_ahead_words() {
   const Words& it = italian_words();
   const Words& en = english_words();
-  return {std::string(it.typed_ahead_one), std::string(it.typed_ahead_many), std::string(en.typed_ahead_one),
-          std::string(en.typed_ahead_many)};
+  return {std::string(it.typed_ahead_one),  std::string(it.typed_ahead_many), std::string(en.typed_ahead_one),
+          std::string(en.typed_ahead_many), std::string(it.keys_dropped),     std::string(en.keys_dropped)};
 }
 
 }  // namespace morbi::cues

@@ -212,6 +212,7 @@ const Words& english_words() {
       .host_keys = "F1 due volte: sottotitoli in italiano, F11 full screen, F12 bright, F10 mute",
       .typed_ahead_one = "1 key typed ahead will answer the next pause",
       .typed_ahead_many = "{count} keys typed ahead will answer the next pauses",
+      .keys_dropped = "Keys pressed now are dropped with a blip (the teacher's choice).",
   };
   static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;

@@ -205,6 +205,7 @@ const Words& italian_words() {
       .host_keys = "F1 English captions, F11 schermo intero, F12 colori vivaci, F10 audio sì/no",
       .typed_ahead_one = "1 tasto in attesa: risponderà alla prossima pausa",
       .typed_ahead_many = "{count} tasti in attesa: risponderanno alle prossime pause",
+      .keys_dropped = "I tasti premuti ora sono scartati con un bip (scelta del docente).",
   };
   static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;

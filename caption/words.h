@@ -115,6 +115,7 @@ struct Words {
   // {count} of them.
   std::string_view typed_ahead_one;
   std::string_view typed_ahead_many;
+  std::string_view keys_dropped;  // in place of a passing moment's line that says keys are kept
 };
 
 /// Every table keyed by an enum has one row for each of its values, in order.

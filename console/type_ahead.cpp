@@ -13,10 +13,15 @@ std::optional<TypeAhead> type_ahead_named(std::string_view name) {
 }
 
 std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionChoice choice, std::size_t waiting,
-                                                const TypedAheadWords& words) {
+                                                const TypedAheadWords& words, TypeAhead policy) {
   std::vector<std::string> lines = caption_lines(caption, choice);
-  if (waiting == 0 || choice == CaptionChoice::Off) return lines;
+  if (choice == CaptionChoice::Off) return lines;
   const bool english = choice == CaptionChoice::English;
+  const auto kept = static_cast<std::size_t>(caption.kept_keys_line);
+  const std::string& dropped = english ? words.english_dropped : words.italian_dropped;
+  if (policy == TypeAhead::Drop && caption.kept_keys_line >= 0 && kept < lines.size() && !dropped.empty())
+    lines[kept] = dropped;
+  if (waiting == 0) return lines;
   std::string line = waiting == 1 ? (english ? words.english_one : words.italian_one)
                                   : (english ? words.english_many : words.italian_many);
   if (line.empty()) return lines;

@@ -24,16 +24,20 @@ enum class TypeAhead : std::uint8_t { Keep, Drop };
 std::string_view type_ahead_name(TypeAhead choice);
 std::optional<TypeAhead> type_ahead_named(std::string_view name);
 
-/// How the caption bar says that keys wait, in both languages; "{count}" stands for their number.
+/// How the caption bar says that keys wait, in both languages ("{count}" stands for their
+/// number), and that keys typed now are dropped, said in place of a caption's line that says
+/// they are kept.
 struct TypedAheadWords {
   std::string italian_one, italian_many;
   std::string english_one, english_many;
+  std::string italian_dropped, english_dropped;
 };
 
 /// The caption's lines in the chosen language with, while `waiting` keys wait in the buffer, the
 /// line saying so in the last of the bar's lines (in place of the third, or after the others).
+/// Under Drop, the caption's line that says keys typed now are kept says they are dropped.
 std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionChoice choice, std::size_t waiting,
-                                                const TypedAheadWords& words);
+                                                const TypedAheadWords& words, TypeAhead policy = TypeAhead::Keep);
 
 /// Whether a key typed now is dropped: under Drop, while the caption is that of a moment that passes.
 bool drops_typed_key(TypeAhead choice, const Caption& current);

@@ -20,10 +20,10 @@ void CaptionBarState::note_waiting(std::size_t waiting) {
   if (choice_ != CaptionChoice::Off) changed_ = true;
 }
 
-const RgbImage* CaptionBarState::compose(const TypedAheadWords& words) {
+const RgbImage* CaptionBarState::compose(const TypedAheadWords& words, TypeAhead policy) {
   changed_ = false;
   if (choice_ == CaptionChoice::Off) return nullptr;
-  compose_caption_bar(lines_with_typed_ahead(caption_, choice_, waiting_shown_, words), image_);
+  compose_caption_bar(lines_with_typed_ahead(caption_, choice_, waiting_shown_, words, policy), image_);
   return &image_;
 }
 

@@ -31,8 +31,9 @@ class CaptionBarState {
   /// are on asks for the bar again.
   void note_waiting(std::size_t waiting);
   /// The bar of the current caption in the chosen language, with the keys waiting said in
-  /// `words`; none when captions are off. Either way the bar is then as shown.
-  const RgbImage* compose(const TypedAheadWords& words);
+  /// `words` (and, under Drop, that keys typed now are dropped); none when captions are off.
+  /// Either way the bar is then as shown.
+  const RgbImage* compose(const TypedAheadWords& words, TypeAhead policy = TypeAhead::Keep);
 
  private:
   CaptionChoice choice_;

@@ -48,7 +48,7 @@ struct SdlHost::Impl {
   void show(const Adapter& screen, double t) {
     const double began = now();
     const RgbImage& image = picture.draw(screen, t, palette);
-    if (bar.changed()) display.set_bar(bar.compose(choices.typed_ahead_words));
+    if (bar.changed()) display.set_bar(bar.compose(choices.typed_ahead_words, choices.type_ahead));
     display.show(image);
     const double ended = now();
     picture.presented(screen, began, ended);

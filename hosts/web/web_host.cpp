@@ -129,7 +129,7 @@ void WebHost::set_type_ahead(TypeAhead choice, TypedAheadWords words) {
 
 void WebHost::send_caption() {
   const auto lines = [this](CaptionChoice language) {
-    return joined(lines_with_typed_ahead(caption_, language, waiting_, typed_ahead_words_));
+    return joined(lines_with_typed_ahead(caption_, language, waiting_, typed_ahead_words_, type_ahead_));
   };
   morbi_page_caption(caption_.kind.c_str(), lines(CaptionChoice::Italian).c_str(),
                      lines(CaptionChoice::English).c_str());

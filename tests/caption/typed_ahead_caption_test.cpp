@@ -51,6 +51,47 @@ TEST(TypedAhead, TheBarsLastLineSaysHowManyKeysWait) {
   }
 }
 
+// Under the teacher's Drop, no moment's caption may still promise that keys typed now are kept:
+// the march's and the teacher's talk's line says they are dropped; under Keep it stays.
+TEST(TypedAhead, UnderDropNoCaptionSaysKeysAreKept) {
+  const TypedAheadWords words = typed_ahead_words();
+  const Caption march = caption_of(Passing{Moment::TitleMarch});
+  const Caption talk = caption_of(Passing{Moment::LessonTalk});
+  const std::string dropped_en = "Keys pressed now are dropped with a blip (the teacher's choice).";
+  const std::string dropped_it = "I tasti premuti ora sono scartati con un bip (scelta del docente).";
+  const struct {
+    const Caption& caption;
+    CaptionChoice choice;
+    TypeAhead policy;
+    std::size_t waiting;
+    Lines expected;
+  } cases[] = {
+      {march, CaptionChoice::English, TypeAhead::Drop, 0, {march.english[0], dropped_en, march.english[2]}},
+      {march, CaptionChoice::Italian, TypeAhead::Drop, 0, {march.italian[0], dropped_it, march.italian[2]}},
+      {march, CaptionChoice::English, TypeAhead::Keep, 0, march.english},
+      {talk, CaptionChoice::Italian, TypeAhead::Drop, 0, {talk.italian[0], dropped_it}},
+      {talk,
+       CaptionChoice::English,
+       TypeAhead::Drop,
+       2,
+       {talk.english[0], dropped_en, "2 keys typed ahead will answer the next pauses"}},
+      {talk, CaptionChoice::Off, TypeAhead::Drop, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption.kind);
+    EXPECT_EQ(lines_with_typed_ahead(c.caption, c.choice, c.waiting, words, c.policy), c.expected);
+  }
+  // Every moment that passes, in both languages: none of the lines promising kept keys is left.
+  for (int m = 0; m < static_cast<int>(Moment::Count); ++m) {
+    const Caption caption = caption_of(Passing{static_cast<Moment>(m)});
+    for (const CaptionChoice choice : {CaptionChoice::Italian, CaptionChoice::English})
+      for (const std::string& line : lines_with_typed_ahead(caption, choice, 0, words, TypeAhead::Drop))
+        for (const char* promise :
+             {"count for the pauses", "read afterwards", "valgono per le pause", "si leggono dopo"})
+          EXPECT_EQ(line.find(promise), std::string::npos) << caption.kind << ": \"" << line << "\"";
+  }
+}
+
 // The moments a key typed is kept for the pauses after (or dropped, by a teacher's choice):
 // the march and the title page held, the free swing, the runs, the teacher's talk, the
 // comparison and the farewell. A key in the title box skips the march; every pause and every

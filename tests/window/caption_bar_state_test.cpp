@@ -13,7 +13,8 @@ namespace morbi {
 namespace {
 
 const Caption kStake{"stake", {"Puntata: da 1 a 10000 lire"}, {"Stake: 1 to 10000 lire"}, false};
-const TypedAheadWords kWords{"1 tasto in attesa", "{count} tasti in attesa", "1 key waiting", "{count} keys waiting"};
+const TypedAheadWords kWords{"1 tasto in attesa",    "{count} tasti in attesa", "1 key waiting",
+                             "{count} keys waiting", "tasti scartati",          "keys dropped"};
 
 RgbImage bar_of(const std::vector<std::string>& lines) {
   RgbImage image;
