@@ -20,7 +20,7 @@
 namespace morbi::test::planted {
 
 inline constexpr uid_t kTeacher = 2101;
-constexpr uid_t kStudent = 2102;
+inline constexpr uid_t kStudent = 2102;
 inline constexpr gid_t kClass = 2100;
 
 inline const std::string kEmptyRecord = "\"       \",0\r\n";

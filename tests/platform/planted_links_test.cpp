@@ -5,20 +5,15 @@
 // test can plant are run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
-#include <sstream>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "app/program_state.h"
-#include "hosts/desktop/folder_files.h"
 #include "hosts/script/script_host.h"
 #include "platform/files.h"
 #include "ranking/leaderboard.h"
