@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/monitor_shape.h"
+
 namespace morbi {
 namespace {
 
@@ -18,10 +20,10 @@ std::uint32_t* output_row(std::uint32_t* pixels, int pitch, int y) {
 
 PictureRect letterbox_4_3(int w, int h) {
   int pw = w;
-  int ph = w * 3 / 4;
+  int ph = monitor_shape::height_for(w);
   if (ph > h) {
     ph = h;
-    pw = h * 4 / 3;
+    pw = monitor_shape::width_for(h);
   }
   return PictureRect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }

@@ -53,14 +53,14 @@ double poly_blep(double t, double dt) {
 }  // namespace
 
 double ToneSynth::square_sample() {
-  const double dt = hz_ / rate_;
-  double value = phase_ < 0.5 ? 1.0 : -1.0;
-  value += poly_blep(phase_, dt);
-  double falling = phase_ + 0.5;
+  const double dt = voice_.hz / rate_;
+  double value = voice_.phase < 0.5 ? 1.0 : -1.0;
+  value += poly_blep(voice_.phase, dt);
+  double falling = voice_.phase + 0.5;
   if (falling >= 1.0) falling -= 1.0;
   value -= poly_blep(falling, dt);
-  phase_ += dt;
-  if (phase_ >= 1.0) phase_ -= 1.0;
+  voice_.phase += dt;
+  if (voice_.phase >= 1.0) voice_.phase -= 1.0;
   return value;
 }
 
@@ -69,7 +69,7 @@ void ToneSynth::render(float* out, std::size_t frames, double now_s) {
   // program put it however fast or slow the device plays, or however long it slept. A tone
   // that has just fallen due then starts at its own sample: on time on the sound clock, with
   // its fade-in, even for the first buffer after the device woke.
-  if (!playing_ && level_ == 0) {
+  if (!voice_.playing && voice_.level == 0) {
     const std::int64_t clock_position = position_of(now_s);
     if (std::llabs(clock_position - position_) > std::llround(kRelatchSeconds * rate_)) position_ = clock_position;
     if (const ToneEvent* next = ring_.front()) {
@@ -77,12 +77,12 @@ void ToneSynth::render(float* out, std::size_t frames, double now_s) {
       if (start < position_ && clock_position - start <= std::llround(kCatchUpSeconds * rate_)) position_ = start;
     }
   }
-  if (blips_.exchange(0, std::memory_order_relaxed) > 0) blip_left_ = std::llround(kBlipSeconds * rate_);
+  if (blips_.exchange(0, std::memory_order_relaxed) > 0) blip_.left = std::llround(kBlipSeconds * rate_);
   const std::int64_t blip_length = std::llround(kBlipSeconds * rate_);
 
   for (std::size_t i = 0; i < frames; ++i) {
-    if (playing_ && position_ >= end_) playing_ = false;
-    while (!playing_) {
+    if (voice_.playing && position_ >= voice_.end) voice_.playing = false;
+    while (!voice_.playing) {
       const ToneEvent* tone = ring_.front();
       if (!tone) break;
       const std::int64_t start = position_of(tone->start_s);
@@ -92,32 +92,32 @@ void ToneSynth::render(float* out, std::size_t frames, double now_s) {
         continue;
       }
       if (start > position_) break;  // not yet; a late one starts at once and keeps its end
-      playing_ = true;
-      end_ = end;
+      voice_.playing = true;
+      voice_.end = end;
       starts_.push(ToneStart{tone->start_s, origin_s_ + static_cast<double>(position_) / rate_, tone->frequency_hz});
       if (tone->frequency_hz != kSilentHz && audible(tone->frequency_hz)) {
-        hz_ = tone->frequency_hz;  // the phase runs on, so a change of note has no jump
-        target_ = 1;
+        voice_.hz = tone->frequency_hz;  // the phase runs on, so a change of note has no jump
+        voice_.target = 1;
       } else {
-        target_ = 0;  // the old pitch fades out
+        voice_.target = 0;  // the old pitch fades out
       }
       ring_.pop();
     }
-    if (!playing_) target_ = 0;
+    if (!voice_.playing) voice_.target = 0;
 
-    if (level_ < target_) level_ = std::min(target_, level_ + ramp_step_);
-    else if (level_ > target_) level_ = std::max(target_, level_ - ramp_step_);
+    if (voice_.level < voice_.target) voice_.level = std::min(voice_.target, voice_.level + ramp_step_);
+    else if (voice_.level > voice_.target) voice_.level = std::max(voice_.target, voice_.level - ramp_step_);
 
     double sample = 0;
-    if (level_ > 0) sample = kAmplitude * level_ * square_sample();
-    if (blip_left_ > 0) {
+    if (voice_.level > 0) sample = kAmplitude * voice_.level * square_sample();
+    if (blip_.left > 0) {
       // A sine under a half-sine window: it starts and stops at zero, so it never clicks.
       const double window =
-          std::sin(std::numbers::pi * static_cast<double>(blip_length - blip_left_) / static_cast<double>(blip_length));
-      sample += kBlipAmplitude * window * std::sin(2.0 * std::numbers::pi * blip_phase_);
-      blip_phase_ += kBlipHz / rate_;
-      if (blip_phase_ >= 1.0) blip_phase_ -= 1.0;
-      --blip_left_;
+          std::sin(std::numbers::pi * static_cast<double>(blip_length - blip_.left) / static_cast<double>(blip_length));
+      sample += kBlipAmplitude * window * std::sin(2.0 * std::numbers::pi * blip_.phase);
+      blip_.phase += kBlipHz / rate_;
+      if (blip_.phase >= 1.0) blip_.phase -= 1.0;
+      --blip_.left;
     }
     out[i] = static_cast<float>(sample);
     ++position_;

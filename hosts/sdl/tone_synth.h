@@ -108,16 +108,25 @@ class ToneSynth {
   std::deque<ToneEvent> overflow_;  // program thread only
   std::atomic<int> blips_{0};
 
+  /// The tone now sounding: the square oscillator and its fade envelope.
+  struct Voice {
+    bool playing = false;  // a tone from the ring is current
+    std::int64_t end = 0;  // where the current tone stops
+    double hz = 0;         // the oscillator's frequency (kept through the fade-out)
+    double phase = 0;      // 0..1, continuous from tone to tone
+    double level = 0;      // fade envelope 0..1
+    double target = 0;     // where the envelope is heading
+  };
+  /// The key blip, a short sine over whatever the voice sounds.
+  struct Blip {
+    std::int64_t left = 0;  // samples of the blip still to sound
+    double phase = 0;       // 0..1
+  };
+
   // Audio-thread state.
-  std::int64_t position_ = 0;   // sample number of the next sample rendered
-  bool playing_ = false;        // a tone from the ring is current
-  std::int64_t end_ = 0;        // where the current tone stops
-  double hz_ = 0;               // the oscillator's frequency (kept through the fade-out)
-  double phase_ = 0;            // 0..1, continuous from tone to tone
-  double level_ = 0;            // fade envelope 0..1
-  double target_ = 0;           // where the envelope is heading
-  std::int64_t blip_left_ = 0;  // samples of the blip still to sound
-  double blip_phase_ = 0;
+  std::int64_t position_ = 0;  // sample number of the next sample rendered
+  Voice voice_;
+  Blip blip_;
 };
 
 }  // namespace morbi

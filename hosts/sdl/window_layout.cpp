@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/adapter.h"
+#include "console/monitor_shape.h"
 #include "hosts/sdl/caption_bar.h"
 
 namespace morbi {
@@ -14,11 +16,14 @@ WindowLayout lay_out_window(int w, int h, bool bar) {
     layout.picture = letterbox_4_3(w, h);
     return layout;
   }
-  // The picture and the bar together are about 40:33 (3/4 + 3/40 of the width); both heights
-  // are rounded, so the widest that fits is looked for from a little above.
-  int pw = std::max(0, std::min(w, h * 40 / 33 + 2));
-  while (pw > 0 && pw * 3 / 4 + caption_bar_height(pw) > h) --pw;
-  const int ph = pw * 3 / 4;
+  // The picture and the bar together are the monitor's height and the bar's (3/4 + 3/40 of the
+  // width, about 33:40 in all); both heights are rounded, so the widest that fits is looked for
+  // from a little above.
+  using monitor_shape::kAcross, monitor_shape::kDown;
+  const int widest = h * kAcross * kBarWidth / (kDown * kBarWidth + kAcross * kBarHeight);
+  int pw = std::max(0, std::min(w, widest + 2));
+  while (pw > 0 && monitor_shape::height_for(pw) + caption_bar_height(pw) > h) --pw;
+  const int ph = monitor_shape::height_for(pw);
   const int bh = caption_bar_height(pw);
   const int x = (w - pw) / 2;
   const int y = (h - ph - bh) / 2;
@@ -28,8 +33,8 @@ WindowLayout lay_out_window(int w, int h, bool bar) {
 }
 
 void scaled_window_size(int scale, bool bar, int& w, int& h) {
-  w = 320 * scale;
-  h = 240 * scale + (bar ? caption_bar_height(w) : 0);
+  w = kGraphicsWidth * scale;
+  h = monitor_shape::height_for(w) + (bar ? caption_bar_height(w) : 0);
 }
 
 void remembered_window_size(bool bar, int& w, int& h) {

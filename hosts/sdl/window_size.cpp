@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/monitor_shape.h"
 #include "hosts/sdl/window_layout.h"
 
 namespace morbi {
@@ -19,8 +20,9 @@ void default_window_size(int usable_w, int usable_h, int& w, int& h, bool bar, b
   scaled_window_size(k, bar, w, h);
   if (!fill) return;
   // A whole multiple leaves a 1024×768 projector a 640×528 window: the widest that fits instead.
-  for (int pw = usable_w / 4 * 4; pw > w; pw -= 4) {
-    const int ph = pw * 3 / 4 + (bar ? caption_bar_height(pw) : 0);
+  constexpr int step = monitor_shape::kAcross;
+  for (int pw = usable_w / step * step; pw > w; pw -= step) {
+    const int ph = monitor_shape::height_for(pw) + (bar ? caption_bar_height(pw) : 0);
     if (ph <= usable_h) {
       w = pw;
       h = ph;

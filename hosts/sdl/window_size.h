@@ -2,6 +2,9 @@
 // player chose kept within the desktop. No SDL here, so it is tested on plain numbers.
 #pragma once
 
+#include "console/adapter.h"
+#include "console/monitor_shape.h"
+
 namespace morbi {
 
 /// The window's first size: the largest multiple of 320×240 that fits the usable desktop, at
@@ -14,8 +17,9 @@ inline constexpr int kFilledScreenW = 1366;
 inline constexpr int kFilledScreenH = 768;
 
 /// The smallest window: one pixel of picture for each of the graphics screen's.
-inline constexpr int kSmallestWindowW = 320;
-inline constexpr int kSmallestWindowH = 240;
+inline constexpr int kSmallestWindowW = kGraphicsWidth;
+inline constexpr int kSmallestWindowH = monitor_shape::height_for(kSmallestWindowW);
+static_assert(kSmallestWindowH == 240);
 
 /// A chosen window size kept within the usable desktop and no smaller than 320×240.
 void clamp_window_size(int usable_w, int usable_h, int& w, int& h);

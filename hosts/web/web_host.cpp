@@ -10,6 +10,7 @@
 
 #include "console/host_clock.h"
 #include "console/look.h"
+#include "console/monitor_shape.h"
 #include "console/music_string.h"
 #include "console/tone_shape.h"
 #include "hosts/web/web_keys.h"
@@ -48,9 +49,6 @@ enum PageStore : int { kStored = 0, kStoreAgain = 1, kStorageFull = 2, kStorageR
 constexpr int kStoreAttempts = 20;
 // A file the storage refused is tried again this long after, at a key pause.
 constexpr double kStoreAgainS = 5.0;
-// The old monitor's proportions, across by down, which the canvas keeps at any size.
-constexpr int kMonitorAcross = 4;
-constexpr int kMonitorDown = 3;
 
 // The captions' choices in the order the page's captions key steps through them, from Italian:
 // "it en off".
@@ -71,8 +69,8 @@ void start_page(const std::string& locale) {
   namespace shape = tone_shape;
   const std::string language(caption_choice_name(language_of_locale(locale)));
   morbi_page_start(shape::kAmplitude, shape::kRampSeconds, shape::kHighestHz, kSilentHz, shape::kRelatchSeconds,
-                   shape::kBlipHz, shape::kBlipSeconds, shape::kBlipAmplitude, kMonitorAcross, kMonitorDown,
-                   caption_cycle().c_str(), language.c_str());
+                   shape::kBlipHz, shape::kBlipSeconds, shape::kBlipAmplitude, monitor_shape::kAcross,
+                   monitor_shape::kDown, caption_cycle().c_str(), language.c_str());
 }
 
 }  // namespace

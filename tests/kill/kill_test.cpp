@@ -1,6 +1,7 @@
-// The leaderboard file survives the game being killed at any moment: SIGKILL during rewrites in
-// place, and during whole replays of a game that places a player. Afterwards the file is always
-// a whole board that loads (the merged saves of several games are killed in shared_board_test).
+// The leaderboard file survives the game being killed at any moment: SIGKILL during whole replays
+// of a game that places a player. Afterwards the file is always a whole board that loads (rewrites
+// in place are killed in rewrite_kill_test, the merged saves of several games in
+// merged_save_kill_test).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,10 +21,10 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "console/item_file.h"
-#include "hosts/desktop/desktop_files.h"
 #include "hosts/script/script_host.h"
 #include "platform/files.h"
 #include "ranking/leaderboard.h"
+#include "tests/kill/kill_folders.h"
 #include "tests/support/rig.h"
 
 namespace morbi::test {
@@ -31,21 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using kill_folders::file_bytes;
+using kill_folders::fresh_dir;
 
-constexpr int kRewriteKills = 400;
 constexpr int kReplayKills = 100;
 const std::string kClock = "10:20:30";
-
-fs::path fresh_dir(const std::string& what) {
-  static int counter = 0;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("morbi-kill-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string file_bytes(const fs::path& path) { return platform::read_file(path, nullptr).value_or("<missing>"); }
 
 std::string reset_board_bytes() {
   std::string bytes;
@@ -62,95 +53,6 @@ bool loads(const fs::path& dir) {
   Program p(con);
   load_leaderboard(p.con, p.ranking);
   return p.ranking.board_writable;
-}
-
-// A board of twenty records whose names are `width` letters long.
-std::string board_with_names(char letter, int width) {
-  std::string bytes;
-  for (int i = 0; i < 20; ++i)
-    append_record(bytes, std::string(static_cast<std::size_t>(width), letter), std::to_string(900 - i));
-  return bytes;
-}
-
-// A rewrite in place (a hard-linked board, or a folder that takes no new file) killed at
-// random moments. The new board is written from the start and then cut to its length, so a
-// kill leaves the old board, the new one, or, in the moment between, the new board followed by
-// the old one's tail, which loads as the new board (the tail is reported as damage).
-TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
-  const struct {
-    const char* what;
-    bool hard_link;  // else: a folder the game cannot write, the board writable
-  } cases[] = {{"a hard-linked board (the new one kept beside while rewriting)", true},
-               {"a folder that takes no new file (the new board only in memory)", false}};
-  const std::string longer = board_with_names('L', 10), shorter = board_with_names('S', 3);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (!c.hard_link && ::geteuid() != 0) continue;  // needs another account to be refused the folder
-    const fs::path dir = fresh_dir("in-place");
-    std::ofstream(dir / "graduor", std::ios::binary) << longer;
-    if (c.hard_link) fs::create_hard_link(dir / "graduor", dir / "graduor-link");
-    ::chmod((dir / "graduor").c_str(), 0666);
-    if (!c.hard_link) ::chmod(dir.c_str(), 0555);
-    std::mt19937 rng(17);
-    int longer_left = 0, shorter_left = 0, shorter_over_tail = 0, copies_left = 0;
-    for (int round = 0; round < kRewriteKills; ++round) {
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        if (!c.hard_link && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
-        for (unsigned i = 0;; ++i) {
-          const std::string& bytes = (i & 1) ? longer : shorter;
-          const FileUpdate u = update_desktop_file(dir / "graduor", [&](const std::optional<std::string>&) {
-            return FileChange{bytes, std::nullopt};
-          });
-          if (!u.ok || !u.in_place) ::_exit(5);
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-      ::kill(child, SIGKILL);
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the rewriting game stopped by itself with status " << WEXITSTATUS(status);
-      const std::string now = file_bytes(dir / "graduor");
-      if (c.hard_link) {
-        EXPECT_EQ(file_bytes(dir / "graduor-link"), now) << "the other name sees other contents";
-      }
-      if (now == longer) {
-        ++longer_left;
-      } else if (now == shorter) {
-        ++shorter_left;
-      } else {
-        ASSERT_EQ(now, shorter + longer.substr(shorter.size()))
-            << "after a kill in round " << round << " the file is neither board nor the new one over the old";
-        ++shorter_over_tail;
-        ScriptOptions options;
-        options.places = platform::FilePlaces{{dir}, dir};
-        ScriptHost host(options);
-        Console con(host);
-        Program p(con);
-        testing::internal::CaptureStderr();
-        load_leaderboard(p.con, p.ranking);
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(p.ranking.board.entries[19].name, "SSS") << "the new board's records were not kept";
-        std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << longer;
-      }
-      if (!c.hard_link) continue;
-      for (const auto& entry : fs::directory_iterator(dir)) {
-        if (!entry.path().filename().string().starts_with("graduor.tmp-")) continue;
-        const std::string kept = file_bytes(entry.path());
-        EXPECT_TRUE(kept == longer || kept == shorter || longer.starts_with(kept) || shorter.starts_with(kept))
-            << "the copy kept beside holds something else";
-        ++copies_left;
-        fs::remove(entry.path());
-      }
-    }
-    ::chmod(dir.c_str(), 0755);
-    fs::remove_all(dir);
-    std::printf(
-        "kill: %s: %d rewrites killed: %d left the longer board, %d the shorter, %d the shorter over the "
-        "longer's tail; %d copies kept beside were left\n",
-        c.what, kRewriteKills, longer_left, shorter_left, shorter_over_tail, copies_left);
-  }
 }
 
 // A host that plays a game by looking at the screen: it answers the questions from a plan,
