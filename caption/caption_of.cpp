@@ -8,6 +8,7 @@
 
 #include "caption/amounts.h"
 #include "caption/cue_kind.h"
+#include "caption/typed_ahead.h"
 #include "caption/typed_text.h"
 #include "caption/words.h"
 #include "console/caption.h"
@@ -265,22 +266,6 @@ struct Compose {
   }
 };
 
-/// The moments that pass on the clock while keys typed ahead pile up for the pauses after them:
-/// the march, the title page held, the free swing, a hidden run, a replay, the teacher's talk, the
-/// comparison and the lesson's farewell. The title box is not one: a key typed there skips the
-/// march, as the game means it to.
-bool passes_on_clock(const Cue& cue) {
-  if (const auto* passing = std::get_if<Passing>(&cue)) return passing->moment != Moment::TitleBox;
-  return std::holds_alternative<HiddenRun>(cue) || std::holds_alternative<Replay>(cue);
-}
-
-/// The line of a moment's caption that says keys typed during it are kept for later: the title
-/// march's and the teacher's talk's second line; -1 for the others.
-int kept_keys_line(const Cue& cue) {
-  const auto* passing = std::get_if<Passing>(&cue);
-  return passing && (passing->moment == Moment::TitleMarch || passing->moment == Moment::LessonTalk) ? 1 : -1;
-}
-
 }  // namespace
 
 Caption caption_of(const Cue& cue) {
@@ -294,12 +279,5 @@ Caption caption_of(const Cue& cue) {
 }
 
 void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
-
-TypedAheadWords typed_ahead_words() {
-  const Words& it = italian_words();
-  const Words& en = english_words();
-  return {std::string(it.typed_ahead_one),  std::string(it.typed_ahead_many), std::string(en.typed_ahead_one),
-          std::string(en.typed_ahead_many), std::string(it.keys_dropped),     std::string(en.keys_dropped)};
-}
 
 }  // namespace morbi::cues
