@@ -131,8 +131,11 @@ CheckedFile walk_names(Walk walk, const fs::path& named, bool want_folder, const
         ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
         return file;
       }
+      // A target ending in '/' names a folder: refused where a file is wanted, taken where the
+      // walk ends at the folder itself.
+      const bool ends_walk = rest.empty() && want_folder;
       push_names(*target, rest);
-      if (target->empty() || fs::path(*target).filename().empty()) {
+      if (target->empty() || (fs::path(*target).filename().empty() && !ends_walk)) {
         ec = FileRefusal::NotAFile;
         return file;
       }

@@ -143,6 +143,12 @@ TEST(HeldFolder, EveryStepThroughTheHandleStaysInTheCheckedFolder) {
     platform::remove_stale_temporaries(*held, "graduor");
     ASSERT_TRUE(platform::copy_aside(*held, "graduor", "before-reset", "20261225-120000", kOld, false, 0600, ec))
         << ec.message();
+    // The copy just made is found again (and read) in the held folder: none is made twice.
+    const std::optional<platform::AsideCopyMade> again =
+        platform::copy_aside(*held, "graduor", "before-reset", "20261225-120001", kOld, true, 0600, ec);
+    ASSERT_TRUE(again) << ec.message();
+    EXPECT_FALSE(again->made);
+    EXPECT_EQ(again->path, scene.board_dir / "graduor.before-reset-20261225-120000");
     ASSERT_TRUE(platform::create_new(*held, "graduor.unsaved-20261225-120000", kNew, 0600, ec)) << ec.message();
     ASSERT_TRUE(platform::replace_atomically(*held, "graduor", kNew, ec)) << ec.message();
     ASSERT_TRUE(platform::move_aside(*held, "graduor.unsaved-20261225-120000", "taken", "x", ec)) << ec.message();
@@ -153,6 +159,52 @@ TEST(HeldFolder, EveryStepThroughTheHandleStaysInTheCheckedFolder) {
     EXPECT_EQ(file_bytes(scene.moved / "graduor.before-reset-20261225-120000"), kOld);
     scene.expect_trap_untouched(as_link);
   }
+}
+
+// What the walk holds, and what it refuses to hold, named as the caller named it unless a link
+// led elsewhere.
+TEST(HeldFolder, TheWalkHoldsAFolderOrSaysWhyNot) {
+  const fs::path root = fresh_folder("hold");
+  fs::create_directories(root / "real" / "inner");
+  write_bytes(root / "real" / "graduor", kOld);
+  ASSERT_EQ(::symlink((root / "real").c_str(), (root / "to-real").c_str()), 0);
+  ASSERT_EQ(::symlink((root / "real/").c_str(), (root / "to-real-slash").c_str()), 0);
+  const struct {
+    const char* what;
+    fs::path path;
+    std::optional<fs::path> held_as;  // none: refused with `error`
+    std::errc error;
+  } cases[] = {
+      {"a folder", root / "real", root / "real", {}},
+      {"a folder with a trailing slash", root / "real" / "", root / "real" / "", {}},
+      {"a folder through '..'", root / "real" / "inner" / "..", root / "real" / "inner" / "..", {}},
+      {"this account's link", root / "to-real", root / "real", {}},
+      {"this account's link ending in '/'", root / "to-real-slash", root / "real", {}},
+      {"a file", root / "real" / "graduor", std::nullopt, std::errc::not_a_directory},
+      {"nothing", root / "none", std::nullopt, std::errc::no_such_file_or_directory},
+      {"inside nothing", root / "none" / "inner", std::nullopt, std::errc::no_such_file_or_directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    const std::optional<platform::FolderHandle> held = platform::open_folder_checked(c.path, ec);
+    if (!c.held_as) {
+      EXPECT_FALSE(held);
+      EXPECT_EQ(ec, c.error) << ec.message();
+      continue;
+    }
+    ASSERT_TRUE(held) << ec.message();
+    EXPECT_EQ(held->path(), *c.held_as);
+    // The handle is the folder itself: its board is read through it.
+    EXPECT_EQ(platform::read_checked_in(*held, "graduor", platform::OpenRules{}, ec), kOld) << ec.message();
+  }
+  // One name of the held folder, never a path past it.
+  std::error_code ec;
+  const std::optional<platform::FolderHandle> held = platform::open_folder_checked(root, ec);
+  ASSERT_TRUE(held) << ec.message();
+  EXPECT_FALSE(platform::read_checked_in(*held, "real/graduor", platform::OpenRules{}, ec));
+  EXPECT_EQ(platform::refusal_of(ec), platform::FileRefusal::NotAFile);
+  fs::remove_all(root);
 }
 
 // A folder reached through a link of another account is refused when it is first held, as a
