@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/locked_replace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace morbi::platform {
@@ -30,23 +32,23 @@ long copy_number(std::string_view after_stamp) {
   return ec == std::errc() && end == after_stamp.data() + after_stamp.size() ? n : 0;
 }
 
-std::optional<fs::path> newest_copy(const fs::path& target, const std::string& prefix) {
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::optional<fs::path> newest;
-  fs::file_time_type newest_time{};
+// The newest copy in the folder whose name starts with `prefix`, by time of change, then by
+// number; links and anything but a regular file are passed over.
+std::optional<std::string> newest_copy(const FolderHandle& folder, const std::string& prefix) {
+  std::optional<std::string> newest;
+  std::pair<long long, long> newest_time{};
   long newest_number = -1;
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code entry_ec;
-    if (!name.starts_with(prefix) || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
-    const fs::file_time_type time = it->last_write_time(entry_ec);
-    if (entry_ec) continue;
+  for (const std::string& name : names_in_folder(folder, ec)) {
+    struct stat st {};
+    if (!name.starts_with(prefix) || ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+      continue;
+    const std::pair<long long, long> time{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     const std::string_view rest = std::string_view(name).substr(prefix.size());
     const long number = copy_number(rest.size() > kStampLength ? rest.substr(kStampLength) : std::string_view());
     if (newest && (time < newest_time || (time == newest_time && number < newest_number))) continue;
-    newest = it->path();
+    newest = name;
     newest_time = time;
     newest_number = number;
   }
@@ -54,16 +56,16 @@ std::optional<fs::path> newest_copy(const fs::path& target, const std::string& p
 }
 
 // The name of a file set aside: "<file>.<kind>-<stamp>", then "-1", "-2", … for the n-th taken.
-fs::path aside_name(const fs::path& target, std::string_view kind, std::string_view stamp, long n) {
-  std::string name = target.string() + "." + std::string(kind) + "-" + std::string(stamp);
-  if (n > 0) name += "-" + std::to_string(n);
-  return name;
+std::string aside_name(const std::string& name, std::string_view kind, std::string_view stamp, long n) {
+  std::string aside = name + "." + std::string(kind) + "-" + std::string(stamp);
+  if (n > 0) aside += "-" + std::to_string(n);
+  return aside;
 }
 
 // Only a copy of this account's own, by the same rules as the board, is taken for one.
-bool holds(const fs::path& path, std::string_view bytes) {
+bool holds(const FolderHandle& folder, const std::string& name, std::string_view bytes) {
   std::error_code ec;
-  const std::optional<std::string> contents = read_checked(path, OpenRules{}, ec);
+  const std::optional<std::string> contents = read_checked_in(folder, name, OpenRules{}, ec);
   return contents && *contents == bytes;
 }
 
@@ -72,15 +74,23 @@ bool holds(const fs::path& path, std::string_view bytes) {
 std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
                                         std::string_view bytes, bool once, mode_t mode, std::error_code& ec,
                                         std::optional<gid_t> group) {
+  const std::optional<FolderHandle> folder = open_parent_checked(target, ec);
+  if (!folder) return std::nullopt;
+  return copy_aside(*folder, target.filename().string(), kind, stamp, bytes, once, mode, ec, group);
+}
+
+std::optional<AsideCopyMade> copy_aside(const FolderHandle& folder, const std::string& name, std::string_view kind,
+                                        std::string_view stamp, std::string_view bytes, bool once, mode_t mode,
+                                        std::error_code& ec, std::optional<gid_t> group) {
   ec.clear();
-  const std::string prefix = target.filename().string() + "." + std::string(kind) + "-";
+  const std::string prefix = name + "." + std::string(kind) + "-";
   if (once) {
-    const std::optional<fs::path> newest = newest_copy(target, prefix);
-    if (newest && holds(*newest, bytes)) return AsideCopyMade{*newest, false};
+    const std::optional<std::string> newest = newest_copy(folder, prefix);
+    if (newest && holds(folder, *newest, bytes)) return AsideCopyMade{folder.named(*newest), false};
   }
   for (long n = 0; n < kMostNumberedCopies; ++n) {
-    const fs::path candidate = aside_name(target, kind, stamp, n);
-    if (create_new(candidate, bytes, mode, ec, group)) return AsideCopyMade{candidate, true};
+    const std::string candidate = aside_name(name, kind, stamp, n);
+    if (create_new(folder, candidate, bytes, mode, ec, group)) return AsideCopyMade{folder.named(candidate), true};
     if (ec != std::errc::file_exists) return std::nullopt;
   }
   ec = std::make_error_code(std::errc::file_exists);
@@ -89,28 +99,36 @@ std::optional<AsideCopyMade> copy_aside(const fs::path& target, std::string_view
 
 std::optional<fs::path> keep_latest_copy(const fs::path& target, std::string_view kind, std::string_view bytes,
                                          std::error_code& ec) {
-  fs::path copy = target;
-  copy += "." + std::string(kind);
-  if (!replace_atomically(copy, bytes, ec)) return std::nullopt;
-  return copy;
+  const std::optional<FolderHandle> folder = open_parent_checked(target, ec);
+  const std::string copy = target.filename().string() + "." + std::string(kind);
+  if (!folder || !replace_atomically(*folder, copy, bytes, ec)) return std::nullopt;
+  return folder->named(copy);
 }
 
 std::optional<fs::path> move_aside(const fs::path& target, std::string_view kind, std::string_view stamp,
                                    std::error_code& ec) {
+  const std::optional<FolderHandle> folder = open_parent_checked(target, ec);
+  if (!folder) return std::nullopt;
+  return move_aside(*folder, target.filename().string(), kind, stamp, ec);
+}
+
+std::optional<fs::path> move_aside(const FolderHandle& folder, const std::string& name, std::string_view kind,
+                                   std::string_view stamp, std::error_code& ec) {
   ec.clear();
+  const int at = folder.fd();
   for (long n = 0; n < 1000; ++n) {
-    const fs::path aside = aside_name(target, kind, stamp, n);
+    const std::string aside = aside_name(name, kind, stamp, n);
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (::renameat2(at, name.c_str(), at, aside.c_str(), RENAME_NOREPLACE) == 0) return folder.named(aside);
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) break;
 #endif
     // A disk (or a system) without a rename that keeps another file: a second name, then the
     // first one gone.
-    if (::link(target.c_str(), aside.c_str()) == 0) {
-      if (::unlink(target.c_str()) == 0) return aside;
+    if (::linkat(at, name.c_str(), at, aside.c_str(), 0) == 0) {
+      if (::unlinkat(at, name.c_str(), 0) == 0) return folder.named(aside);
       const int e = errno;
-      ::unlink(aside.c_str());
+      ::unlinkat(at, aside.c_str(), 0);
       errno = e;
       break;
     }

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include "platform/folder_handle.h"
+
 namespace morbi::platform {
 
 struct AsideCopyMade {
@@ -26,6 +28,10 @@ struct AsideCopyMade {
 std::optional<AsideCopyMade> copy_aside(const std::filesystem::path& target, std::string_view kind,
                                         std::string_view stamp, std::string_view bytes, bool once, mode_t mode,
                                         std::error_code& ec, std::optional<gid_t> group = std::nullopt);
+/// The same beside the file `name` of a held folder.
+std::optional<AsideCopyMade> copy_aside(const FolderHandle& folder, const std::string& name, std::string_view kind,
+                                        std::string_view stamp, std::string_view bytes, bool once, mode_t mode,
+                                        std::error_code& ec, std::optional<gid_t> group = std::nullopt);
 
 /// Writes `bytes` beside `target` as "<file>.<kind>", in place of the copy of that kind made
 /// before (a link of that name is replaced, never written through): the last damaged settings,
@@ -38,5 +44,8 @@ std::optional<std::filesystem::path> keep_latest_copy(const std::filesystem::pat
 /// the first one removed). The new name, or nothing with the reason in ec.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& target, std::string_view kind,
                                                 std::string_view stamp, std::error_code& ec);
+/// The same for the file `name` of a held folder.
+std::optional<std::filesystem::path> move_aside(const FolderHandle& folder, const std::string& name,
+                                                std::string_view kind, std::string_view stamp, std::error_code& ec);
 
 }  // namespace morbi::platform

@@ -17,6 +17,11 @@ struct OwnedFd {
   explicit OwnedFd(int f) : fd(f) {}
   OwnedFd(const OwnedFd&) = delete;
   OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd(other.release()) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
   ~OwnedFd() {
     if (fd >= 0) ::close(fd);
   }

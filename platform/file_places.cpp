@@ -4,6 +4,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/files.h"
+#include "platform/locked_replace.h"
+
 namespace morbi::platform {
 namespace fs = std::filesystem;
 
@@ -48,7 +51,10 @@ FilePlaces game_file_places(const PlaceInputs& in) {
     // Seed the player's leaderboard with the shipped one, from wherever the pictures are.
     for (const fs::path& dir : places.picture_dirs) {
       if (is_file(dir / in.board_file)) {
-        fs::copy_file(dir / in.board_file, user_dir / in.board_file, ec);
+        // Read by the same checks as every data file, and made exclusively in the folder as
+        // checked: a link or another account's file in its place is never copied or written.
+        const std::optional<std::string> initial = read_checked(dir / in.board_file, OpenRules{}, ec);
+        if (initial) create_new(user_dir / in.board_file, *initial, std::nullopt, ec);
         if (ec)
           std::cerr << "morbilantesca: cannot copy the initial leaderboard to " << user_dir << " (" << ec.message()
                     << ")\n";

@@ -40,8 +40,9 @@ bool read_whole(int fd, std::string& out, std::size_t largest, std::error_code& 
   }
 }
 
-std::optional<std::string> read_checked(const fs::path& path, const OpenRules& rules, std::error_code& ec) {
-  CheckedFile file = open_checked(path, rules, ec);
+namespace {
+
+std::optional<std::string> read_opened(const CheckedFile& file, const OpenRules& rules, std::error_code& ec) {
   if (file.fd < 0) {
     if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     return std::nullopt;
@@ -50,6 +51,17 @@ std::optional<std::string> read_checked(const fs::path& path, const OpenRules& r
   std::string bytes;
   if (!read_whole(fd.fd, bytes, rules.largest, ec)) return std::nullopt;
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> read_checked(const fs::path& path, const OpenRules& rules, std::error_code& ec) {
+  return read_opened(open_checked(path, rules, ec), rules, ec);
+}
+
+std::optional<std::string> read_checked_in(const FolderHandle& folder, const std::string& name, const OpenRules& rules,
+                                           std::error_code& ec) {
+  return read_opened(open_checked_in(folder, name, rules, ec), rules, ec);
 }
 
 std::optional<std::string> read_file(const fs::path& path, std::string* error) {

@@ -1,6 +1,7 @@
 // Opening a file by its rules: the walk from the root (or the current folder) one name at a
 // time, each link on the way checked before it is followed, and the file checked once more after
-// it is opened.
+// it is opened. The walk ends holding the file's folder open, so what is done there afterwards
+// is done relative to the folder that was checked.
 #include "platform/files.h"
 
 #include <cerrno>
@@ -47,23 +48,32 @@ bool start_walk(bool absolute, OwnedFd& folder, fs::path& where, std::error_code
   return false;
 }
 
-}  // namespace
-
-CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::error_code& ec) {
-  ec.clear();
-  CheckedFile file;
-  file.path = path;
-  // The names still to walk, the next one last; a link's target takes its place.
-  std::vector<std::string> rest;
-  push_names(path, rest);
-  if (rest.empty() || path.filename().empty()) {
-    ec = FileRefusal::NotAFile;  // a folder's name
-    return file;
-  }
+// A walk under way: the folder reached, held open, and the names still to walk, the next one
+// last; a link's target takes its place.
+struct Walk {
   OwnedFd folder;
   fs::path where;  // the folder walked to, as a path
-  if (!start_walk(path.is_absolute(), folder, where, ec)) return file;
+  std::vector<std::string> rest;
   bool linked = false;
+};
+
+// The folder the walk stands in, held for what is done there next; named as the caller named it
+// unless a link led elsewhere.
+FolderHandle hold(Walk& walk, const fs::path& named) {
+  return FolderHandle(std::move(walk.folder), walk.linked ? walk.where : named);
+}
+
+// Walks to the end of `walk.rest`: the last name is the file to open (refused when it is a
+// folder), or with `want_folder` one more folder to hold. `named` is the path as the caller
+// named it, for messages.
+CheckedFile walk_names(Walk walk, const fs::path& named, bool want_folder, const OpenRules& rules,
+                       std::error_code& ec) {
+  ec.clear();
+  CheckedFile file;
+  file.path = named;
+  std::vector<std::string>& rest = walk.rest;
+  OwnedFd& folder = walk.folder;
+  fs::path& where = walk.where;
   int links = 0;
   for (int step = 0; !rest.empty(); ++step) {
     if (step > kMostWalkSteps) {
@@ -72,7 +82,7 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
     }
     const std::string name = rest.back();
     rest.pop_back();
-    const bool last = rest.empty();
+    const bool last = rest.empty() && !want_folder;
     if (name == "." || name == "..") {
       if (last) {
         ec = FileRefusal::NotAFile;
@@ -98,9 +108,15 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
     // What stands at the name, before anything is opened: a device is never opened at all.
     struct stat at_name {};
     if (::fstatat(folder.fd, name.c_str(), &at_name, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT || !last) ec = system_error_code();
-      if (linked) file.path = where / name;
-      return file;  // no file: it is made under this name, where the trusted links lead
+      if (errno != ENOENT || !last) {
+        ec = system_error_code();
+        return file;
+      }
+      // No file: it is made under this name, in the folder held, where the trusted links lead.
+      if (walk.linked) file.path = where / name;
+      file.name = name;
+      file.folder.emplace(hold(walk, named.parent_path()));
+      return file;
     }
     if (S_ISLNK(at_name.st_mode)) {
       // Every link on the way is checked, a folder's as much as the file's: whoever made it
@@ -115,13 +131,16 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
         ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
         return file;
       }
+      // A target ending in '/' names a folder: refused where a file is wanted, taken where the
+      // walk ends at the folder itself.
+      const bool ends_walk = rest.empty() && want_folder;
       push_names(*target, rest);
-      if (target->empty() || fs::path(*target).filename().empty()) {
+      if (target->empty() || (fs::path(*target).filename().empty() && !ends_walk)) {
         ec = FileRefusal::NotAFile;
         return file;
       }
       if (fs::path(*target).is_absolute() && !start_walk(true, folder, where, ec)) return file;
-      linked = true;
+      walk.linked = true;
       continue;
     }
     if (!last) {
@@ -142,7 +161,7 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
       where /= name;
       continue;
     }
-    if (linked) file.path = where / name;
+    if (walk.linked) file.path = where / name;
     if (const std::optional<FileRefusal> refused = refusal_for(at_name, folder_status, rules)) {
       ec = *refused;
       return file;
@@ -162,7 +181,12 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
         rest.push_back(name);
         continue;
       }
-      if (errno != ENOENT) ec = system_error_code();
+      if (errno != ENOENT) {
+        ec = system_error_code();
+        return file;
+      }
+      file.name = name;
+      file.folder.emplace(hold(walk, named.parent_path()));
       return file;
     }
     // What was opened is checked again: the name may have been given to another file meanwhile.
@@ -181,10 +205,73 @@ CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::erro
       return file;
     }
     file.fd = opened.release();
+    file.name = name;
+    file.folder.emplace(hold(walk, named.parent_path()));
+    return file;
+  }
+  if (want_folder) {
+    file.folder.emplace(hold(walk, named));
     return file;
   }
   ec = FileRefusal::NotAFile;
   return file;
+}
+
+CheckedFile nothing_at(const fs::path& named) {
+  CheckedFile file;
+  file.path = named;
+  return file;
+}
+
+// A walk from the root for an absolute path, else from the current folder.
+CheckedFile walk_path(const fs::path& path, const fs::path& named, bool want_folder, const OpenRules& rules,
+                      std::error_code& ec) {
+  ec.clear();
+  Walk walk;
+  push_names(path, walk.rest);
+  if (!start_walk(path.is_absolute(), walk.folder, walk.where, ec)) return nothing_at(named);
+  return walk_names(std::move(walk), named, want_folder, rules, ec);
+}
+
+}  // namespace
+
+CheckedFile open_checked(const fs::path& path, const OpenRules& rules, std::error_code& ec) {
+  ec.clear();
+  if (path.relative_path().empty() || path.filename().empty()) {
+    ec = FileRefusal::NotAFile;  // a folder's name
+    return nothing_at(path);
+  }
+  return walk_path(path, path, false, rules, ec);
+}
+
+CheckedFile open_checked_in(const FolderHandle& folder, const std::string& name, const OpenRules& rules,
+                            std::error_code& ec) {
+  ec.clear();
+  const fs::path named = folder.named(name);
+  if (name.empty() || name.find('/') != std::string::npos) {
+    ec = FileRefusal::NotAFile;  // one name in the folder, never a path beyond it
+    return nothing_at(named);
+  }
+  Walk walk;
+  walk.folder.reset(::openat(folder.fd(), ".", kFolderFlags));
+  walk.where = folder.path();
+  walk.rest.push_back(name);
+  if (walk.folder.fd < 0) {
+    ec = system_error_code();
+    return nothing_at(named);
+  }
+  return walk_names(std::move(walk), named, false, rules, ec);
+}
+
+std::optional<FolderHandle> open_folder_checked(const fs::path& path, std::error_code& ec) {
+  CheckedFile reached = walk_path(path.empty() ? fs::path(".") : path, path, true, OpenRules{}, ec);
+  if (ec) return std::nullopt;
+  return std::move(reached.folder);
+}
+
+std::optional<FolderHandle> open_parent_checked(const fs::path& file, std::error_code& ec) {
+  // A bare name is the current folder's, named in messages as it was given (without "./").
+  return open_folder_checked(file.parent_path(), ec);
 }
 
 }  // namespace morbi::platform

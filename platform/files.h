@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/folder_handle.h"
+
 namespace morbi::platform {
 
 /// Why a file was refused before anything was read from it or written to it; an error code of
@@ -44,6 +46,10 @@ struct CheckedFile {
   struct stat status {};       // of the open file
   std::filesystem::path path;  // the file's own name, after the links followed; a missing file is made here
   int write_error = 0;         // with rules.write: why it could only be opened for reading
+  /// The folder the file is in (or is to be made in), held open from the walk, and the file's
+  /// name in it: set when the file was opened and when there is no such file.
+  std::optional<FolderHandle> folder;
+  std::string name;
 };
 
 /// Opens `path` by the rules, walking it one name at a time from the root (or the current
@@ -58,6 +64,15 @@ struct CheckedFile {
 /// with rules.others_files), and not hard-linked in a folder another account may write.
 /// No file: fd -1, ec clear.
 CheckedFile open_checked(const std::filesystem::path& path, const OpenRules& rules, std::error_code& ec);
+
+/// Opens the file `name` of a held folder by the same rules (a link there is followed only as
+/// the walk would follow it).
+CheckedFile open_checked_in(const FolderHandle& folder, const std::string& name, const OpenRules& rules,
+                            std::error_code& ec);
+
+/// The whole of a file opened by open_checked_in, at most rules.largest bytes.
+std::optional<std::string> read_checked_in(const FolderHandle& folder, const std::string& name, const OpenRules& rules,
+                                           std::error_code& ec);
 
 /// The whole of a file opened by open_checked, at most rules.largest bytes.
 std::optional<std::string> read_checked(const std::filesystem::path& path, const OpenRules& rules, std::error_code& ec);

@@ -41,14 +41,6 @@ bool write_at(int fd, std::string_view bytes, off_t offset) {
   return true;
 }
 
-void sync_folder(const fs::path& file) {
-  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the rename stands; only its durability across a power cut is less sure
-  ::fsync(fd);
-  ::close(fd);
-}
-
 enum class Lock : std::uint8_t { Had, Busy, Unsupported };
 
 // One try for a lock on the whole file. Locks of the open file (Linux) are not dropped when
@@ -81,12 +73,14 @@ Lock wait_for_lock(int fd, bool exclusive, std::chrono::steady_clock::time_point
 // The folder cannot take a new file or the rename, but the file itself may still be rewritten.
 bool folder_refuses(int e) { return e == EACCES || e == EPERM || e == ENOSPC || e == EDQUOT; }
 
-// A temporary file beside `target` holding `bytes`, synced; `prepare` runs on its descriptor
-// before the sync (to give it the old file's mode). Nothing, with errno set, on failure.
+// A temporary file beside `name` in the held folder holding `bytes`, synced; `prepare` runs on
+// its descriptor before the sync (to give it the old file's mode). Its name, or nothing with
+// errno set on failure.
 template <typename Prepare>
-std::optional<fs::path> write_temporary(const fs::path& target, std::string_view bytes, mode_t mode, Prepare prepare) {
-  const fs::path temp = temporary_name(target);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+std::optional<std::string> write_temporary(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                                           mode_t mode, Prepare prepare) {
+  const std::string temp = temporary_name(fs::path(name)).string();
+  const int fd = ::openat(folder.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return std::nullopt;
   int why = 0;
   if (!write_at(fd, bytes, 0)) why = errno;
@@ -94,7 +88,7 @@ std::optional<fs::path> write_temporary(const fs::path& target, std::string_view
   if (why == 0 && ::fsync(fd) != 0) why = errno;
   if (::close(fd) != 0 && why == 0) why = errno;
   if (why != 0) {
-    ::unlink(temp.c_str());
+    ::unlinkat(folder.fd(), temp.c_str(), 0);
     errno = why;
     return std::nullopt;
   }
@@ -115,6 +109,8 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   stat_ = other.stat_;
   target_ = std::move(other.target_);
   bytes_ = std::move(other.bytes_);
+  folder_ = std::move(other.folder_);
+  name_ = std::move(other.name_);
   other.fd_ = -1;
   return *this;
 }
@@ -139,6 +135,8 @@ LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wa
     file.stat_ = opened.status;
     file.write_error_ = opened.write_error;
     file.target_ = opened.path;
+    file.folder_ = std::move(opened.folder);
+    file.name_ = opened.name;
     if (file.fd_ < 0) return file;
     const Lock lock = wait_for_lock(file.fd_, file.write_error_ == 0, deadline);
     file.locked_ = lock == Lock::Had;
@@ -146,8 +144,8 @@ LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wa
     // Another game may have renamed its new file over this one while we waited: the lock on the
     // old one guards nothing, so the file that has the name now is opened again.
     struct stat now {};
-    const bool same =
-        ::lstat(file.target_.c_str(), &now) == 0 && now.st_ino == file.stat_.st_ino && now.st_dev == file.stat_.st_dev;
+    const bool same = ::fstatat(file.folder_->fd(), file.name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_ino == file.stat_.st_ino && now.st_dev == file.stat_.st_dev;
     if (!same) continue;
     file.stat_ = now;
     if (!read_whole(file.fd_, file.bytes_, rules.largest, ec)) file.close();
@@ -159,7 +157,7 @@ LockedFile LockedFile::open(const fs::path& target, std::chrono::milliseconds wa
 
 std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_code& ec) {
   ec.clear();
-  if (fd_ < 0) {
+  if (fd_ < 0 || !folder_) {
     ec = std::make_error_code(std::errc::bad_file_descriptor);
     return std::nullopt;
   }
@@ -170,9 +168,10 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
   // A rename would leave the other names of a hard-linked file with the old contents.
   if (stat_.st_nlink > 1) return rewritten_in_place(bytes, Replaced::InPlaceHardLinked, ec);
 
-  remove_stale_temporaries(target_);
+  const FolderHandle& folder = *folder_;
+  remove_stale_temporaries(folder, name_);
   bool owner_kept = true;
-  const std::optional<fs::path> temp = write_temporary(target_, bytes, 0600, [&](int fd) {
+  const std::optional<std::string> temp = write_temporary(folder, name_, bytes, 0600, [&](int fd) {
     // The old owner, group and mode, so the other accounts of a shared folder can still write
     // the file and the board stays its owner's.
     owner_kept = ::fchown(fd, stat_.st_uid, stat_.st_gid) == 0;
@@ -181,7 +180,7 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
   if (temp && !owner_kept) {
     // Another account's board (a teacher's in a class folder): a new file would be this
     // player's, who could then swap anything in its place; it is rewritten where it is.
-    ::unlink(temp->c_str());
+    ::unlinkat(folder.fd(), temp->c_str(), 0);
     return rewritten_in_place(bytes, stat_.st_uid != ::geteuid() ? Replaced::InPlaceOwner : Replaced::InPlaceGroup, ec);
   }
   if (!temp) {
@@ -190,14 +189,14 @@ std::optional<Replaced> LockedFile::replace(std::string_view bytes, std::error_c
     ec = system_error_code(e);
     return std::nullopt;
   }
-  if (::rename(temp->c_str(), target_.c_str()) != 0) {
+  if (::renameat(folder.fd(), temp->c_str(), folder.fd(), name_.c_str()) != 0) {
     const int e = errno;
-    ::unlink(temp->c_str());
+    ::unlinkat(folder.fd(), temp->c_str(), 0);
     if (folder_refuses(e)) return rewritten_in_place(bytes, Replaced::InPlaceFolder, ec);
     ec = system_error_code(e);
     return std::nullopt;
   }
-  sync_folder(target_);
+  sync_folder(folder);
   return Replaced::Renamed;
 }
 
@@ -209,28 +208,34 @@ std::optional<Replaced> LockedFile::rewritten_in_place(std::string_view bytes, R
 bool LockedFile::rewrite_in_place(std::string_view bytes, std::error_code& ec) {
   // The new contents are kept whole beside the file while it is rewritten, where the folder
   // takes a file; otherwise only in memory, with the old contents to put back.
-  const std::optional<fs::path> backup = write_temporary(target_, bytes, 0600, [](int) {});
+  const std::optional<std::string> backup = write_temporary(*folder_, name_, bytes, 0600, [](int) {});
   // Written from the start and only then cut to length: a stop in between leaves the new
   // records followed by the old file's tail, never an empty file.
   const bool written =
       write_at(fd_, bytes, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd_) == 0;
   if (written) {
-    if (backup) ::unlink(backup->c_str());
+    if (backup) ::unlinkat(folder_->fd(), backup->c_str(), 0);
     return true;
   }
   ec = system_error_code(errno);
   const bool restored =
       write_at(fd_, bytes_, 0) && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) == 0 && ::fsync(fd_) == 0;
-  if (backup && restored) ::unlink(backup->c_str());
+  if (backup && restored) ::unlinkat(folder_->fd(), backup->c_str(), 0);
   return false;
 }
 
 bool create_new(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode, std::error_code& ec,
                 std::optional<gid_t> group) {
+  const std::optional<FolderHandle> folder = open_parent_checked(target, ec);
+  return folder && create_new(*folder, target.filename().string(), bytes, mode, ec, group);
+}
+
+bool create_new(const FolderHandle& folder, const std::string& name, std::string_view bytes, std::optional<mode_t> mode,
+                std::error_code& ec, std::optional<gid_t> group) {
   ec.clear();
-  remove_stale_temporaries(target);
+  remove_stale_temporaries(folder, name);
   const mode_t created = group ? 0600 : mode.value_or(0666);  // no wider before its group is right
-  const std::optional<fs::path> temp = write_temporary(target, bytes, created, [&](int fd) {
+  const std::optional<std::string> temp = write_temporary(folder, name, bytes, created, [&](int fd) {
     const bool grouped = !group || ::fchown(fd, static_cast<uid_t>(-1), *group) == 0;
     if (mode) (void)::fchmod(fd, grouped ? *mode : *mode & 0600);
   });
@@ -238,40 +243,47 @@ bool create_new(const fs::path& target, std::string_view bytes, std::optional<mo
     ec = system_error_code(errno);
     return false;
   }
-  if (::link(temp->c_str(), target.c_str()) == 0) {
-    ::unlink(temp->c_str());
-    sync_folder(target);
+  const int at = folder.fd();
+  if (::linkat(at, temp->c_str(), at, name.c_str(), 0) == 0) {
+    ::unlinkat(at, temp->c_str(), 0);
+    sync_folder(folder);
     return true;
   }
   const int e = errno;
   if (e == EEXIST) {
-    ::unlink(temp->c_str());
+    ::unlinkat(at, temp->c_str(), 0);
     ec = std::make_error_code(std::errc::file_exists);
     return false;
   }
   // A file system without hard links: a rename puts the whole file in place all the same.
-  if ((e == EPERM || e == EOPNOTSUPP || e == EMLINK) && ::rename(temp->c_str(), target.c_str()) == 0) {
-    sync_folder(target);
+  if ((e == EPERM || e == EOPNOTSUPP || e == EMLINK) && ::renameat(at, temp->c_str(), at, name.c_str()) == 0) {
+    sync_folder(folder);
     return true;
   }
-  ::unlink(temp->c_str());
+  ::unlinkat(at, temp->c_str(), 0);
   ec = system_error_code(e);
   return false;
 }
 
 bool replace_atomically(const fs::path& target, std::string_view bytes, std::error_code& ec) {
+  const std::optional<FolderHandle> folder = open_parent_checked(target, ec);
+  return folder && replace_atomically(*folder, target.filename().string(), bytes, ec);
+}
+
+bool replace_atomically(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                        std::error_code& ec) {
   ec.clear();
-  const std::optional<fs::path> temp = write_temporary(target, bytes, 0666, [](int) {});
+  const std::optional<std::string> temp = write_temporary(folder, name, bytes, 0666, [](int) {});
   if (!temp) {
     ec = system_error_code(errno);
     return false;
   }
-  if (::rename(temp->c_str(), target.c_str()) != 0) {
+  if (::renameat(folder.fd(), temp->c_str(), folder.fd(), name.c_str()) != 0) {
     ec = system_error_code(errno);
-    ::unlink(temp->c_str());
+    ::unlinkat(folder.fd(), temp->c_str(), 0);
     return false;
   }
-  sync_folder(target);
+  sync_folder(folder);
   return true;
 }
 

@@ -1,7 +1,8 @@
 // Replacing a shared file so that no writer's change is lost and no reader sees half of one:
 // an exclusive advisory lock on the file itself, a temporary file renamed over it with the old
 // file's mode, owner and group, and a rewrite in place where a rename would break a hard link
-// or the folder takes no new file. Plain functions on paths; what the bytes mean is the caller's.
+// or the folder takes no new file. Every step after the file's check is made relative to its
+// folder, held open from the check; what the bytes mean is the caller's.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <system_error>
 
 #include <sys/stat.h>
+
+#include "platform/folder_handle.h"
 
 namespace morbi::platform {
 
@@ -49,6 +52,10 @@ class LockedFile {
   const std::filesystem::path& path() const { return target_; }
   const struct stat& status() const { return stat_; }
   const std::string& bytes() const { return bytes_; }
+  /// The folder the file is in (or, when there is none, is to be made in), held open since it
+  /// was checked, and the file's name in it; no folder only when the open failed.
+  const std::optional<FolderHandle>& folder() const { return folder_; }
+  const std::string& name() const { return name_; }
 
   /// New contents. Normally a temporary file beside it, written, synced and renamed over it,
   /// with the old mode, owner and group. In place (written from the start, cut to the new
@@ -72,6 +79,8 @@ class LockedFile {
   struct stat stat_ {};
   std::filesystem::path target_;
   std::string bytes_;
+  std::optional<FolderHandle> folder_;
+  std::string name_;
 };
 
 /// Creates `target` with `bytes` when no file has that name (not even a link): a temporary file
@@ -81,9 +90,15 @@ class LockedFile {
 /// is not of that group), the mode keeps only the owner's bits.
 bool create_new(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
                 std::error_code& ec, std::optional<gid_t> group = std::nullopt);
+/// The same for the file `name` of a held folder.
+bool create_new(const FolderHandle& folder, const std::string& name, std::string_view bytes, std::optional<mode_t> mode,
+                std::error_code& ec, std::optional<gid_t> group = std::nullopt);
 
 /// Replaces `target` with `bytes` through a temporary file renamed over it, without a lock: for
 /// files only this process writes (the tools' outputs).
 bool replace_atomically(const std::filesystem::path& target, std::string_view bytes, std::error_code& ec);
+/// The same for the file `name` of a held folder.
+bool replace_atomically(const FolderHandle& folder, const std::string& name, std::string_view bytes,
+                        std::error_code& ec);
 
 }  // namespace morbi::platform

@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,23 +78,25 @@ bool is_stale(const TemporaryOwner& owner, std::chrono::seconds age, std::string
 }
 
 void remove_stale_temporaries(const fs::path& target) {
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const std::string target_name = target.filename().string();
+  std::error_code ec;
+  if (const std::optional<FolderHandle> folder = open_parent_checked(target, ec))
+    remove_stale_temporaries(*folder, target.filename().string());
+}
+
+void remove_stale_temporaries(const FolderHandle& folder, const std::string& target_name) {
   const std::string host = this_host_name();
   const auto now = std::chrono::system_clock::now();
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  for (const std::string& name : names_in_folder(folder, ec)) {
     const std::optional<TemporaryOwner> owner = temporary_owner(name, target_name);
     if (!owner) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
     const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - modified);
     const bool same_host = owner->host == host;
     if (!is_stale(*owner, age, host, same_host && process_runs(owner->pid))) continue;
-    ::unlink(it->path().c_str());
+    ::unlinkat(folder.fd(), name.c_str(), 0);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder_handle.h"
+
 namespace morbi::platform {
 
 /// "<file>.tmp-<host>-<pid>-<random>" in the file's folder: the host name (letters, digits, '.',
@@ -37,5 +39,7 @@ std::string this_host_name();
 
 /// Removes the stale temporary files of `target` from its folder; anything else stays.
 void remove_stale_temporaries(const std::filesystem::path& target);
+/// The same for the file `name` of a held folder.
+void remove_stale_temporaries(const FolderHandle& folder, const std::string& name);
 
 }  // namespace morbi::platform

@@ -68,10 +68,13 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
         target.empty() || target == path ? path.string() : target.string() + " (linked from " + path.string() + ")";
     if (ec) return failed("cannot read " + where, ec);
     FileUpdate result;
+    // Everything from here on is made in the folder the checks held open, not by its path.
+    if (!file.folder()) return failed("cannot read " + where, std::make_error_code(std::errc::bad_file_descriptor));
+    const platform::FolderHandle& folder = *file.folder();
     if (!file.exists()) {
       const FileChange wanted = change(std::nullopt);
       if (!wanted.bytes) return result;
-      if (platform::create_new(target, *wanted.bytes, std::nullopt, ec)) {
+      if (platform::create_new(folder, file.name(), *wanted.bytes, std::nullopt, ec)) {
         result.written = true;
         return result;
       }
@@ -87,8 +90,9 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
       return failed("cannot write " + where, std::make_error_code(std::errc::resource_unavailable_try_again), result);
     if (wanted.copy) {
       const AsideMode mode = aside_mode(file.status());
-      const std::optional<platform::AsideCopyMade> copy = platform::copy_aside(
-          target, wanted.copy->kind, wanted.copy->stamp, file.bytes(), wanted.copy->once, mode.mode, ec, mode.group);
+      const std::optional<platform::AsideCopyMade> copy =
+          platform::copy_aside(folder, file.name(), wanted.copy->kind, wanted.copy->stamp, file.bytes(),
+                               wanted.copy->once, mode.mode, ec, mode.group);
       if (!copy) return failed("cannot copy " + where + " aside", ec, result);
       result.copy = copy->path.string();
       result.copy_made = copy->made;

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/temporary_files.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ constexpr std::string_view kTaken = ".taken-";
 // so that two games starting together do not both place the same results. One taken by a game
 // that no longer runs on this machine is free again; one taken on another machine sharing the
 // folder, after a day.
-bool taken_by_a_running_game(const std::string& file_name, const fs::path& path) {
+bool taken_by_a_running_game(const std::string& file_name, const platform::FolderHandle& folder) {
   const std::size_t at = file_name.rfind(kTaken);
   if (at == std::string::npos) return false;
   const std::string owner = file_name.substr(at + kTaken.size());
@@ -45,7 +46,8 @@ bool taken_by_a_running_game(const std::string& file_name, const fs::path& path)
   if (owner.substr(0, dash) == platform::this_host_name())
     return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && std::time(nullptr) - st.st_ctime < 24 * 3600;
+  return ::fstatat(folder.fd(), file_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         std::time(nullptr) - st.st_ctime < 24 * 3600;
 }
 
 }  // namespace
@@ -83,10 +85,12 @@ std::string FolderFiles::keep_unsaved(std::string_view name, std::string_view st
     return {};
   }
   fs::create_directories(places_.own_dir, ec);
-  // Made exclusively, for this account alone, never through a link.
+  // Made exclusively, for this account alone, never through a link, in the folder as checked.
+  const std::optional<platform::FolderHandle> folder =
+      ec ? std::nullopt : platform::open_folder_checked(places_.own_dir, ec);
   const std::optional<platform::AsideCopyMade> kept =
-      ec ? std::nullopt
-         : platform::copy_aside(places_.own_dir / fs::path(name), "unsaved", stamp, bytes, false, 0600, ec);
+      folder ? platform::copy_aside(*folder, std::string(name), "unsaved", stamp, bytes, false, 0600, ec)
+             : std::nullopt;
   if (!kept) {
     if (why) *why = "cannot write in " + places_.own_dir.string() + " (" + ec.message() + ")";
     return {};
@@ -99,20 +103,19 @@ std::vector<KeptResults> FolderFiles::kept_unsaved(std::string_view name) const 
   if (places_.own_dir.empty()) return kept;
   const std::string prefix = unsaved_prefix(name);
   std::error_code ec;
-  fs::directory_iterator it(places_.own_dir, ec);
+  const std::optional<platform::FolderHandle> folder = platform::open_folder_checked(places_.own_dir, ec);
+  if (!folder) return kept;
   std::vector<std::string> names;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string file_name = it->path().filename().string();
-    if (file_name.starts_with(prefix) && !taken_by_a_running_game(file_name, it->path())) names.push_back(file_name);
-  }
+  for (const std::string& file_name : platform::names_in_folder(*folder, ec))
+    if (file_name.starts_with(prefix) && !taken_by_a_running_game(file_name, *folder)) names.push_back(file_name);
   const std::string mark = std::string(kTaken) + platform::this_host_name() + "-" + std::to_string(::getpid());
   for (const std::string& file_name : names) {
     // Taken by this game with a rename, which only one game can make.
-    const fs::path taken = places_.own_dir / (file_name.substr(0, file_name.rfind(kTaken)) + mark);
-    if (::rename((places_.own_dir / file_name).c_str(), taken.c_str()) != 0) continue;
+    const std::string taken = file_name.substr(0, file_name.rfind(kTaken)) + mark;
+    if (::renameat(folder->fd(), file_name.c_str(), folder->fd(), taken.c_str()) != 0) continue;
     std::error_code read_ec;
-    std::optional<std::string> bytes = platform::read_checked(taken, platform::OpenRules{}, read_ec);
-    if (bytes) kept.push_back({taken.string(), std::move(*bytes)});
+    std::optional<std::string> bytes = platform::read_checked_in(*folder, taken, platform::OpenRules{}, read_ec);
+    if (bytes) kept.push_back({(places_.own_dir / taken).string(), std::move(*bytes)});
   }
   std::sort(kept.begin(), kept.end(), [](const KeptResults& a, const KeptResults& b) { return a.where < b.where; });
   return kept;
@@ -123,7 +126,8 @@ void FolderFiles::forget_kept(const std::string& where) const {
   // Only a file of the kept kind in the player's own folder is removed.
   if (path.parent_path() != places_.own_dir || path.filename().string().find(".unsaved-") == std::string::npos) return;
   std::error_code ec;
-  fs::remove(path, ec);
+  if (const std::optional<platform::FolderHandle> folder = platform::open_folder_checked(places_.own_dir, ec))
+    ::unlinkat(folder->fd(), path.filename().c_str(), 0);
 }
 
 void report_on_stderr(std::string_view line) { std::cerr << "morbilantesca: " << line << "\n"; }
