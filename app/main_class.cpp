@@ -22,6 +22,7 @@
 #include "class/address_qr.h"
 #include "class/class_server.h"
 #include "class/sessions.h"
+#include "hosts/desktop/desktop_main.h"
 #include "platform/file_places.h"
 #include "ranking/board.h"
 
@@ -189,12 +190,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "morbilantesca-class: " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "morbilantesca-class: unexpected failure\n";
-  }
-  return kFailed;
+  return morbi::desktop_main("morbilantesca-class", kFailed, [&] { return run(argc, argv); });
 }

@@ -28,6 +28,7 @@
 #include "app/options.h"
 #include "app/program_run.h"
 #include "app/program_state.h"
+#include "hosts/desktop/desktop_main.h"
 #include "hosts/script/script_host.h"
 #include "platform/file_places.h"
 #include "platform/files.h"
@@ -189,12 +190,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "morbilantesca-replay: " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "morbilantesca-replay: unexpected failure\n";
-  }
-  return kFailed;
+  return morbi::desktop_main("morbilantesca-replay", kFailed, [&] { return run(argc, argv); });
 }

@@ -17,6 +17,7 @@
 #ifdef MORBI_CLASS_PLAY
 #include "class/class_play.h"
 #endif
+#include "hosts/desktop/desktop_main.h"
 #include "hosts/sdl/look_keeper.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/file_places.h"
@@ -114,14 +115,5 @@ int main(int argc, char** argv) {
     std::cout << morbi::version_line("morbilantesca") << "\n";
     return 0;
   }
-  try {
-    return run(options, class_url);
-  } catch (const morbi::ProgramEnd& end) {
-    return end.status;
-  } catch (const std::exception& e) {
-    std::cerr << "morbilantesca: " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "morbilantesca: unexpected failure\n";
-  }
-  return 1;
+  return morbi::desktop_main("morbilantesca", 1, [&] { return run(options, class_url); });
 }
