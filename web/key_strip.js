@@ -1,7 +1,9 @@
 // The keys beneath the picture, for a player with no keyboard (a phone, a tablet): they follow
 // what the game waits for, as the kind line of its caption names it. At a key pause one big
 // key; at a reply S and D, or + and −; at the stake the digits and the point; at the name the
-// letters a name may hold; at the closing menu S and N. Each key is typed as the keyboard's.
+// letters a name may hold; at the closing menu S and N. In the observer lab: at its menus the
+// choices' digits, at the eigenvalues what a number holds, at its pauses Enter, Esc, F (and R
+// after the comparison). Each key is typed as the keyboard's.
 // Runs before the page (web/page.js, emcc --pre-js), whose keys (web/page_keys.js) make the
 // strip and feed it the captions.
 'use strict';
@@ -9,6 +11,7 @@
 var MorbiKeyStrip = (function () {
   const ENTER = 13;
   const BACKSPACE = 8;
+  const ESCAPE = 27;
   // A tap this soon after the keys changed (or after a new screen that waits for any key) is
   // taken for the second tap of a double tap aimed at what was there before, and is no key: one
   // tap answers one pause, and a double tap on Continue types no letter of the name after it.
@@ -19,6 +22,17 @@ var MorbiKeyStrip = (function () {
 
   // The game's moments that pass on the clock: nothing is waited for, so no key is offered.
   const PASSING = new Set(['passing', 'hidden-run', 'replay', 'podium']);
+
+  // The observer lab's screens (its kind line's screen=) and their layouts; a refused line keeps
+  // its screen's keys. The comparison runs on the clock: it reads Esc, F and R as it runs, but
+  // a player is only asked to watch it.
+  const LAB_LAYOUTS = new Map([
+    ['outputs', 'lab-outputs'], ['observability', 'lab-pause'], ['eigenvalues', 'lab-eigenvalues'],
+    ['gains', 'lab-pause'], ['start', 'lab-start'], ['noise', 'lab-noise'], ['comparison', 'wait'],
+    ['comparison-over', 'lab-over'],
+  ]);
+  // The digits each lab menu takes: the measured output, the pendulums' start, the noise.
+  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123', 'lab-noise': '012' };
 
   /// The strip's layout for a caption's kind line ("question test=1 slot=1 sphere=1 asks=position").
   function layoutOf(kind) {
@@ -34,6 +48,7 @@ var MorbiKeyStrip = (function () {
       case 'stake': return 'stake';
       case 'name-entry': return 'name';
       case 'menu-question': return 'yes-no';
+      case 'lab': return LAB_LAYOUTS.get(values.screen) || 'continue';
       default: return PASSING.has(words[0]) ? 'wait' : 'continue';  // a screen that waits for any key
     }
   }
@@ -59,6 +74,9 @@ var MorbiKeyStrip = (function () {
   const enterKey = () => key('\u21b5', ENTER, { hint: 'Invio / Enter', name: 'Invio / Enter', wide: true });
   const backKey = () => key('\u232b', BACKSPACE, { name: 'Cancella / Delete' });
   const charKey = (c, hint) => key(c, c.codePointAt(0), hint ? { hint } : null);
+  // Esc at the lab: on an empty line or at a pause one screen back; at the first menu it leaves.
+  const escKey = (hint) => key('Esc', ESCAPE, { hint, name: 'Esc ' + hint });
+  const leaveKey = () => charKey('F', 'fine / leave');
 
   function keysOf(layout, upper) {
     switch (layout) {
@@ -77,6 +95,19 @@ var MorbiKeyStrip = (function () {
         return Array.from('1234567890.').map((c) => charKey(c)).concat([backKey(), enterKey()]);
       case 'yes-no':
         return [charKey('S', 's\u00ec / yes'), charKey('N', 'no'), backKey(), enterKey()];
+      case 'lab-outputs':
+      case 'lab-start':
+      case 'lab-noise':
+        return Array.from(LAB_MENU_DIGITS[layout]).map((c) => charKey(c))
+          .concat([backKey(), escKey(layout === 'lab-outputs' ? 'esce / leave' : 'indietro / back'), enterKey()]);
+      case 'lab-eigenvalues':
+        return Array.from('1234567890').map((c) => charKey(c))
+          .concat([key('\u2212', 45, { name: '-' }), charKey('+'), charKey('i'), charKey(','), charKey('.'),
+            key('\u2423', 32, { name: 'Spazio / Space' }), backKey(), escKey('indietro / back'), enterKey()]);
+      case 'lab-pause':
+        return [enterKey(), escKey('indietro / back'), leaveKey()];
+      case 'lab-over':
+        return [enterKey(), escKey('indietro / back'), leaveKey(), charKey('R', 'rivedi / replay')];
       case 'name': {
         const letters = LETTERS.map((c) => charKey(upper ? c : c.toLowerCase()));
         const accents = NAME_ACCENTS.map((c) => charKey(c));  // small only, as the code page has them

@@ -20,7 +20,8 @@ are kept for the next visit, an address's own choice wins over the kept one, two
 other's choices, and a damaged or refused storage leaves the defaults. The palette button and
 F12 redraw the paused screen in the bright colours and back to the replay's picture exactly;
 F10 and the Sound button silence what reaches the speakers while the game plays on, and bring
-it back; the game never sees those keys.
+it back; the game never sees those keys. The observer lab is played by touch as well
+(touch_lab.py).
 
 With --screenshots DIR, a screenshot of each size is written there (the README's)."""
 
@@ -32,6 +33,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, BrowserError  # noqa: E402
+from touch_lab import check_lab_by_touch  # noqa: E402
 from touch_player import GAME, LESSON, play_everywhere, replay  # noqa: E402
 from web_common import (CLOCK, differing_pixels, fail, page_errors, probe, read_png, shows, summary,  # noqa: E402
                         wait_for)
@@ -225,6 +227,8 @@ def main():
     try:
         print("-- a whole game and the lesson by touch on three sizes", flush=True)
         figures.update(play_everywhere(browser, single, game, lesson, args.screenshots))
+        print("-- the observer lab by touch", flush=True)
+        check_lab_by_touch(browser, args, single, work, os.path.join(args.screenshots or work, "touch-lab.png"))
         print("-- the page without touch, its palette and sound", flush=True)
         page = check_without_touch(browser, single, *game)
         check_sound(browser, single)

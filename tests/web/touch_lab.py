@@ -1,0 +1,170 @@
+"""The observer lab played by touch alone on a phone held upright: sessions of taps on the keys
+beneath the picture, never a key of a keyboard. At each of the lab's pauses the page shows the
+caption the lab's golden session (or the replay runner on the same keys) has there, and offers
+the keys of that screen: the choices' digits at a menu, what a number holds at the eigenvalues,
+Enter, Esc and F at a pause, R as well after the comparison; while the comparison runs on its
+own it offers no key and a tap types nothing; leaving the lab ends the page. Then the table of
+kind lines and the layouts they give, read in the page."""
+
+import base64
+import os
+import subprocess
+import time
+
+from touch_player import Player
+from web_common import CLOCK, fail, page_caption, probe, wait_for
+
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
+
+# The keys each lab screen reads, as an independent reading of the lab's screens.
+LAB_SCREENS = {"outputs": "lab-outputs", "observability": "lab-pause", "eigenvalues": "lab-eigenvalues",
+               "gains": "lab-pause", "start": "lab-start", "noise": "lab-noise", "comparison-over": "lab-over"}
+NAMED = {"<enter>": 13, "<backspace>": 8, "<esc>": 27}
+
+# A session through every lab screen and key: a refused choice (two digits), a digit taken back, Esc at each
+# screen, a speed typed with its point, the comparison replayed and then left from the gains.
+OWN_SESSION = ("12 <Enter> 1 <Backspace> 3 <Enter> <Esc> 1 <Enter> <Enter> 4.5 <Enter> <Esc> <Esc> <Enter> "
+               "-1,-2,-3 <Esc> <Esc> <Enter> 4.5 <Enter> <Enter> 2 <Enter> 1 <Enter> r <Esc> <Esc> <Esc> F")
+
+# Kind lines and the layouts the strip must give them: the lab's, and the game's kept as they are.
+LAYOUT_CASES = (
+    ("lab screen=outputs", "lab-outputs"), ("lab screen=outputs refused", "lab-outputs"),
+    ("lab screen=observability output=2 rank=4", "lab-pause"),
+    ("lab screen=eigenvalues output=2 rank=4 refused", "lab-eigenvalues"),
+    ("lab screen=gains output=2 rank=4 digits=3", "lab-pause"),
+    ("lab screen=gains output=1 rank=6 digits=2 short=x", "lab-pause"),
+    ("lab screen=start output=2 rank=4", "lab-start"), ("lab screen=noise output=2 rank=4 refused", "lab-noise"),
+    ("lab screen=comparison output=2 rank=4 start=3 noise=0", "wait"),
+    ("lab screen=comparison-over output=2 rank=4 start=3 noise=0 within=never", "lab-over"),
+    ("lab screen=constructor", "continue"), ("lab screen=__proto__", "continue"), ("lab", "continue"),
+    ("lab screen=", "continue"), ("", "wait"), ("question asks=velocity", "signs"), ("question asks=position", "sides"),
+    ("stake", "stake"), ("name-entry", "name"), ("menu-question", "yes-no"), ("passing moment=title-march", "wait"),
+    ("hidden-run", "wait"), ("replay", "wait"), ("podium", "wait"), ("key-pause screen=comparison-over", "continue"),
+    ("verdict", "continue"), ("labscreen=outputs", "continue"),
+)
+
+
+def taps_of(script):
+    """The script's keys as the codes the strip's keys type."""
+    codes = []
+    for word in script.split():
+        # F and R as the strip's keys show them; the lab reads them either way.
+        codes.extend([NAMED[word.lower()]] if word.lower() in NAMED else [ord(c.upper() if c in "fr" else c)
+                                                                          for c in word])
+    return codes
+
+
+def expected_layout(kind):
+    words = kind.split()
+    screen = dict(w.split("=", 1) for w in words[1:] if "=" in w).get("screen")
+    return LAB_SCREENS.get(screen, f"(no lab screen in {kind!r})") if words[0] == "lab" else "(not the lab)"
+
+
+def golden_pauses(text):
+    """(kind, English lines) of each pause of a captions file."""
+    pauses = []
+    for block in text.split("== ")[1:]:
+        lines = block.splitlines()[1:]
+        kind = next(line[6:] for line in lines if line.startswith("kind: "))
+        pauses.append((kind, [line[4:] for line in lines if line.startswith("en: ")]))
+    return pauses
+
+
+def replayed_pauses(args, work, name, script):
+    folder, out = os.path.join(work, name + "-dir"), os.path.join(work, name + "-out")
+    os.makedirs(folder)
+    keys = os.path.join(work, name + ".keys")
+    open(keys, "w", encoding="utf-8").write(script + "\n")
+    result = subprocess.run([args.replay, "--lab", "--keys", keys, "--clock", CLOCK, "--dir", folder, "--out", out],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"the replay runner failed on the lab ({result.returncode}): {result.stderr}")
+    text = "".join(f"== {f[:4]}\n" + open(os.path.join(out, f), encoding="utf-8").read()
+                   for f in sorted(os.listdir(out)) if f[:4].isdigit() and f.endswith(".caption.txt"))
+    return golden_pauses(text)
+
+
+def play_lab(player, url, name, codes, pauses):
+    """Taps the codes one per pause; returns the layouts seen while the comparison ran."""
+    page = player.page
+    page.navigate(url)
+    wait_for(f"{name}: the lab to start", lambda: page.evaluate(
+        "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 20)
+    if len(pauses) != len(codes):
+        fail(f"{name}: the lab paused {len(pauses)} times for {len(codes)} keys")
+    running = {}
+    for n, code in enumerate(codes):
+        def ready():
+            state = probe(page)
+            if state["over"]:
+                raise AssertionError(f"{name}: the lab ended before tap {n + 1}")
+            if state["consumed"] > n:
+                raise AssertionError(f"{name}: the lab took {state['consumed']} keys for {n} taps")
+            if not state["waitingForKey"] and state["consumed"] == n and n > 0:
+                running[state["keys"]] = running.get(state["keys"], 0) + 1
+                if state["keys"] == "wait":
+                    player.tap_key(action="wait")  # no key for the game
+            return state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == n
+        wait_for(f"{name}: the lab's pause before tap {n + 1}", ready, 60, step=0.02)
+        time.sleep(0.3)  # past the strip's settling after a change
+        kind, said = pauses[n]
+        shown = page_caption(page)
+        if shown != said:
+            fail(f"{name}: pause {n + 1} ({kind}) shows the caption {shown}, not {said}")
+        want = expected_layout(kind)
+        if player.layout() != want:
+            fail(f"{name}: pause {n + 1} ({kind}) offers the {player.layout()} keys, not {want}")
+        player.check_layout(f"the lab's pause {n + 1}")
+        if not player.tap_key(code=code):
+            fail(f"{name}: at pause {n + 1} ({kind}) no key {chr(code)!r} among the {player.layout()} keys")
+            return running
+    wait_for(f"{name}: the lab to end after its taps", lambda: probe(page)["over"], 30)
+    if probe(page)["consumed"] != len(codes):
+        fail(f"{name}: the lab took {probe(page)['consumed']} keys for {len(codes)} taps")
+    return running
+
+
+def offered(page):
+    return page.evaluate("Array.from(document.querySelectorAll('#keys .key')).map((k) => k.dataset.code || '')")
+
+
+def check_lab_by_touch(browser, args, single, work, screenshot=None):
+    player = Player(browser, "phone-lab", 390, 844)
+    url = f"{single}?lab&clock={CLOCK}&captions=en"
+    golden = os.path.join(GOLDEN, "lab_angles")
+    pauses = golden_pauses(open(os.path.join(golden, "captions.txt"), encoding="utf-8").read())
+    script = open(os.path.join(golden, "keys"), encoding="utf-8").read()
+    running = play_lab(player, url, "the lab's angles by touch", taps_of(script), pauses)
+    if "wait" not in running:
+        fail(f"while the comparison ran the strip offered {sorted(running)}, never the wait")
+
+    own = replayed_pauses(args, work, "lab-touch", OWN_SESSION)
+    screens = {expected_layout(kind) for kind, _ in own}
+    if screens != set(LAB_SCREENS.values()) or not any(k.endswith(" refused") for k, _ in own):
+        fail(f"the lab session by touch reaches only {sorted(screens)}")
+    running = play_lab(player, url, "a lab session through every key by touch", taps_of(OWN_SESSION), own)
+    if running.get("wait", 0) == 0:
+        fail("the comparison and its replay were never seen running by touch")
+
+    # The keys each screen offers, exactly: what each screen reads (Esc 27, Backspace 8, Enter 13).
+    page = player.page
+    page.navigate(url)
+    wait_for("the lab's first menu", lambda: page.evaluate("typeof MorbiPage !== 'undefined'") and
+             probe(page)["waitingForKey"] and probe(page)["keys"] == "lab-outputs", 20)
+    time.sleep(0.3)
+    if screenshot:
+        open(screenshot, "wb").write(base64.b64decode(page.send("Page.captureScreenshot", {"format": "png"})["data"]))
+    want = {"lab-outputs": [str(ord(c)) for c in "123456789"] + ["8", "27", "13"],
+            "lab-start": [str(ord(c)) for c in "123"] + ["8", "27", "13"],
+            "lab-noise": [str(ord(c)) for c in "012"] + ["8", "27", "13"],
+            "lab-eigenvalues": [str(ord(c)) for c in "1234567890-+i,. "] + ["8", "27", "13"],
+            "lab-pause": ["13", "27", "70"], "lab-over": ["13", "27", "70", "82"]}
+    for layout, codes in want.items():
+        kind = {"lab-pause": "observability", "lab-over": "comparison-over"}.get(layout, layout[4:])
+        page.evaluate(f"MorbiPage.captionKind('lab screen={kind} output=2 rank=4')")
+        if offered(page) != codes:
+            fail(f"the {layout} keys type {offered(page)}, not {codes}")
+    for kind, layout in LAYOUT_CASES:
+        got = page.evaluate(f"MorbiKeyStrip.layoutOf({kind!r})")
+        if got != layout:
+            fail(f"the kind {kind!r} gives the {got} keys, not {layout}")
