@@ -152,9 +152,7 @@ class Player:
         """Plays the taps: at each pause the replay's picture, caption and keys; the screenshot
         at the shot_at = (layout, n)th pause of that layout."""
         page = self.page
-        page.navigate(url)
-        wait_for(f"{self.name}: the page to start", lambda: page.evaluate(
-            "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 20)
+        self.new_document(lambda: page.navigate(url) or True, "the page to start")
         keys_sent = 0
         waits_tapped = 0
         layouts_seen = {}
@@ -218,8 +216,26 @@ class Player:
             fail(f"{self.name}: the game took {probe(page)['consumed']} keys for {keys_sent} taps")
         if waits_tapped == 0:
             fail(f"{self.name}: no moment of the game running on its own was seen")
-        if self.layout() != "over" or not self.tap_key(action="reload"):
+        if self.layout() != "over" or not self.new_document(lambda: self.tap_key(action="reload"),
+                                                            "a new game after the end's key"):
             fail(f"{self.name}: after the end the strip offers no new game ({self.layout()})")
+
+    def new_document(self, act, what):
+        """Does `act` (a navigation, a tap that reloads) and waits until a new page has started, so
+        the old one can neither answer for it nor, reloading late, overtake a later navigation.
+        False when `act` found nothing to do."""
+        self.page.evaluate("window.__morbiOldDocument = true")
+        if not act():
+            return False
+
+        def started():
+            try:
+                return self.page.evaluate("window.__morbiOldDocument !== true && typeof MorbiPage !== 'undefined'"
+                                          " && MorbiPage.probe().frames > 0")
+            except BrowserError:  # the old page went while it was asked
+                return False
+        wait_for(f"{self.name}: {what}", started, 20)
+        return True
 
 
 def replay(args, work, name, taps, extra):
