@@ -43,7 +43,7 @@ trap cleanup EXIT
 
 # Xvfb chooses a free display itself and writes its number to fd 3: hammer runs side by side
 # each get their own display, so no run closes another's window.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "hammer: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }

@@ -62,8 +62,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Starts the virtual X server, 1280×1024, and sets DISPLAY; the case ends when it cannot.
 start_display() {
-  # Xvfb chooses a free display and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # Xvfb chooses a free display and writes its number to fd 3. -noreset: an X server starts
+  # afresh when its last client leaves, and a client that comes meanwhile (the game, after the
+  # probe below has gone) is refused, "x11 not available", the more often the busier the machine.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   if [ ! -s "$work/display" ]; then
