@@ -37,7 +37,7 @@ struct TypedAheadWords {
 /// line saying so in the last of the bar's lines (in place of the third, or after the others).
 /// Under Drop, the caption's line that says keys typed now are kept says they are dropped.
 std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionChoice choice, std::size_t waiting,
-                                                const TypedAheadWords& words, TypeAhead policy = TypeAhead::Keep);
+                                                const TypedAheadWords& words, TypeAhead policy);
 
 /// Whether a key typed now is dropped: under Drop, while the caption is that of a moment that passes.
 bool drops_typed_key(TypeAhead choice, const Caption& current);

@@ -33,7 +33,7 @@ class CaptionBarState {
   /// The bar of the current caption in the chosen language, with the keys waiting said in
   /// `words` (and, under Drop, that keys typed now are dropped); none when captions are off.
   /// Either way the bar is then as shown.
-  const RgbImage* compose(const TypedAheadWords& words, TypeAhead policy = TypeAhead::Keep);
+  const RgbImage* compose(const TypedAheadWords& words, TypeAhead policy);
 
  private:
   CaptionChoice choice_;

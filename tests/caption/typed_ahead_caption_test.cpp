@@ -47,7 +47,7 @@ TEST(TypedAhead, TheBarsLastLineSaysHowManyKeysWait) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption.kind + " waiting " + std::to_string(c.waiting));
-    EXPECT_EQ(lines_with_typed_ahead(c.caption, c.choice, c.waiting, words), c.expected);
+    EXPECT_EQ(lines_with_typed_ahead(c.caption, c.choice, c.waiting, words, TypeAhead::Keep), c.expected);
   }
 }
 

@@ -25,7 +25,7 @@ RgbImage bar_of(const std::vector<std::string>& lines) {
 TEST(CaptionBarState, OffShowsNoBarAndAsksForNoFrame) {
   CaptionBarState bar(CaptionChoice::Off);
   EXPECT_TRUE(bar.changed()) << "the first frame settles the bar";
-  EXPECT_EQ(bar.compose(kWords), nullptr);
+  EXPECT_EQ(bar.compose(kWords, TypeAhead::Keep), nullptr);
   EXPECT_FALSE(bar.changed());
   bar.set_caption(kStake);
   bar.note_waiting(3);
@@ -34,7 +34,7 @@ TEST(CaptionBarState, OffShowsNoBarAndAsksForNoFrame) {
   bar.cycle();
   EXPECT_EQ(bar.choice(), CaptionChoice::Italian);
   EXPECT_TRUE(bar.changed());
-  const RgbImage* shown = bar.compose(kWords);
+  const RgbImage* shown = bar.compose(kWords, TypeAhead::Keep);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->rgb, bar_of({"Puntata: da 1 a 10000 lire", "3 tasti in attesa"}).rgb);
 }
@@ -49,11 +49,11 @@ TEST(CaptionBarState, TheHostKeyStepsThroughTheLanguagesAndOff) {
                {CaptionChoice::Off, nullptr},
                {CaptionChoice::Italian, "Puntata: da 1 a 10000 lire"}};
   for (const auto& step : steps) {
-    bar.compose(kWords);
+    bar.compose(kWords, TypeAhead::Keep);
     bar.cycle();
     EXPECT_EQ(bar.choice(), step.choice);
     EXPECT_TRUE(bar.changed()) << "each step shows at the next frame";
-    const RgbImage* shown = bar.compose(kWords);
+    const RgbImage* shown = bar.compose(kWords, TypeAhead::Keep);
     if (!step.line) {
       EXPECT_EQ(shown, nullptr);
       continue;
@@ -66,7 +66,7 @@ TEST(CaptionBarState, TheHostKeyStepsThroughTheLanguagesAndOff) {
 TEST(CaptionBarState, OnlyANewCountOfWaitingKeysShowsAgain) {
   CaptionBarState bar(CaptionChoice::English);
   bar.set_caption(kStake);
-  bar.compose(kWords);
+  bar.compose(kWords, TypeAhead::Keep);
   const struct {
     std::size_t waiting;
     bool changed;
@@ -79,7 +79,7 @@ TEST(CaptionBarState, OnlyANewCountOfWaitingKeysShowsAgain) {
   for (const auto& step : steps) {
     bar.note_waiting(step.waiting);
     EXPECT_EQ(bar.changed(), step.changed) << step.waiting << " waiting";
-    const RgbImage* shown = bar.compose(kWords);
+    const RgbImage* shown = bar.compose(kWords, TypeAhead::Keep);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->rgb, bar_of(step.lines).rgb) << step.waiting << " waiting";
   }
