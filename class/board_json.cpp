@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "class/json_text.h"
 #include "console/cp437.h"
+#include "wire/json_text.h"
 
 namespace morbi::classroom {
 

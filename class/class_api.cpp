@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "class/board_json.h"
-#include "class/json_text.h"
 #include "class/server_state.h"
+#include "wire/json_text.h"
 
 namespace morbi::classroom {
 namespace {

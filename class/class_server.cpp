@@ -7,9 +7,9 @@
 
 #include "class/address_qr.h"
 #include "class/board_json.h"
-#include "class/json_text.h"
 #include "class/server_state.h"
 #include "class/standings_page.h"
+#include "wire/json_text.h"
 
 namespace morbi::classroom {
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "class/json_text.h"
 #include "tests/support/rig.h"
+#include "wire/json_text.h"
 
 namespace morbi::test {
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 // replay's bound on a record.
 #include <gtest/gtest.h>
 
-#include "class/json_text.h"
 #include "class/replay_check.h"
 #include "class/sessions.h"
 #include "tests/class/server_case.h"
 #include "tests/support/rig.h"
+#include "wire/json_text.h"
 
 namespace morbi::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "app/program.h"
 #include "app/program_state.h"
-#include "class/class_play.h"
 #include "console/console.h"
+#include "hosts/class/class_play.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
 #include "tests/support/rig.h"

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "class/class_board.h"
-#include "class/json_text.h"
 #include "tests/class/server_case.h"
 #include "tests/support/rig.h"
+#include "wire/json_text.h"
 
 namespace morbi::test {
 namespace {

@@ -14,10 +14,12 @@ cd "$root"
 declare -A allowed=(
   [console]=""
   [platform]=""
+  [wire]=""
   [hosts/script]="console hosts/desktop platform"
   [hosts/sdl]="console hosts/desktop platform"
   [hosts/web]="console hosts/desktop platform"  # the page keeps its files in a POSIX file system in memory
   [hosts/desktop]="console platform"
+  [hosts/class]="console wire"  # the window game's client of the class server
   [sim]="console"
   [music]="console"
   [caption]="console"
@@ -26,10 +28,10 @@ declare -A allowed=(
   [lesson]="sim caption console"
   [lab]="sim caption console"
   [app]="sim music caption game ranking lesson lab console"
-  [class]="app sim music caption game ranking lesson lab console hosts/script hosts/desktop platform"
+  [class]="app sim music caption game ranking lesson lab console wire hosts/script hosts/desktop platform"
+  # The programs' entry files choose a host: they may include every layer.
+  [programs]="app class sim music caption game ranking lesson lab console wire hosts/sdl hosts/script hosts/web hosts/desktop hosts/class platform"
 )
-# The programs' entry files in app/ choose a host: they may also include the hosts.
-entry_allowed="hosts/sdl hosts/script hosts/web hosts/desktop platform class"
 # The program's own layers: no host, file system or process calls of their own.
 program_layers=" sim music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
@@ -55,7 +57,7 @@ while IFS= read -r file; do
   [ "$(dirname "$file")" = "$folder" ] || continue  # only the folder's own files, not deeper ones
   may=" $folder ${allowed[$folder]} "
   entry=no
-  case "$file" in app/main_*.cpp) may+="$entry_allowed "; entry=yes ;; esac
+  [ "$folder" = programs ] && entry=yes
   line_no=0
   while IFS= read -r line; do
     line_no=$((line_no + 1))
@@ -72,7 +74,10 @@ while IFS= read -r file; do
       if [[ "$header" =~ ^SDL ]] && [ "$folder" != hosts/sdl ] && [ "$entry" = no ]; then
         complain "$where: <$header> outside the window host"
       fi
-      if { [ "$header" = httplib.h ] || [ "$header" = qrencode.h ]; } && [ "$folder" != class ]; then
+      if [ "$header" = httplib.h ] && [ "$folder" != class ] && [ "$folder" != hosts/class ]; then
+        complain "$where: <$header> outside the class server and its client"
+      fi
+      if [ "$header" = qrencode.h ] && [ "$folder" != class ]; then
         complain "$where: <$header> outside the class server"
       fi
       if [ "$header" = png.h ] && [ "$folder" != hosts/script ]; then

@@ -1,4 +1,4 @@
-#include "class/json_text.h"
+#include "wire/json_text.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
-#include "class/class_play.h"
+#include "hosts/class/class_play.h"
 
 #include <chrono>
 #include <stdexcept>
 
 #include <httplib.h>
 
-#include "class/json_text.h"
 #include "console/caption.h"
 #include "console/cp437.h"
+#include "wire/json_text.h"
 
 namespace morbi::classroom {
 namespace {

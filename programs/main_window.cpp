@@ -15,7 +15,7 @@
 #include "app/program_state.h"
 #include "caption/cues.h"
 #ifdef MORBI_CLASS_PLAY
-#include "class/class_play.h"
+#include "hosts/class/class_play.h"
 #endif
 #include "hosts/desktop/desktop_main.h"
 #include "hosts/sdl/look_keeper.h"
