@@ -213,6 +213,12 @@ const Words& english_words() {
       .typed_ahead_one = "1 key typed ahead will answer the next pause",
       .typed_ahead_many = "{count} keys typed ahead will answer the next pauses",
       .keys_dropped = "Keys pressed now are dropped with a blip (the teacher's choice).",
+      .shorter_words = {{{"winnings so far:", "total:"},
+                         {"Sorry, answer 1 is wrong", "Answer 1 wrong"},
+                         {"Sorry, answer 2 is wrong", "Answer 2 wrong"},
+                         {"Sorry, both wrong", "Both wrong"},
+                         {"Well guessed, both right", "Both right"},
+                         {"Winnings so far:", "Total:"}}},
   };
   static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;

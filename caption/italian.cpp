@@ -206,6 +206,12 @@ const Words& italian_words() {
       .typed_ahead_one = "1 tasto in attesa: risponderà alla prossima pausa",
       .typed_ahead_many = "{count} tasti in attesa: risponderanno alle prossime pause",
       .keys_dropped = "I tasti premuti ora sono scartati con un bip (scelta del docente).",
+      .shorter_words = {{{"vincite finora", "in tutto"},
+                         {"Errata la seconda", "Seconda errata"},
+                         {"Vincite finora:", "In tutto:"},
+                         {"al massimo", "max"},
+                         {},
+                         {}}},
   };
   static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;

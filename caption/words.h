@@ -116,6 +116,10 @@ struct Words {
   std::string_view typed_ahead_one;
   std::string_view typed_ahead_many;
   std::string_view keys_dropped;  // in place of a passing moment's line that says keys are kept
+
+  // A line too wide for the bar says these words in their shorter form, one pair after the
+  // other until it fits; its amounts and what the player typed stay as they are.
+  std::array<std::pair<std::string_view, std::string_view>, 6> shorter_words;
 };
 
 /// Every table keyed by an enum has one row for each of its values, in order.
