@@ -233,7 +233,9 @@ struct Compose {
     return compose(w.replay, w, {{"test", test_name(w, c.test)}, {"note", stake_misread(w, c.stake, c.stake_typed)}});
   }
   std::vector<std::string> operator()(const NameEntry& c) const {
-    return compose(c.first_game ? w.name_entry_first : w.name_entry_again, w, {});
+    Lines lines = c.first_game ? w.name_entry_first : w.name_entry_again;
+    if (!c.not_a_letter.empty()) lines[0] = w.name_not_a_letter;
+    return compose(lines, w, {{"typed", shown(c.not_a_letter)}});
   }
   std::vector<std::string> operator()(const TestListing& c) const {
     return compose(w.test_listing, w,
@@ -299,7 +301,16 @@ struct Compose {
         c.save_fault.empty() ? std::string(w.saved) : fill(w.not_saved, w, {{"reason", file_fault(w, c.save_fault)}});
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
-  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(w.menu[c.ask], w, {}); }
+  std::vector<std::string> operator()(const MenuQuestion& c) const {
+    std::vector<std::string> out = compose(w.menu[c.ask], w, {});
+    if (c.taken_as_no.empty()) return out;
+    // How the answer before was taken, then what a no does here when both fit on the line.
+    const std::string note = fill(w.menu_taken_as_no, w, {{"typed", shown(c.taken_as_no)}});
+    const std::string joined = note + " " + fill(w.menu[c.ask][2], w, {});
+    out.resize(3);
+    out[2] = fitted(columns(joined) <= static_cast<std::size_t>(kCaptionColumns) ? joined : note, w);
+    return out;
+  }
   std::vector<std::string> operator()(const LessonPageShown& c) const {
     Values figures;
     for (const PageFigure& f : c.figures) figures.push_back({f.name, kept_whole(f.text)});

@@ -189,6 +189,9 @@ class Host {
   }
   /// Removes a file of kept results once they are saved.
   virtual void forget_kept(const std::string& where) { (void)where; }
+  /// Whether the tones scheduled now are heard: false when there is no sound device, or the
+  /// player has switched the sound off. The tones keep their time either way.
+  virtual bool sound_heard() { return true; }
 
   /// One line for the person running the program, about its files (a damaged leaderboard, a
   /// save that failed). A desktop host writes it to stderr; the script host also keeps it.

@@ -39,8 +39,10 @@ std::vector<Cue> extreme_cues() {
     cues.push_back(Replay{t, 0, ""});
     for (const char* typed : {"1.000", "+999.999", "1"}) cues.push_back(Replay{t, std::stof(typed), typed});
   }
-  cues.push_back(NameEntry{true});
-  cues.push_back(NameEntry{false});
+  for (const char* key : {"", "7", "-", " ", "\"", "\xDB"}) {
+    cues.push_back(NameEntry{true, key});
+    cues.push_back(NameEntry{false, key});
+  }
   for (int t = 1; t <= 4; ++t) cues.push_back(TestListing{t, {kS1Position, kS2Position}});
   cues.push_back(TestListing{3, {kS1Position, kS1Velocity}});
   cues.push_back(TestListing{4, {kS2Position, kS2Velocity}});
@@ -97,7 +99,9 @@ std::vector<Cue> extreme_cues() {
           std::string("copia di riserva non riuscita"), std::string("collegamento non sicuro"),
           std::string("classifica occupata"), long_typed()})
       cues.push_back(LeaderboardShown{place, fault});
-  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m)
+    for (const std::string& answer : {std::string(), std::string("y"), std::string("si"), long_typed()})
+      cues.push_back(MenuQuestion{static_cast<MenuAsk>(m), answer});
   for (int page = 0; page <= 8; ++page) cues.push_back(LessonPageShown{page, lesson_page_figures(page)});
   return cues;
 }
