@@ -18,8 +18,8 @@ using Members = std::map<std::string, std::string>;
 
 // The members of a request, when its address may send one more of its kind and its body is an
 // object of strings; otherwise the refusal is answered, and nothing is returned.
-std::optional<Members> admitted(RateLimits& limits, const httplib::Request& req, httplib::Response& res,
-                                const char* kind, const std::string& too_many) {
+std::optional<Members> admitted(RateLimits& limits, const Request& req, Response& res, const char* kind,
+                                const std::string& too_many) {
   if (!limits.allow(req.remote_addr, kind)) {
     refuse(res, 429, too_many);
     return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<Members> admitted(RateLimits& limits, const httplib::Request& req,
 
 }  // namespace
 
-void ClassServer::State::start(const httplib::Request& req, httplib::Response& res) {
+void ClassServer::State::start(const Request& req, Response& res) {
   if (!rates.allow(req.remote_addr, "start"))
     return refuse(res, 429, "too many games started from this address; wait a minute");
   std::string detail;
@@ -45,7 +45,7 @@ void ClassServer::State::start(const httplib::Request& req, httplib::Response& r
              ",\"file\":" + json_string(now.bytes) + "}");
 }
 
-void ClassServer::State::result(const httplib::Request& req, httplib::Response& res) {
+void ClassServer::State::result(const Request& req, Response& res) {
   const auto members = admitted(rates, req, res, "result", "too many results from this address; wait a minute");
   if (!members) return;
   const auto id = members->find("session");
@@ -94,7 +94,7 @@ void ClassServer::State::result(const httplib::Request& req, httplib::Response& 
   }
 }
 
-void ClassServer::State::reset(const httplib::Request& req, httplib::Response& res) {
+void ClassServer::State::reset(const Request& req, Response& res) {
   const auto members = admitted(rates, req, res, "reset", "too many resets from this address; wait a minute");
   if (!members) return;
   const auto secret = members->find("secret");
@@ -108,7 +108,12 @@ void ClassServer::State::reset(const httplib::Request& req, httplib::Response& r
 }
 
 void ClassServer::State::events(httplib::Response& res) {
-  if (!feed.add_viewer()) return refuse(res, 503, "as many standings pages are open as the server feeds");
+  if (!feed.add_viewer()) {
+    res.status = 503;
+    res.set_content(error_json("as many standings pages are open as the server feeds"),
+                    "application/json; charset=utf-8");
+    return;
+  }
   res.set_header("Cache-Control", "no-store");
   auto seen = std::make_shared<std::uint64_t>(feed.last());
   res.set_chunked_content_provider(

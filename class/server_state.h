@@ -11,6 +11,7 @@
 
 #include "class/class_board.h"
 #include "class/class_server.h"
+#include "class/http_message.h"
 #include "class/rate_limits.h"
 #include "class/result_feed.h"
 #include "class/sessions.h"
@@ -21,9 +22,9 @@ namespace morbi::classroom {
 inline std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 /// A JSON answer, never cached.
-void answer(httplib::Response& res, int status, const std::string& json);
+void answer(Response& res, int status, const std::string& json);
 /// A refusal: {"error": why} with its status.
-void refuse(httplib::Response& res, int status, const std::string& why);
+void refuse(Response& res, int status, const std::string& why);
 
 struct ClassServer::State {
   explicit State(ServerConfig c);
@@ -39,11 +40,11 @@ struct ClassServer::State {
   std::string qr;
 
   void routes();
-  void site_file(const std::string& name, const char* type, httplib::Response& res);
+  void site_file(const std::string& name, const char* type, Response& res);
   // The API, in class_api.cpp.
-  void start(const httplib::Request& req, httplib::Response& res);
-  void result(const httplib::Request& req, httplib::Response& res);
-  void reset(const httplib::Request& req, httplib::Response& res);
+  void start(const Request& req, Response& res);
+  void result(const Request& req, Response& res);
+  void reset(const Request& req, Response& res);
   void events(httplib::Response& res);
 };
 
