@@ -18,7 +18,7 @@
 
 namespace morbi::classroom {
 
-/// Seconds since the epoch, as the open games are kept.
+/// Seconds since the epoch on the system's clock.
 inline std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 /// A JSON answer, never cached.
@@ -38,6 +38,9 @@ struct ClassServer::State {
   httplib::Server http;
   std::optional<std::string> game_page;  // the built page, in its class mode
   std::string qr;
+
+  /// Seconds since the epoch on the server's clock: the games' starts and results are timed by it.
+  std::int64_t now() const { return config.clock ? config.clock() : unix_now(); }
 
   void routes();
   void site_file(const std::string& name, const char* type, Response& res);
