@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -296,6 +297,39 @@ TEST_F(ClassServerTest, AResultWhoseGameCannotBeNotedIsNotAnsweredPlaced) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 409) << again->body;
   EXPECT_EQ(read_text(board()), after) << "placed twice";
+}
+
+// The open-games file of an older server is not read: whatever stands under its name, the
+// server starts and places games.
+TEST_F(ClassServerTest, AnOlderServersOpenGamesFileStopsNothing) {
+  const fs::path old = board().string() + ".class-sessions";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } leftovers[] = {
+      {"a file far past any data file's size",
+       [&] { write_text_file(old, std::string(200 * 1024, 'x') + "\n" + std::string(32, 'a') + " 09:41:27 1 0\n"); }},
+      {"a folder", [&] { fs::create_directory(old); }},
+      {"a link to another account's file", [&] { fs::create_symlink("/etc/shadow", old); }},
+      {"a file no one may read",
+       [&] {
+         write_text_file(old, "rubbish\n");
+         fs::permissions(old, fs::perms::none);
+       }},
+  };
+  for (const auto& k : leftovers) {
+    fs::remove_all(old);
+    k.make();
+    ClassServerRun run(board(), [&](ServerConfig& c) { c.fixed_clock = kWinClock; });
+    httplib::Client c = run.client();
+    const Started game = start_game(c);
+    run.advance(kAGamesTime);
+    write_text_file(board(), golden("win/board-before"));
+    const auto res = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
+    ASSERT_TRUE(res) << k.what;
+    EXPECT_EQ(res->status, 200) << k.what << ": " << res->body;
+    EXPECT_EQ(read_text(board()), golden("win/board-after")) << k.what;
+  }
 }
 
 }  // namespace
