@@ -185,6 +185,7 @@ class Console {
   void changed() { ++screen_.generation; }
 
   Host& host_;
+  const bool paints_;  // the host shows the graphics screen's pixels
   Adapter screen_;
   KeyBuffer keys_;
   DataLists data_;

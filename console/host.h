@@ -172,6 +172,10 @@ class Host {
   virtual FileUpdate update_data(std::string_view name, const FileChanger& change) = 0;
   /// The data file as the person running the program knows it (a path), for messages.
   virtual std::string data_location(std::string_view name) = 0;
+  /// Whether anyone sees the graphics screen's pixels. A host that shows none (the class
+  /// server's replay of a key record) says no, and the console then paints none: the text, the
+  /// cursor, the colours and each drawing's last point move as ever.
+  virtual bool shows_pixels() const { return true; }
 
   /// Keeps `bytes` (results that could not be saved in the data file `name`) in a new file of
   /// the player's own, where no other account reads it, as "<name>.unsaved-<stamp>"; where it
