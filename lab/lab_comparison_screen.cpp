@@ -7,10 +7,12 @@
 
 #include "caption/lab_cues.h"
 #include "console/rounding.h"
+#include "lab/eigenvalue_entry.h"
 #include "lab/estimator_gains.h"
 #include "lab/lab_keys.h"
 #include "lab/lab_screen_text.h"
 #include "lab/lab_session.h"
+#include "sim/model.h"
 #include "sim/scene.h"
 
 namespace morbi::lab {
@@ -24,9 +26,6 @@ struct Half {
 };
 constexpr Half kReal{128, 136};
 constexpr Half kRebuilt{248, 256};
-// A cart that wanders beyond these (m) is drawn at the edge of its half, so it stays in sight.
-constexpr double kLeftmost = -2.6;
-constexpr double kRightmost = 0.3;
 
 // The plot of the error: 1e2 at the top row, 1e-4 at the bottom one, 3 pixels a decade; two
 // pixels a frame across the screen.
@@ -41,8 +40,6 @@ int plot_y(double error) {
   return std::clamp(kPlotTop + static_cast<int>(std::lround(decades * kPixelsPerDecade)), kPlotTop, kPlotBottom);
 }
 int plot_x(std::size_t frame) { return std::min(static_cast<int>(frame) * 2, kGraphicsWidth - 1); }
-
-double drawn_position(double x) { return std::clamp(x, kLeftmost, kRightmost); }
 
 PendulumPose pose_of(const Half& half, const Vector& s) {
   PendulumPose pose;
@@ -87,11 +84,29 @@ void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f,
   con.place(cart_left(kRebuilt, f.rebuilt), kCartTop, cart, Placement::Xor);
   draw_pendulum(con, pose_of(kReal, f.real));
   draw_pendulum(con, pose_of(kRebuilt, f.rebuilt));
-  text_at(con, 1, 1, " Pendolo reale      Pendolo ricostruito");
-  text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + std::string(s.noise->italian));
+  text_at(con, 1, 1,
+          s.game_pendulum ? " Reale (del gioco)  Pendolo ricostruito" : " Reale (lineare)    Pendolo ricostruito");
+  text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + noise_menu_name(s, *s.noise));
 }
 
 enum class RunEnd { Over, Replay, Back, Leave };
+
+// The largest distance between the two pictures over the run's last second, pixels.
+double largest_distance_at_the_end(const std::vector<ComparisonFrame>& frames) {
+  double most = 0;
+  for (const ComparisonFrame& f : frames)
+    if (f.t >= frames.back().t - kWithinAtLeast - 1e-9) most = std::max(most, f.pixels);
+  return most;
+}
+
+// A growth as a factor: "35", "2.4e5".
+std::string growth_text(double factor) {
+  if (!std::isfinite(factor)) return "?";
+  if (factor < 1000) return decimal_text(factor, factor < 10 ? 1 : 0);
+  const int exponent = static_cast<int>(std::floor(std::log10(factor)));
+  std::string mantissa = decimal_text(factor / std::pow(10.0, exponent), 1);
+  return mantissa + "e" + std::to_string(exponent);
+}
 
 // The keys read while the pendulums move: R starts again, Esc goes back, F leaves.
 RunEnd key_during_run(Console& con) {
@@ -130,9 +145,16 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
   setup.gains = s.printed.value;  // the gains as printed on the screen before
   setup.real_start = s.start->real;
   setup.rebuilt_start = s.start->rebuilt;
-  setup.noise_amplitude = s.noise->amplitude;
+  setup.noise_amplitude = noise_amplitude(*s.noise, output_unit(s.output->c));
+  if (s.game_pendulum) {
+    // The game's own constants, read as every run of the game reads them.
+    Simulation game;
+    begin_run(con.data(), game);
+    setup.game_steps = game.gill;
+  }
   const std::vector<ComparisonFrame> frames = run_comparison(setup);
   const double within = time_within_a_pixel(frames);
+  const bool grows = error_grows(placed_eigenvalues(s.wanted, s.seen.rank));
 
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
@@ -143,24 +165,28 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
     switch (play(con, s, scene.cart_sprite, frames)) {
       case RunEnd::Replay: continue;
       case RunEnd::Back: return LabStep::Noise;
-      case RunEnd::Leave: return LabStep::Leave;
+      case RunEnd::Leave: return LabStep::Leaving;
       case RunEnd::Over: break;
     }
     cues::LabCue over = lab_cue(s, cues::LabScreen::ComparisonOver);
-    if (within >= 0) {
+    if (s.game_pendulum) over.run->off = decimal_text(largest_distance_at_the_end(frames), 1);
+    if (grows) {
+      over.run->growth = growth_text(error_growth(frames));
+      text_at(con, 25, 17, "errore x " + over.run->growth);
+    } else if (within >= 0) {
       over.run->within = seconds_text(within);
       con.line(plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotTop,
                plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotBottom, 3);
       text_at(con, 25, 17, "entro 1 pixel da " + over.run->within + " s");
     } else {
-      text_at(con, 25, 17, "mai entro 1 pixel");
+      text_at(con, 25, 16, "mai entro 1 px a lungo");
     }
     cues::say(con, over);
     switch (wait_lab_key(con, true)) {
       case LabKey::Replay: continue;
       case LabKey::Next: return LabStep::Outputs;
       case LabKey::Back: return LabStep::Noise;
-      case LabKey::Leave: return LabStep::Leave;
+      case LabKey::Leave: return LabStep::Leaving;
     }
   }
 }

@@ -86,7 +86,8 @@ std::vector<Complex> listed(const std::vector<std::string>& rows) {
 }
 
 TEST(LabScreens, TheCartsScreensPrintARankADeterminantAndGainsThatHold) {
-  const auto seen = lab_session("1 <Enter> <Enter> -4.8,-4.9,-5,-5.1,-5.2,-5.3 <Enter> <Enter> 1 <Enter> 0 <Enter> f");
+  const auto seen =
+      lab_session("<Enter> 1 <Enter> <Enter> -4.8,-4.9,-5,-5.1,-5.2,-5.3 <Enter> <Enter> 1 <Enter> 0 <Enter> f");
   const Seen& o = last_of(seen, "lab screen=observability");
   EXPECT_NE(o.rows[8].find("rango 6"), std::string::npos) << o.rows[8];
   // det O from the page's O (the lesson's page 5): 16 g^6 at g = 9.8.
@@ -113,7 +114,7 @@ TEST(LabScreens, TheCartsScreensPrintARankADeterminantAndGainsThatHold) {
 }
 
 TEST(LabScreens, AnAngleAloneSaysTheCartCannotBeTold) {
-  const auto seen = lab_session("2 <Enter> <Enter> 5 <Enter> <Enter> 3 <Enter> 0 <Enter> f");
+  const auto seen = lab_session("<Enter> 2 <Enter> <Enter> 5 <Enter> <Enter> 3 <Enter> 0 <Enter> f");
   const Seen& o = last_of(seen, "lab screen=observability output=2 rank=4");
   EXPECT_NE(o.rows[8].find("rango 4"), std::string::npos) << o.rows[8];
   EXPECT_EQ(trimmed(o.rows[15]), "  v = (1 0 0 0 0 0)");
@@ -127,7 +128,7 @@ TEST(LabScreens, AnAngleAloneSaysTheCartCannotBeTold) {
   for (int i = 0; i < 6; ++i) l[i] = std::strtold(after(g.rows[7 + i], " = ").c_str(), nullptr);
   const auto found = test::roots(test::error_polynomial({0, 0, 1, 0, 0, 0}, l));
   EXPECT_LE(test::worst_miss(found, {-5, -5.1L, -5.2L, -5.3L, 0, 0}), 0.01L);
-  EXPECT_NE(last_of(seen, "lab screen=comparison-over").rows[25].find("mai entro 1 pixel"), std::string::npos);
+  EXPECT_NE(last_of(seen, "lab screen=comparison-over").rows[25].find("mai entro 1 px a lungo"), std::string::npos);
 }
 
 // Esc goes back one screen, wipes a half-typed line first, and leaves from the menu; F leaves
@@ -139,24 +140,43 @@ TEST(LabScreens, KeysGoBackOneScreenAtATime) {
     bool leaves;
   };
   const Case cases[] = {
-      {"<Esc>", {"outputs"}, true},
-      {"1 <Enter> <Esc> <Esc>", {"outputs", "outputs", "observability", "outputs"}, true},
-      {"1 <Enter> <Enter> <Esc> f", {"outputs", "outputs", "observability", "eigenvalues", "observability"}, true},
-      {"1 <Enter> <Enter> 9 <Esc> <Esc> f",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "eigenvalues", "observability"},
+      {"<Enter> <Esc> <Enter>", {"welcome", "outputs", "leaving"}, true},
+      {"f <Enter>", {"welcome", "leaving"}, true},
+      {"<Enter> 1 <Enter> <Esc> <Esc> <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "outputs", "leaving"},
        true},
-      {"1 <Enter> <Enter> 5 <Enter> <Esc> <Esc>",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "eigenvalues", "observability"},
+      {"<Enter> 1 <Enter> <Enter> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "observability", "leaving"},
+       true},
+      // F asks first: Esc stays on the screen F was pressed on.
+      {"<Enter> 1 <Enter> f <Esc> <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "leaving", "observability", "eigenvalues"},
        false},
-      {"1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> <Esc> <Esc> f",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start", "noise",
-        "start", "gains"},
+      {"<Enter> 1 <Enter> <Enter> 9 <Esc> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "eigenvalues", "observability",
+        "leaving"},
        true},
-      {"1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> r <Esc> <Esc> <Esc> f",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start", "noise",
-        "noise", "comparison-over", "comparison-over", "noise", "start", "gains"},
+      {"<Enter> 1 <Enter> <Enter> 5 <Enter> <Esc> <Esc>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "eigenvalues",
+        "observability"},
+       false},
+      {"<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> <Esc> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start",
+        "noise", "start", "gains", "leaving"},
        true},
-      {"x <Backspace> 7 <Enter> F", {"outputs", "outputs", "outputs", "outputs", "observability"}, true},
+      {"<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> r <Esc> <Esc> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start",
+        "noise", "noise", "comparison-over", "comparison-over", "noise", "start", "gains", "leaving"},
+       true},
+      {"<Enter> x <Backspace> 7 <Enter> F <Enter>",
+       {"welcome", "outputs", "outputs", "outputs", "outputs", "observability", "leaving"},
+       true},
+      // An error that grows is warned of first; Esc there goes back to the eigenvalues.
+      {"<Enter> 1 <Enter> <Enter> 0,0,0,0,0,0 <Enter> <Esc> <Esc>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues",
+        "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues",
+        "eigenvalues", "growing", "eigenvalues", "observability"},
+       false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -190,7 +210,7 @@ TEST(LabCaptions, EachChoiceIsCaptionedAsTheEntryTyped) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
-    const auto seen = lab_session(k.keys);
+    const auto seen = lab_session(std::string("<Enter> ") + k.keys);
     const Seen& o = last_of(seen, "lab screen=observability");
     ASSERT_GE(o.english.size(), 2u);
     EXPECT_EQ(o.english[1].rfind(k.measuring, 0), 0u) << o.english[1];
@@ -201,7 +221,7 @@ TEST(LabCaptions, EachChoiceIsCaptionedAsTheEntryTyped) {
 
 // A refused line is named on the caption's last line, in the student's own characters.
 TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
-  const auto seen = lab_session("x <Enter> 1 <Enter> <Enter> -1,-2 <Enter> -1,-2,-3,-4,-5,0 <Enter> f");
+  const auto seen = lab_session("<Enter> x <Enter> 1 <Enter> <Enter> -1,-2 <Enter> -1,-2,-3,-4,-5,-0.001 <Enter> f");
   // Each refusal's caption stays up while the next line is typed: one entry per refusal.
   std::vector<std::string> refused;
   for (const Seen& s : seen)
@@ -212,7 +232,7 @@ TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
   EXPECT_EQ(refused, (std::vector<std::string>{
                          "lab screen=outputs: 'x' is not one of the choices.",
                          "lab screen=eigenvalues: Six eigenvalues are needed; 2 were read.",
-                         "lab screen=eigenvalues: 0: with a real part of 0 or more the error never dies away.",
+                         "lab screen=eigenvalues: -0.001: too slow to show; a real part at least 0.01 in size.",
                      }));
 }
 
@@ -220,30 +240,54 @@ TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
 // a screen that names a choice not yet made is refused, never captioned with a made-up one.
 TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
   using cues::LabScreen;
-  const cues::LabMeasured observable{
-      .output = cues::LabOutput::S1Position, .rank = 6, .hidden = {}, .det = "16 g^6 = 14173478.1"};
+  const cues::LabMeasured observable{.output = cues::LabOutput::S1Position,
+                                     .rank = 6,
+                                     .hidden = {},
+                                     .det = "16 g^6 = 14173478.1",
+                                     .noise_small = "0.1°/s",
+                                     .noise_large = "1°/s"};
   const cues::LabMeasured hidden{.output = cues::LabOutput::Rod2AngularVelocity,
                                  .rank = 4,
                                  .hidden = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
-                                 .det = ""};
-  const cues::LabMeasured combination{
-      .output = cues::LabOutput::AnglesAdded, .rank = 5, .hidden = {{0, 0, 0, -10, 0, 3}}, .det = ""};
+                                 .det = "",
+                                 .noise_small = "1 mm",
+                                 .noise_large = "1 cm"};
+  const cues::LabMeasured combination{.output = cues::LabOutput::AnglesAdded,
+                                      .rank = 5,
+                                      .hidden = {{0, 0, 0, -10, 0, 3}},
+                                      .det = "",
+                                      .noise_small = "0.1°",
+                                      .noise_large = "1°"};
   std::vector<std::optional<cues::LabRefused>> refusals{std::nullopt};
   for (int why = 0; why < static_cast<int>(cues::LabRefusal::Count); ++why)
     refusals.push_back(
         cues::LabRefused{.why = static_cast<cues::LabRefusal>(why), .typed = "-1,-2,-3,-4,-5,-6,-7,-8,-9"});
-  const bool needs_output[] = {false, true, false, true, false, false, true, true};
-  const bool needs_run[] = {false, false, false, false, false, false, true, true};
+  const bool needs_output[] = {false, false, true, false, true, false, true, true, true, true, false};
+  const bool needs_run[] = {false, false, false, false, false, false, false, true, true, false, false};
   static_assert(std::size(needs_output) == cues::kCount<LabScreen>);
 
   for (int screen = 0; screen < static_cast<int>(LabScreen::Count); ++screen)
     for (const auto& measured : {std::optional<cues::LabMeasured>{}, std::optional{observable}, std::optional{hidden},
                                  std::optional{combination}})
       for (const auto& run : {std::optional<cues::LabRun>{},
-                              std::optional{cues::LabRun{
-                                  .start = cues::LabStart::FromZero, .noise = cues::LabNoise::Large, .within = "2.75"}},
-                              std::optional{cues::LabRun{
-                                  .start = cues::LabStart::WiderSwing, .noise = cues::LabNoise::Small, .within = ""}}})
+                              std::optional{cues::LabRun{.start = cues::LabStart::FromZero,
+                              .noise = cues::LabNoise::Large,
+                              .within = "2.75",
+                              .game = false,
+                              .off = "",
+                              .growth = ""}},
+                              std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
+                              .noise = cues::LabNoise::Small,
+                              .within = "",
+                              .game = true,
+                              .off = "12.5",
+                              .growth = ""}},
+                              std::optional{cues::LabRun{.start = cues::LabStart::Lesson,
+                              .noise = cues::LabNoise::None,
+                              .within = "",
+                              .game = false,
+                              .off = "",
+                              .growth = "2.4e5"}}})
         for (const auto& refused : refusals) {
           const cues::LabCue cue{
               .screen = static_cast<LabScreen>(screen),
