@@ -27,8 +27,9 @@ struct Half {
 constexpr Half kReal{128, 136};
 constexpr Half kRebuilt{248, 256};
 
-// The plot of the error: 1e2 at the top row, 1e-4 at the bottom one, 3 pixels a decade; two
-// pixels a frame across the screen.
+// The plot of the error: 1e2 at the top row, 1e-4 at the bottom one, 3 pixels a decade, its
+// decades named beside it; the 8 s across the rest of the screen, a tick every second.
+constexpr int kPlotLeft = 32;
 constexpr int kPlotTop = 172;
 constexpr int kPlotBottom = 190;
 constexpr int kPixelsPerDecade = 3;
@@ -39,7 +40,18 @@ int plot_y(double error) {
   const double decades = error > 0 ? kTopDecade - std::log10(error) : 99;
   return std::clamp(kPlotTop + static_cast<int>(std::lround(decades * kPixelsPerDecade)), kPlotTop, kPlotBottom);
 }
-int plot_x(std::size_t frame) { return std::min(static_cast<int>(frame) * 2, kGraphicsWidth - 1); }
+int plot_x(std::size_t frame) {
+  const double across = static_cast<double>(kGraphicsWidth - 1 - kPlotLeft) / kComparisonFrames;
+  return std::min(kPlotLeft + static_cast<int>(std::lround(static_cast<double>(frame) * across)), kGraphicsWidth - 1);
+}
+
+// The decades' names, on the text rows whose middle their lines cross: 1e2 (y 172), 1 (y 178)
+// and 1e-4 (y 190).
+void draw_plot_labels(Console& con) {
+  text_at(con, 22, 1, "1e2");
+  text_at(con, 23, 1, "1");
+  text_at(con, 24, 1, "1e-4");
+}
 
 PendulumPose pose_of(const Half& half, const Vector& s) {
   PendulumPose pose;
@@ -65,13 +77,18 @@ std::string seconds_text(double t) {
 void draw_plot_frame(Console& con) {
   con.filled_box(0, kPlotTop, kGraphicsWidth - 1, kPlotAxis, 0);
   // The axes in the text's colour, the error in the rods' green.
-  con.line(0, kPlotAxis, kGraphicsWidth - 1, kPlotAxis, 3);
+  con.line(kPlotLeft, kPlotAxis, kGraphicsWidth - 1, kPlotAxis, 3);
   for (int d = 0; d <= (kPlotBottom - kPlotTop) / kPixelsPerDecade; ++d) {
     const int y = kPlotTop + d * kPixelsPerDecade;
-    con.line(0, y, 2, y, 3);
+    con.line(kPlotLeft - 3, y, kPlotLeft - 1, y, 3);
   }
   // A tick every second along the axis.
-  for (int s = 1; s * 40 < kGraphicsWidth; ++s) con.line(s * 40, kPlotAxis - 2, s * 40, kPlotAxis, 3);
+  const int frames_a_second = static_cast<int>(std::lround(1 / kFrameSeconds));
+  for (int s = 1; s * frames_a_second <= kComparisonFrames; ++s) {
+    const int x = plot_x(static_cast<std::size_t>(s * frames_a_second));
+    con.line(x, kPlotAxis - 2, x, kPlotAxis, 3);
+  }
+  draw_plot_labels(con);
 }
 
 // The pendulums and carts of one frame over a freshly painted scene. A rebuilt pendulum far off
@@ -87,6 +104,7 @@ void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f,
   text_at(con, 1, 1,
           s.game_pendulum ? " Reale (del gioco)  Pendolo ricostruito" : " Reale (lineare)    Pendolo ricostruito");
   text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + noise_menu_name(s, *s.noise));
+  draw_plot_labels(con);
 }
 
 enum class RunEnd { Over, Replay, Back, Leave };
