@@ -84,6 +84,7 @@ Values values_of(const LabWords& w, const LabCue& cue) {
     values.emplace_back("model", std::string(r->game ? w.game : w.linear));
     values.emplace_back("off", r->off);
     values.emplace_back("growth", r->growth);
+    values.emplace_back("file", r->saved);
     values.emplace_back("noise", std::string(w.noise_name[r->noise]));
     values.emplace_back("within",
                         r->within.empty() ? std::string(w.never) : filled(w.within, {{"seconds", r->within}}));
@@ -105,6 +106,8 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
       if (!cue.run->within.empty()) lines[2] = "";
       if (cue.run->game) lines[2] = w.game_off;
       if (!cue.run->growth.empty()) lines[1] = w.grew;
+      if (!cue.run->saved.empty()) lines[2] = w.saved;
+      if (cue.run->unsaved) lines[2] = w.unsaved;
       break;
     default: break;
   }
@@ -187,7 +190,8 @@ std::string kind_of(const LabCue& cue) {
   }
   if (cue.screen == LabScreen::ComparisonOver)
     kind += " within=" + (cue.run->within.empty() ? "never" : cue.run->within) +
-            (cue.run->growth.empty() ? "" : " grew=" + cue.run->growth);
+            (cue.run->growth.empty() ? "" : " grew=" + cue.run->growth) +
+            (cue.run->saved.empty() ? "" : " saved=" + cue.run->saved) + (cue.run->unsaved ? " unsaved" : "");
   if (cue.refused) kind += " refused";
   return kind;
 }

@@ -89,10 +89,12 @@ struct LabGains {
 struct LabRun {
   LabStart start = LabStart::Lesson;
   LabNoise noise = LabNoise::None;
-  std::string within;  // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
-  bool game = false;   // the real pendulum is the game's own, not the lab's linear model
-  std::string off;     // at its end, with the game's pendulum: the pixels apart over the last second
-  std::string growth;  // at its end, for an error that grows: how many times larger it ends ("" else)
+  std::string within;    // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
+  bool game = false;     // the real pendulum is the game's own, not the lab's linear model
+  std::string off;       // at its end, with the game's pendulum: the pixels apart over the last second
+  std::string growth;    // at its end, for an error that grows: how many times larger it ends ("" else)
+  std::string saved;     // after E: the file the run was written to ("laboratorio-1.csv")
+  bool unsaved = false;  // after E: nothing could be written
 };
 
 /// A line refused, and what was typed (WrongCount: the count read).

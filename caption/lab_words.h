@@ -40,6 +40,8 @@ struct LabWords {
   std::string_view game;      // the same, for the game's own pendulum
   std::string_view game_off;  // line 3 at the end with the game's pendulum: why they stay {off} pixels apart
   std::string_view grew;      // line 2 at the end of an error that grows: {growth} times
+  std::string_view saved;     // line 3 after E: the run written to {file}
+  std::string_view unsaved;   // line 3 after E: nothing could be written
 
   Keyed<LabRefusal, std::string_view> refusal;  // {typed}
 };

@@ -54,7 +54,7 @@ const LabWords& lab_english_words() {
            {"{model} on the left, the estimator's on the right.", "Measuring {output}; {noise}.",
             "Beneath, the error (1e2 to 1e-4, a tick a second). R: again. Esc: back. F: leave"}},
           {LabScreen::ComparisonOver,
-           {"R: see the comparison again. Enter: another output. Esc: back. F: leave", "{within}", "{hidden}"}},
+           {"R: again. E: save as CSV. Enter: another output. Esc: back. F: leave", "{within}", "{hidden}"}},
           {LabScreen::Growing,
            {"Enter: see the gains and watch. Esc: other eigenvalues. F: leave",
             "A real part of 0 or more: the error will grow, not die away. Watch it.", ""}},
@@ -76,6 +76,8 @@ const LabWords& lab_english_words() {
       .game = "The game's own pendulum",
       .game_off = "The game's pendulum moves in steps of 0.05 s, single precision: {off} px off.",
       .grew = "The error grew {growth} times: with a real part of 0 or more it never dies away.",
+      .saved = "Saved as {file} in the player's folder: t, both states, y, noise.",
+      .unsaved = "E could not write the run: the reason is in the program's report.",
       .refusal = {{{
           {LabRefusal::NotAChoice, "'{typed}' is not one of the choices."},
           {LabRefusal::NotANumber, "'{typed}' is not a number."},

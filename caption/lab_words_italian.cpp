@@ -56,7 +56,7 @@ const LabWords& lab_italian_words() {
            {"{model} a sinistra, quello dello stimatore a destra.", "Si misura {output}; {noise}.",
             "Sotto, l'errore (da 1e2 a 1e-4, una tacca al secondo). R: da capo. Esc. F: fine"}},
           {LabScreen::ComparisonOver,
-           {"R: rivedi il confronto. Invio: un'altra misura. Esc: indietro. F: fine", "{within}", "{hidden}"}},
+           {"R: rivedi. E: salva in CSV. Invio: un'altra misura. Esc: indietro. F: fine", "{within}", "{hidden}"}},
           {LabScreen::Growing,
            {"Invio: vedi i guadagni e guarda. Esc: altri autovalori. F: fine",
             "Una parte reale 0 o positiva: l'errore crescerà, non si spegne. Guarda.", ""}},
@@ -78,6 +78,8 @@ const LabWords& lab_italian_words() {
       .game = "Il pendolo del gioco",
       .game_off = "Il pendolo del gioco avanza a passi di 0.05 s, singola precisione: {off} px.",
       .grew = "L'errore è cresciuto di {growth} volte: con parte reale 0 o più non si spegne.",
+      .saved = "Salvata in {file} nella cartella del giocatore: t, stati, y, rumore.",
+      .unsaved = "E non ha potuto scrivere la prova: il motivo è nel rapporto del programma.",
       .refusal = {{{
           {LabRefusal::NotAChoice, "«{typed}» non è tra le scelte."},
           {LabRefusal::NotANumber, "«{typed}» non è un numero."},

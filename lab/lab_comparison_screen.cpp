@@ -12,6 +12,7 @@
 #include "lab/lab_keys.h"
 #include "lab/lab_screen_text.h"
 #include "lab/lab_session.h"
+#include "lab/run_export.h"
 #include "sim/model.h"
 #include "sim/scene.h"
 
@@ -199,12 +200,21 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
     } else {
       text_at(con, 25, 16, "mai entro 1 px a lungo");
     }
-    cues::say(con, over);
-    switch (wait_lab_key(con, true)) {
-      case LabKey::Replay: continue;
-      case LabKey::Next: return LabStep::Outputs;
-      case LabKey::Back: return LabStep::Noise;
-      case LabKey::Leave: return LabStep::Leaving;
+    while (true) {
+      cues::say(con, over);
+      const LabKey key = wait_lab_key(con, true);
+      if (key != LabKey::Export) {
+        if (key == LabKey::Replay) break;
+        return key == LabKey::Next ? LabStep::Outputs : key == LabKey::Back ? LabStep::Noise : LabStep::Leaving;
+      }
+      // E: the run as CSV in the player's folder; the comparison's last frame stays.
+      const ExportResult saved = export_run(con, comparison_csv(frames));
+      over.run->saved = saved.saved ? saved.name : "";
+      over.run->unsaved = !saved.saved;
+      con.report(saved.saved ? "the lab's run is saved as " + saved.where
+                             : "the lab's run could not be saved: " + saved.why);
+      blank_row(con, 24, 6);
+      text_at(con, 24, 6, saved.saved ? "E: " + saved.name : "E: non salvato");
     }
   }
 }

@@ -51,7 +51,9 @@ cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
                        .within = "",
                        .game = s.game_pendulum,
                        .off = "",
-                       .growth = ""};
+                       .growth = "",
+                       .saved = "",
+                       .unsaved = false};
   return {.screen = screen, .measured = measured_of(s), .gains = gains_of(s), .run = run, .refused = std::nullopt};
 }
 

@@ -3,8 +3,11 @@
 // time as the captions say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -275,19 +278,25 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               .within = "2.75",
                               .game = false,
                               .off = "",
-                              .growth = ""}},
+                              .growth = "",
+                              .saved = "laboratorio-99.csv",
+                              .unsaved = false}},
                               std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
                               .noise = cues::LabNoise::Small,
                               .within = "",
                               .game = true,
                               .off = "12.5",
-                              .growth = ""}},
+                              .growth = "",
+                              .saved = "",
+                              .unsaved = true}},
                               std::optional{cues::LabRun{.start = cues::LabStart::Lesson,
                               .noise = cues::LabNoise::None,
                               .within = "",
                               .game = false,
                               .off = "",
-                              .growth = "2.4e5"}}})
+                              .growth = "2.4e5",
+                              .saved = "",
+                              .unsaved = false}}})
         for (const auto& refused : refusals) {
           const cues::LabCue cue{
               .screen = static_cast<LabScreen>(screen),
@@ -313,6 +322,68 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
           }
           EXPECT_EQ(c.italian.size(), c.english.size());
         }
+}
+
+// E after a comparison writes the run as CSV in the player's folder, under a new name each time;
+// read back, its frames give the time within a pixel the screen printed, worked out here from
+// the drawn points (pivot and spheres, 48 pixels a metre, rods of 50) with no code of the lab.
+TEST(LabExport, TheSavedRunReadsBackAsTheScreenShowedIt) {
+  test::Rig rig({.keys = "<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> e E f <Enter>", .ahead = ""});
+  std::vector<Seen> seen;
+  rig.host.on_input_wait = [&](const Adapter&, int) {
+    Seen s{rig.con.caption().kind, {""}, rig.con.caption().english};
+    for (int r = 1; r <= 25; ++r) s.rows.push_back(rig.row(r));
+    seen.push_back(s);
+  };
+  try {
+    run_observer_lab(rig.con);
+  } catch (const ScriptExhausted&) {}
+  const Seen& over = last_of(seen, "lab screen=comparison-over");
+  EXPECT_NE(over.kind.find("saved=laboratorio-2.csv"), std::string::npos) << over.kind;
+  EXPECT_NE(over.rows[24].find("E: laboratorio-2.csv"), std::string::npos) << over.rows[24];
+  const std::string within = after(over.rows[25], "entro 1 pixel da ");
+  ASSERT_FALSE(within.empty()) << over.rows[25];
+
+  for (const char* name : {"laboratorio-1.csv", "laboratorio-2.csv"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(rig.dir() / name);
+    ASSERT_TRUE(in) << "no " << name;
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "t,x1,x2,x3,x4,x5,x6,x1_hat,x2_hat,x3_hat,x4_hat,x5_hat,x6_hat,y,noise");
+    std::vector<std::array<double, 15>> rows;
+    for (std::string line; std::getline(in, line);) {
+      std::stringstream cells(line);
+      std::array<double, 15> row{};
+      for (double& v : row) {
+        std::string cell;
+        std::getline(cells, cell, ',');
+        v = std::stod(cell);
+      }
+      rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 161u);
+    EXPECT_EQ(rows.back()[0], 8.0);
+    // The lesson's start: the estimator from both rods at -0.785 rad, the cart's output is x1.
+    EXPECT_EQ(rows.front()[9], -0.785);
+    for (const auto& row : rows) EXPECT_EQ(row[13], row[1]) << row[0];  // no noise: y = x1
+    const auto points = [](const std::array<double, 15>& row, int at) {
+      const double pivot = row[at] * 48;
+      const double s1x = pivot + 50 * std::sin(row[at + 2]), s1y = 50 * std::cos(row[at + 2]);
+      return std::array<double, 6>{
+          pivot, 0, s1x, s1y, s1x + 50 * std::sin(row[at + 4]), s1y + 50 * std::cos(row[at + 4])};
+    };
+    std::size_t first = rows.size();
+    for (std::size_t n = rows.size(); n-- > 0;) {
+      const auto p = points(rows[n], 1), q = points(rows[n], 7);
+      double most = 0;
+      for (int k = 0; k < 6; k += 2) most = std::max(most, std::hypot(p[k] - q[k], p[k + 1] - q[k + 1]));
+      if (most >= 1) break;
+      first = n;
+    }
+    ASSERT_LT(first, rows.size());
+    EXPECT_NEAR(rows[first][0], std::stod(within), 1e-9) << "the screen said " << within;
+  }
 }
 
 }  // namespace
