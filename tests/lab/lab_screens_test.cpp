@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -34,8 +36,10 @@ struct Seen {
   std::vector<std::string> english;  // the caption's English lines
 };
 
-// Every wait of a lab session: the screen's rows and the caption's kind.
-std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr) {
+// Every wait of a lab session: the screen's rows and the caption's kind; `after` sees the rig
+// once the session is over, with the files it left in the rig's folder.
+std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr,
+                              const std::function<void(const test::Rig&)>& after = nullptr) {
   test::Rig rig({.keys = keys, .ahead = ""});
   std::vector<Seen> seen;
   rig.host.on_input_wait = [&](const Adapter&, int) {
@@ -49,6 +53,7 @@ std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr) {
     returned = true;
   } catch (const ScriptExhausted&) {}
   if (left) *left = returned;
+  if (after) after(rig);
   return seen;
 }
 
@@ -328,26 +333,26 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
 // read back, its frames give the time within a pixel the screen printed, worked out here from
 // the drawn points (pivot and spheres, 48 pixels a metre, rods of 50) with no code of the lab.
 TEST(LabExport, TheSavedRunReadsBackAsTheScreenShowedIt) {
-  test::Rig rig({.keys = "<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> e E f <Enter>", .ahead = ""});
-  std::vector<Seen> seen;
-  rig.host.on_input_wait = [&](const Adapter&, int) {
-    Seen s{rig.con.caption().kind, {""}, rig.con.caption().english};
-    for (int r = 1; r <= 25; ++r) s.rows.push_back(rig.row(r));
-    seen.push_back(s);
-  };
-  try {
-    run_observer_lab(rig.con);
-  } catch (const ScriptExhausted&) {}
+  std::map<std::string, std::string> files;
+  const auto seen =
+      lab_session("<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> e E f <Enter>", nullptr,
+                  [&](const test::Rig& rig) {
+                    for (const char* name : {"laboratorio-1.csv", "laboratorio-2.csv", "laboratorio-3.csv"}) {
+                      std::ifstream in(rig.dir() / name);
+                      if (in) files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+                    }
+                  });
   const Seen& over = last_of(seen, "lab screen=comparison-over");
   EXPECT_NE(over.kind.find("saved=laboratorio-2.csv"), std::string::npos) << over.kind;
   EXPECT_NE(over.rows[24].find("E: laboratorio-2.csv"), std::string::npos) << over.rows[24];
   const std::string within = after(over.rows[25], "entro 1 pixel da ");
   ASSERT_FALSE(within.empty()) << over.rows[25];
 
-  for (const char* name : {"laboratorio-1.csv", "laboratorio-2.csv"}) {
+  // Two exports, two files; no third.
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
-    std::ifstream in(rig.dir() / name);
-    ASSERT_TRUE(in) << "no " << name;
+    std::istringstream in(text);
     std::string header;
     std::getline(in, header);
     EXPECT_EQ(header, "t,x1,x2,x3,x4,x5,x6,x1_hat,x2_hat,x3_hat,x4_hat,x5_hat,x6_hat,y,noise");
