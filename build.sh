@@ -11,8 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The game alone: a compiler, CMake, SDL2 and libpng, and for playing with a class
-# (morbilantesca --class) and its server, the HTTP library and the QR code it prints.
-play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev)
+# (morbilantesca --class) and its server, the HTTP libraries (the server's Boost.Beast) and the
+# QR code it prints.
+play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libboost-dev libqrencode-dev)
 # The unit tests and the benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev)
 # The window test runs the real game under a virtual X server, with a window manager for full screen.
