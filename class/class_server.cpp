@@ -87,6 +87,10 @@ ClassServer::ClassServer(ServerConfig config) {
                     game_script + "\n<script src=\"class_mode.js\"></script>");
       state_->game_page = std::move(page);
     }
+    // Only these fixed names, read from the site folder: no part of an address becomes a path.
+    for (const char* name : {"morbilantesca.js", "morbilantesca.wasm", "class_mode.js"})
+      if (std::optional<std::string> bytes = read_whole(state_->config.site / name, kLargestSiteFile))
+        state_->site_files[name] = std::make_shared<const std::string>(std::move(*bytes));
   }
   state_->qr = qr_svg(state_->config.student_address);
   State& s = *state_;
@@ -227,11 +231,11 @@ void ClassServer::State::route(const Request& req, Response& res) {
 
 void ClassServer::State::site_file(const std::string& name, const char* type, Response& res) {
   if (config.site.empty()) return refuse(res, 404, "the browser game is not built beside this server");
-  // Only these fixed names, read from the site folder: no part of an address becomes a path.
-  std::optional<std::string> bytes = read_whole(config.site / name, kLargestSiteFile);
-  if (!bytes) return refuse(res, 404, "the browser game's " + name + " is missing");
+  const auto file = site_files.find(name);
+  if (file == site_files.end()) return refuse(res, 404, "the browser game's " + name + " is missing");
   res.set_header("Cache-Control", "no-cache");
-  res.set_content(std::move(*bytes), type);
+  res.content_type = type;
+  res.shared_body = file->second;
 }
 
 }  // namespace morbi::classroom

@@ -43,6 +43,8 @@ struct Response {
   std::string content_type;  // empty: no body type said
   HeaderList headers;        // besides Content-Type and Content-Length
   std::string body;
+  /// Instead of `body`: bytes many answers share (the game's files), sent without a copy.
+  std::shared_ptr<const std::string> shared_body;
   /// Set: the answer is an event stream. Its header goes out, then this is handed the listener,
   /// which lives as long as the connection.
   std::function<void(std::weak_ptr<EventSink>)> stream;

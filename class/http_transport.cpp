@@ -158,6 +158,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<std::string> out_;
+  std::shared_ptr<const std::string> shared_out_;
   bool streaming_ = false;
   bool closed_ = false;
   std::deque<std::shared_ptr<std::string>> queue_;

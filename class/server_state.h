@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ struct ClassServer::State {
   std::unique_ptr<HttpTransport> transport;
   std::vector<std::string> hosts;        // the Host headers answered: the addresses printed, with their port
   std::optional<std::string> game_page;  // the built page, in its class mode
+  // The game's script, WebAssembly and class mode, read once: every student's copy is the same bytes.
+  std::map<std::string, std::shared_ptr<const std::string>> site_files;
   std::string qr;
 
   /// Every request: its Host and, for a post, its type and Origin checked, then its route.
