@@ -51,11 +51,18 @@ std::string wire_header(const Response& res, bool keep_alive, bool stream, std::
   return out;
 }
 
-std::string chunk_of(const std::string& text) {
-  char size[24];
-  const int n = std::snprintf(size, sizeof size, "%zx\r\n", text.size());
-  return std::string(size, static_cast<std::size_t>(n)) + text + "\r\n";
-}
+// One piece of an event stream as a chunk: its size line before the text every listener shares.
+struct Piece {
+  std::shared_ptr<const std::string> text;
+  char head[24];
+  std::size_t head_size;
+  explicit Piece(std::shared_ptr<const std::string> t) : text(std::move(t)) {
+    head_size = static_cast<std::size_t>(std::snprintf(head, sizeof head, "%zx\r\n", text->size()));
+  }
+};
+constexpr char kChunkEnd[] = "\r\n";
+// Pieces sent in one write, at the most.
+constexpr std::size_t kPiecesAWrite = 64;
 
 }  // namespace
 
@@ -138,16 +145,16 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
   void send(std::shared_ptr<const std::string> text) override {
     asio::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)] {
       if (!self->streaming_ || self->closed_) return;
-      self->queued_bytes_ += text->size();
-      if (self->queued_bytes_ > self->in_->limits.stream_backlog) return self->end();
-      self->queue_.push_back(std::make_shared<std::string>(chunk_of(*text)));
-      if (self->queue_.size() == 1) self->write_stream();
+      if (text->empty()) return;  // (an empty chunk would end the stream)
+      if (self->queue_.size() >= self->in_->limits.stream_backlog) return self->end();
+      self->queue_.emplace_back(std::move(text));
+      self->write_stream();
     });
   }
 
   /// Whether this event stream's last write has waited too long for its listener.
   void check_stall() {
-    if (streaming_ && !queue_.empty() && std::chrono::steady_clock::now() - write_began_ > kStreamStall) end();
+    if (streaming_ && writing_ > 0 && std::chrono::steady_clock::now() - write_began_ > kStreamStall) end();
   }
 
  private:
@@ -161,8 +168,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
   std::shared_ptr<const std::string> shared_out_;
   bool streaming_ = false;
   bool closed_ = false;
-  std::deque<std::shared_ptr<std::string>> queue_;
-  std::size_t queued_bytes_ = 0;
+  std::deque<Piece> queue_;  // (a deque: the pieces being written stay where they are)
+  std::size_t writing_ = 0;  // pieces at the queue's front being written now
   std::chrono::steady_clock::time_point write_began_;
   char probe_[1];
 
@@ -321,16 +328,25 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
     });
   }
 
+  // Everything queued goes out in one write: a listener that reads fast hears each piece at once,
+  // one that reads slowly gets them together.
   void write_stream() {
-    if (closed_ || queue_.empty()) return;
+    if (closed_ || writing_ > 0 || queue_.empty()) return;
     write_began_ = std::chrono::steady_clock::now();
-    asio::async_write(stream_.socket(), asio::buffer(*queue_.front()),
-                      [self = shared_from_this()](error_code ec, std::size_t) {
-                        if (ec) return self->end();
-                        self->queued_bytes_ -= std::min(self->queued_bytes_, self->queue_.front()->size());
-                        self->queue_.pop_front();
-                        self->write_stream();
-                      });
+    std::vector<asio::const_buffer> pieces;
+    for (const Piece& p : queue_) {
+      if (writing_ == kPiecesAWrite) break;
+      pieces.push_back(asio::buffer(p.head, p.head_size));
+      pieces.push_back(asio::buffer(*p.text));
+      pieces.push_back(asio::buffer(kChunkEnd, 2));
+      ++writing_;
+    }
+    asio::async_write(stream_.socket(), pieces, [self = shared_from_this()](error_code ec, std::size_t) {
+      if (ec) return self->end();
+      self->queue_.erase(self->queue_.begin(), self->queue_.begin() + static_cast<std::ptrdiff_t>(self->writing_));
+      self->writing_ = 0;
+      self->write_stream();
+    });
   }
 
   friend struct HttpTransport::Inside;

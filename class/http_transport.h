@@ -24,10 +24,10 @@ struct TransportLimits {
   std::size_t max_header_fields = 100;
   std::size_t max_body = 64 * 1024;  // whatever the transfer encoding
   std::size_t max_connections = 4096;
-  std::size_t per_address = 16;             // open connections from one address (IPv6: one /64)
-  std::size_t stream_backlog = 256 * 1024;  // bytes an event stream's listener may fall behind
-  int workers = 8;                          // threads that run the routes
-  int backlog = 1024;                       // connections the kernel holds before they are accepted
+  std::size_t per_address = 16;      // open connections from one address (IPv6: one /64)
+  std::size_t stream_backlog = 256;  // pieces of news an event stream's listener may fall behind
+  int workers = 8;                   // threads that run the routes
+  int backlog = 1024;                // connections the kernel holds before they are accepted
 };
 
 /// The routes: one call per request, on a worker thread. A Response with `stream` set becomes an

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "class/rate_limits.h"
 #include "tests/class/raw_client.h"
 #include "tests/class/server_case.h"
 
@@ -138,6 +139,35 @@ TEST_F(ClassServerTest, APortServesOneServerAlone) {
   const auto res = c.Post("/api/start", "{}", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
+}
+
+}  // namespace
+}  // namespace morbi::test
+
+namespace morbi::test {
+namespace {
+
+// One network's share: an IPv4 address alone, an IPv6 address with every other of its /64, and
+// an IPv4 client reached over IPv6 as its IPv4 self.
+TEST(AddressShare, OneNetworkCountsAsOneAddress) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"192.0.2.7", "192.0.2.7", true},
+      {"192.0.2.7", "192.0.2.8", false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},
+      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+      {"::ffff:192.0.2.7", "192.0.2.7", true},
+      {"::ffff:192.0.2.7", "192.0.2.8", false},
+  };
+  for (const Case& k : cases) {
+    classroom::RateLimits limits(1);
+    EXPECT_TRUE(limits.allow(k.first, "start")) << k.first;
+    EXPECT_EQ(!limits.allow(k.second, "start"), k.shared) << k.first << " and " << k.second;
+  }
 }
 
 }  // namespace
