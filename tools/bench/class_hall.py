@@ -5,7 +5,7 @@ without one address that tries to hold the server; and the server's peak memory 
 hostile client. A benchmark, not a test: it prints the figures for docs/performance.md.
 
     tools/bench/class_hall.py [BUILD_DIR] [--students 1000] [--over 60] [--burst 300]
-                              [--play 0] [--only arrive,burst,drip,attacks]
+                              [--play 0] [--only arrive,burst,drip,follow,attacks]
 
 Every student comes from an address of its own on loopback (127.0.x.y), keeps one connection
 for its start and its result, and listens to /api/events on a second one for the whole run.
@@ -16,6 +16,7 @@ scenario; the machine's cores are read from /proc/stat over each scenario."""
 import argparse
 import asyncio
 import json
+import multiprocessing
 import os
 import random
 import resource
@@ -106,9 +107,33 @@ async def listen(port, source, heard, stop):
         pass
 
 
-async def student(n, port, delay, play, times, failures, stop, heard):
+def listeners(port, delays, ready, done, heard_out):
+    """The students' event streams, in a process of their own, so that reading every page's news
+    does not delay the students' own clocks: each opens at its student's arrival and is held
+    until `done`."""
+    async def go():
+        stop = asyncio.Event()
+        heard = [0]
+        began = time.monotonic()
+
+        async def one(n):
+            await asyncio.sleep(max(0.0, delays[n] - (time.monotonic() - began)))
+            await listen(port, address(n), heard, stop)
+
+        tasks = [asyncio.ensure_future(one(n)) for n in range(len(delays))]
+        ready.set()
+        while not done.is_set():
+            await asyncio.sleep(0.1)
+        stop.set()
+        for t in tasks:
+            t.cancel()
+        await asyncio.gather(*tasks, return_exceptions=True)
+        heard_out.value = heard[0]
+    asyncio.run(go())
+
+
+async def student(n, port, delay, play, times, failures, stop):
     await asyncio.sleep(delay)
-    listener = asyncio.ensure_future(listen(port, address(n), heard, stop))
     try:
         reader, writer = await connect(port, address(n))
         t0 = time.monotonic()
@@ -131,13 +156,6 @@ async def student(n, port, delay, play, times, failures, stop, heard):
         writer.close()
     except (OSError, asyncio.IncompleteReadError) as e:
         failures.append(f"{type(e).__name__}: {e}")
-    finally:
-        await stop.wait()
-        listener.cancel()
-        try:
-            await listener
-        except asyncio.CancelledError:
-            pass
 
 
 async def dripper(port, connections, stop, counts):
@@ -175,13 +193,21 @@ async def hall(port, students, over, play, drip=0):
         await asyncio.sleep(2)  # the dripper holds its share before the class arrives
     rng = random.Random(7)
     delays = sorted(rng.uniform(0, over) for _ in range(students)) if over > 0 else [0] * students
-    tasks = [asyncio.ensure_future(student(n, port, delays[n], play, times, failures, stop, heard))
+    ready, done, heard_value = multiprocessing.Event(), multiprocessing.Event(), multiprocessing.Value("l", 0)
+    pages = multiprocessing.Process(target=listeners, args=(port, delays, ready, done, heard_value))
+    pages.start()
+    ready.wait()
+    await asyncio.sleep(0.2)  # the first pages listen as their students start
+    tasks = [asyncio.ensure_future(student(n, port, delays[n], play, times, failures, stop))
              for n in range(students)]
     while len(times) + len(failures) < students:
         await asyncio.sleep(0.1)
-    await asyncio.sleep(0.5)  # the last news reaches the streams
+    await asyncio.sleep(1)  # the last news reaches the pages
     stop.set()
     await asyncio.gather(*tasks)
+    done.set()
+    pages.join()
+    heard[0] = heard_value.value
     if drip_task:
         await drip_task
     return times, failures, heard[0], counts["opened"]
@@ -189,15 +215,17 @@ async def hall(port, students, over, play, drip=0):
 
 def scenario(build, work, label, run):
     server = Server(build, work)
-    busy0, total0 = machine_busy()
-    cpu0 = cpu_seconds(server.process.pid)
-    began = time.monotonic()
-    outcome = run(server.port)
-    span = time.monotonic() - began
-    busy1, total1 = machine_busy()
-    cpu = cpu_seconds(server.process.pid) - cpu0
-    peak = peak_memory_kib(server.process.pid) / 1024
-    server.stop()
+    try:
+        busy0, total0 = machine_busy()
+        cpu0 = cpu_seconds(server.process.pid)
+        began = time.monotonic()
+        outcome = run(server.port)
+        span = time.monotonic() - began
+        busy1, total1 = machine_busy()
+        cpu = cpu_seconds(server.process.pid) - cpu0
+        peak = peak_memory_kib(server.process.pid) / 1024
+    finally:
+        server.stop()
     cores = os.cpu_count()
     print(f"{label}: {outcome}")
     print(f"    server peak memory {peak:.1f} MiB; server CPU {cpu:.2f} s over {span:.1f} s "
@@ -310,6 +338,24 @@ def attack(kind):
     return run
 
 
+def follow_up(port):
+    """One kept connection, 200 requests one after another: what a request that follows another
+    waits (a server without TCP_NODELAY makes it wait for the client's delayed ACK)."""
+    async def go():
+        reader, writer = await connect(port, address(0))
+        times = []
+        for n in range(200):
+            t0 = time.monotonic()
+            path, body = ("/api/board", None) if n % 2 else ("/api/start", "{}")
+            status, _ = await exchange(reader, writer, port, "GET" if body is None else "POST", path, body)
+            times.append(time.monotonic() - t0)
+        writer.close()
+        later = times[1:]
+        return (f"200 requests on one connection (starts and boards in turn): after the first, p50 "
+                f"{percentile(later, 0.5):.2f} ms, p99 {percentile(later, 0.99):.2f} ms")
+    return asyncio.run(go())
+
+
 ATTACKS = ["endless chunked body (x8)", "100,000 header lines (x8)", "drip headers (x200)", "drip body (x200)",
            "drip chunks (x200)", "idle kept-alive (x40 from each of 64 addresses)",
            "event streams (x64 from each of 64 addresses, coming back)"]
@@ -322,8 +368,10 @@ def main():
     parser.add_argument("--over", type=float, default=60.0)
     parser.add_argument("--burst", type=int, default=300)
     parser.add_argument("--play", type=float, default=0.0, help="seconds each student plays between start and result")
-    parser.add_argument("--only", default="arrive,burst,drip,attacks")
+    parser.add_argument("--only", default="arrive,burst,drip,follow,attacks")
     args = parser.parse_args()
+    # Stopped from outside (a timeout), the servers it started are stopped too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     only = args.only.split(",")
@@ -338,6 +386,8 @@ def main():
         if "drip" in only:
             peaks.append(scenario(args.build, work, f"{args.burst} students at once, one address dripping on 200 connections",
                                   class_run(args.burst, 0, args.play, drip=200)))
+        if "follow" in only:
+            peaks.append(scenario(args.build, work, "one connection", follow_up))
         if "attacks" in only:
             for kind in ATTACKS:
                 peaks.append(scenario(args.build, work, kind, attack(kind)))
