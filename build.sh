@@ -11,9 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The game alone: a compiler, CMake, SDL2 and libpng, and for playing with a class
-# (morbilantesca --class) and its server, the HTTP library, the QR code it prints and OpenSSL's
-# libcrypto for the signed games; Boost's header-only multiprecision for the observer lab's
-# eigenvalues.
+# (morbilantesca --class) and its server, the HTTP libraries (the server's Boost.Beast), the QR
+# code it prints and OpenSSL's libcrypto for the signed games; Boost's header-only
+# multiprecision serves the observer lab's eigenvalues too.
 play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev libssl-dev libboost-dev)
 # The unit tests and the benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev)
