@@ -142,6 +142,7 @@ void run_game(Program& p) {
   p.con.wait_key();
 
   p.game.winnings = 0;
+  p.game.tests.clear();
   p.sim.run.stakes = Stakes::Taken;
   p.game.test_number = 1;
   while (p.game.test_number <= 4) {
@@ -157,6 +158,7 @@ void run_game(Program& p) {
   } else {
     show_loss(p);
   }
+  ++p.game.games_played;
 }
 
 }  // namespace morbi

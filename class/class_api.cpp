@@ -14,6 +14,8 @@ namespace {
 // How much sooner than its game's time a result may arrive: the start's answer and the result
 // each cross the network, and the start's time is kept to the second.
 constexpr std::chrono::seconds kNetworkSlack{5};
+// Twenty lines of a name and points each, with room to spare.
+constexpr std::size_t kLargestBoardFile = 16 * 1024;
 
 using Members = std::map<std::string, std::string>;
 
@@ -36,13 +38,31 @@ std::optional<Members> admitted(RateLimits& limits, const Request& req, Response
 void ClassServer::State::start(const Request& req, Response& res) {
   if (!rates.allow(req.remote_addr, "start"))
     return refuse(res, 429, "too many games started from this address; wait a minute");
-  // Nothing is written: the game is the token, which only this server's key signs.
-  const auto [token, session] = sessions.open(now(), config.fixed_clock);
+  // A page starts its first game with {}; each game after it in the same run (play again,
+  // another player) with {"after": the token of the game before}, at the run's clock.
+  std::string error;
+  const std::optional<Members> members = parse_string_object(req.body.empty() ? "{}" : req.body, error);
+  if (!members) return refuse(res, 400, error);
+  const auto after = members->find("after");
+  if (members->size() > 1 || (members->size() == 1 && after == members->end()))
+    return refuse(res, 400, "a start is {} for a first game, or {\"after\": \"…\"} for the next of its run");
+  std::pair<std::string, Session> opened;
+  if (after == members->end()) {
+    // Nothing is written: the game is the token, which only this server's key signs.
+    opened = sessions.open(now(), config.fixed_clock);
+  } else {
+    std::optional<std::pair<std::string, Session>> next = sessions.follow(after->second, now());
+    if (!next) return refuse(res, 404, "no such game to follow: start one with {}");
+    opened = std::move(*next);
+  }
+  const auto& [token, session] = opened;
+  presence.begun(session.id, session.started, after == members->end());
+  counts_changed = true;
   const BoardState board_now = board.read();
   answer(res, 200,
          "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +
-             ",\"class\":" + json_string(config.class_name) + ",\"board\":" + board_json(board_now.board) +
-             ",\"file\":" + json_string(board_now.bytes) + "}");
+             ",\"game\":" + std::to_string(session.game) + ",\"class\":" + json_string(config.class_name) +
+             ",\"board\":" + board_json(board_now.board) + ",\"file\":" + json_string(board_now.bytes) + "}");
 }
 
 void ClassServer::State::result(const Request& req, Response& res) {
@@ -50,15 +70,24 @@ void ClassServer::State::result(const Request& req, Response& res) {
   if (!members) return;
   const auto id = members->find("session");
   const auto keys = members->find("keys");
-  if (id == members->end() || keys == members->end() || members->size() != 2)
-    return refuse(res, 400, "a result is {\"session\": \"…\", \"keys\": \"…\"}");
+  // The board the player's game began on, as the start answered it: the replay plays on it, so
+  // its screens (placed, the podium, the table) are the player's. Only the keys decide the
+  // winnings; the result is placed on the class board as it is now.
+  const auto began_on = members->find("board");
+  if (id == members->end() || keys == members->end() ||
+      members->size() != 2 + static_cast<std::size_t>(began_on != members->end()))
+    return refuse(res, 400, "a result is {\"session\": \"…\", \"keys\": \"…\", \"board\": \"…\"}");
+  if (began_on != members->end() && began_on->second.size() > kLargestBoardFile)
+    return refuse(res, 400, "the board a game began on is a few hundred bytes");
+  if (!journal.has_room())
+    return refuse(res, 503, "the class's results journal is full: the teacher moves it aside to go on");
   const std::int64_t arrived = now();
   Session session;
   switch (sessions.claim(id->second, arrived, session)) {
     case Claim::Ok: break;
     case Claim::Unknown: return refuse(res, 404, "no such game: start one with POST /api/start");
     case Claim::Expired: return refuse(res, 410, "this game was started too long ago");
-    case Claim::AlreadyPlaced: return refuse(res, 409, "this game's result is already on the board");
+    case Claim::AlreadyPlaced: return refuse(res, 409, "this game's result is already taken");
     case Claim::Busy: return refuse(res, 409, "this game's result is being placed now");
     case Claim::Full: return refuse(res, 503, "the server has placed as many games as it keeps; try again later");
   }
@@ -68,42 +97,66 @@ void ClassServer::State::result(const Request& req, Response& res) {
     return sessions.finish(session, placed, now());
   };
   try {
-    const BoardState before = board.read();
-    const ReplayVerdict verdict = replay_record(pictures, session.clock, keys->second, before.bytes, config.bounds);
+    const std::string before = began_on != members->end() ? began_on->second : board.read().bytes;
+    const ReplayVerdict verdict = replay_record(pictures, session.clock, keys->second, before, config.bounds,
+                                                ReplayPixels::Skipped, session.game);
     if (verdict.outcome == ReplayOutcome::BadKeys) {
       give_back(false);
       return refuse(res, 400, verdict.detail);
     }
-    if (verdict.outcome != ReplayOutcome::Placed) {
+    if (verdict.outcome != ReplayOutcome::Finished) {
       give_back(false);
-      return refuse(res, 422, "the record places no result: " + verdict.detail);
+      return refuse(res, 422, "the record comes to no result: " + verdict.detail);
     }
     // Every pause, tone and animation of the game runs on its clock: a result cannot come
     // sooner after its start than the game takes, less a moment for the network.
     const std::int64_t taken = arrived - session.started;
-    if (static_cast<double>(taken + kNetworkSlack.count()) < verdict.game_seconds) {
+    // A game after another of its run is timed from the closing menu of the one before.
+    if (static_cast<double>(taken + kNetworkSlack.count()) < verdict.own_seconds) {
       give_back(false);
       return refuse(res, 425,
-                    "this game takes " + std::to_string(static_cast<long long>(verdict.game_seconds)) +
+                    "this game takes " + std::to_string(static_cast<long long>(verdict.own_seconds)) +
                         " s; its result came after " + std::to_string(taken) + " s");
     }
-    const PlacedResult merged = board.place(verdict.result, local_stamp());
-    if (!merged.ok) {
-      give_back(false);
-      return refuse(res, 503, "the class board could not be written: " + merged.detail);
+    // A result W of 0 or more enters the board when it beats the twentieth (equal points keep
+    // the earlier entry); a loss never does. Every game is the journal's either way.
+    PlacedResult merged;
+    if (may_enter_board(verdict.result.points)) {
+      merged = board.place(verdict.result, local_stamp());
+      if (!merged.ok && !merged.detail.empty()) {
+        give_back(false);
+        return refuse(res, 503, "the class board could not be written: " + merged.detail);
+      }
     }
+    if (!merged.ok) merged.now = board.read();
+    JournalRow row;
+    row.time = arrived;
+    row.session = session.id;
+    row.game = session.game;
+    row.name = display_name(verdict.result.name);
+    row.clock = session.clock;
+    row.tests = verdict.tests;
+    row.winnings = verdict.result.points;
+    row.place = merged.ok ? merged.place : std::nullopt;
+    const std::string unjournaled = journal.append(row);
     const std::string unrecorded = give_back(true);
+    presence.ended(session.id);
     if (!unrecorded.empty())
       return refuse(res, 503,
                     "the result is on the class board, but its game could not be noted as placed: " + unrecorded);
-    const std::string name = display_name(verdict.result.name);
-    const std::string place = merged.place ? std::to_string(*merged.place) : "null";
+    if (!unjournaled.empty())
+      return refuse(res, 503, "the game is taken, but the class's journal could not note it: " + unjournaled);
+    const std::string place = row.place ? std::to_string(*row.place) : "null";
     const std::string board_text = board_json(merged.now.board);
-    feed.publish("{\"name\":" + json_string(name) + ",\"points\":" + points_json(verdict.result.points) +
-                 ",\"place\":" + place + ",\"board\":" + board_text + "}");
+    const std::string counts = counts_json();
+    counts_changed = false;
+    feed.publish("{\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
+                 ",\"place\":" + place + ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
+                 ",\"counts\":" + counts + "}");
     answer(res, 200,
-           "{\"placed\":true,\"place\":" + place + ",\"name\":" + json_string(name) +
-               ",\"points\":" + points_json(verdict.result.points) + ",\"board\":" + board_text +
+           "{\"placed\":" + std::string(row.place ? "true" : "false") + ",\"place\":" + place +
+               ",\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
+               ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
                ",\"file\":" + json_string(merged.now.bytes) + "}");
   } catch (...) {
     if (!given_back) give_back(false);
@@ -119,9 +172,15 @@ void ClassServer::State::reset(const Request& req, Response& res) {
     return refuse(res, 403, "only the teacher's secret resets the class board");
   const std::string failed = board.reset(local_stamp());
   if (!failed.empty()) return refuse(res, 503, "the class board could not be reset: " + failed);
-  const BoardState now = board.read();
-  feed.publish("{\"reset\":true,\"board\":" + board_json(now.board) + "}");
-  answer(res, 200, "{\"reset\":true,\"board\":" + board_json(now.board) + "}");
+  // The journal keeps every game; its counts for the projector begin again here.
+  const std::string unjournaled = journal.append(JournalReset{now()});
+  presence.clear();
+  const BoardState board_now = board.read();
+  const std::string counts = counts_json();
+  feed.publish("{\"reset\":true,\"board\":" + board_json(board_now.board) + ",\"counts\":" + counts + "}");
+  if (!unjournaled.empty())
+    return refuse(res, 503, "the class board is reset, but the journal could not note it: " + unjournaled);
+  answer(res, 200, "{\"reset\":true,\"board\":" + board_json(board_now.board) + "}");
 }
 
 void ClassServer::State::events(const Request& req, Response& res) {

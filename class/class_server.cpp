@@ -28,6 +28,7 @@ constexpr const char* kGamePolicy =
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 // A standings page hears at least this often, news or not, so it knows the server is there.
 constexpr std::chrono::seconds kStandingsHeartbeat{15};
+constexpr std::chrono::seconds kCountsEvery{1};
 
 // The game's page is a few kilobytes; its script and WebAssembly some megabytes.
 constexpr std::size_t kLargestGamePage = std::size_t{1} << 20;
@@ -60,7 +61,8 @@ ClassServer::State::State(ServerConfig c)
       sessions(config.board, {config.limits.session_lifetime_s, config.limits.max_placed}),
       pictures(config.picture_dirs),
       rates(config.limits.per_address_per_minute),
-      feed(config.limits.max_viewers) {}
+      feed(config.limits.max_viewers),
+      journal(config.board, config.limits.max_journal) {}
 
 ClassServer::ClassServer(ServerConfig config) {
   const std::string unsafe = unsafe_board_place(config.board, config.shared_folder);
@@ -70,13 +72,15 @@ ClassServer::ClassServer(ServerConfig config) {
   if (!prepared.empty()) throw std::runtime_error("cannot keep the class board: " + prepared);
   const std::string loaded = state_->sessions.load(state_->now());
   if (!loaded.empty()) throw std::runtime_error("cannot keep the placed games: " + loaded);
+  const std::string journaled = state_->journal.load();
+  if (!journaled.empty()) throw std::runtime_error("cannot keep the class's results journal: " + journaled);
   if (!state_->config.site.empty()) {
     // The page's script comes after the game's, so it can take the page into its class mode.
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);
     const std::string game_script = "<script src=\"morbilantesca.js\"></script>";
     if (page && page->find(game_script) != std::string::npos) {
       page->replace(page->find(game_script), game_script.size(),
-                    game_script + "\n<script src=\"class_mode.js\"></script>");
+                    game_script + "\n<script src=\"class_board.js\"></script>\n<script src=\"class_mode.js\"></script>");
       state_->game_page = std::move(page);
     }
     // Only these fixed names, read from the site folder: no part of an address becomes a path.
@@ -93,9 +97,21 @@ ClassServer::ClassServer(ServerConfig config) {
       limits, [&s](const Request& req, Response& res) { s.route(req, res); },
       [](Response& res, int status, const std::string& why) { refuse(res, status, why); });
   s.transport->every(kStandingsHeartbeat, [&s] { s.feed.heartbeat(); });
+  // The count of games begun goes to the projector once a second at most, however many begin.
+  s.transport->every(kCountsEvery, [&s] { s.send_counts_if_changed(); });
 }
 
 ClassServer::~ClassServer() { stop(); }
+
+std::string ClassServer::browser_game_missing() const {
+  const State& s = *state_;
+  if (s.config.site.empty()) return "no folder of the browser game was found";
+  std::string missing;
+  if (!s.game_page) missing = "index.html (with the game's script)";
+  for (const char* name : {"morbilantesca.js", "morbilantesca.wasm", "class_mode.js"})
+    if (!s.site_files.contains(name)) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  return missing.empty() ? "" : "not in " + s.config.site.string() + ": " + missing;
+}
 
 int ClassServer::bind() {
   State& s = *state_;
@@ -197,25 +213,51 @@ void ClassServer::State::route(const Request& req, Response& res) {
   if (get("/morbilantesca.js")) return site_file("morbilantesca.js", "text/javascript; charset=utf-8", res);
   if (get("/morbilantesca.wasm")) return site_file("morbilantesca.wasm", "application/wasm", res);
   if (get("/class_mode.js")) return site_file("class_mode.js", "text/javascript; charset=utf-8", res);
-  if (get("/standings")) return res.set_content(standings_html(), "text/html; charset=utf-8");
-  if (get("/standings.js")) return res.set_content(standings_js(), "text/javascript; charset=utf-8");
-  if (get("/standings.css")) return res.set_content(standings_css(), "text/css; charset=utf-8");
+  // The class's own pages, embedded: the path names the file, and only these names are served.
+  static const std::pair<const char*, const char*> pages[] = {
+      {"/standings", "standings.html"},  {"/standings.js", "standings.js"},   {"/standings.css", "standings.css"},
+      {"/teacher", "teacher.html"},      {"/teacher.js", "teacher.js"},       {"/teacher.css", "teacher.css"},
+      {"/class_board.js", "class_board.js"}};
+  for (const auto& [path, file] : pages)
+    if (get(path)) {
+      const std::string_view name = file;
+      const char* type = name.ends_with(".html") ? "text/html; charset=utf-8"
+                         : name.ends_with(".css") ? "text/css; charset=utf-8"
+                                                  : "text/javascript; charset=utf-8";
+      res.set_header("Cache-Control", "no-cache");
+      return res.set_content(class_page(name), type);
+    }
   if (get("/qr.svg")) return res.set_content(qr, "image/svg+xml");
   if (get("/api/board")) {
     const BoardState now = board.read();
     return answer(res, 200,
                   "{\"class\":" + json_string(config.class_name) +
                       ",\"address\":" + json_string(config.student_address) + ",\"board\":" + board_json(now.board) +
-                      ",\"file\":" + json_string(now.bytes) + "}");
+                      ",\"file\":" + json_string(now.bytes) + ",\"newest\":" + newest_json() +
+                      ",\"counts\":" + counts_json() + "}");
   }
   if (get("/api/events")) return events(req, res);
   if (post("/api/start")) return start(req, res);
   if (post("/api/result")) return result(req, res);
   if (post("/api/reset")) return reset(req, res);
-  static const char* const known[] = {"/",          "/morbilantesca.js", "/morbilantesca.wasm", "/class_mode.js",
-                                      "/standings", "/standings.js",     "/standings.css",      "/qr.svg",
-                                      "/api/board", "/api/events",       "/api/start",          "/api/result",
-                                      "/api/reset"};
+  if (post("/api/teacher")) return teacher(req, res);
+  if (post("/api/teacher/journal")) return teacher_journal(req, res);
+  if (post("/api/teacher/board")) return teacher_board(req, res);
+  static const char* const known[] = {"/",
+                                      "/morbilantesca.js",
+                                      "/morbilantesca.wasm",
+                                      "/class_mode.js",
+                                      "/qr.svg",
+                                      "/api/board",
+                                      "/api/events",
+                                      "/api/start",
+                                      "/api/result",
+                                      "/api/reset",
+                                      "/api/teacher",
+                                      "/api/teacher/journal",
+                                      "/api/teacher/board"};
+  for (const auto& [path, file] : pages)
+    if (req.path == path) return refuse(res, 405, "not allowed here");
   for (const char* path : known)
     if (req.path == path) return refuse(res, 405, "not allowed here");
   refuse(res, 404, "no such page");

@@ -25,6 +25,7 @@ struct ServerLimits {
   std::size_t max_body = 64 * 1024;  // a whole game's key record is a few KB
   int threads = 32;                  // that run the routes (replays); connections cost none
   std::size_t max_viewers = 4000;    // standings pages listening at once
+  std::size_t max_journal = std::size_t{32} << 20;  // the results journal's bytes: some 100,000 games
   // Deadlines, connections in all and per address; its body cap and workers are the two above.
   TransportLimits transport;
 };
@@ -58,6 +59,9 @@ class ClassServer {
   ClassServer(const ClassServer&) = delete;
   ClassServer& operator=(const ClassServer&) = delete;
 
+  /// What of the browser game the server could not read, for the teacher's terminal; empty when
+  /// the whole game is there to serve.
+  std::string browser_game_missing() const;
   /// Binds the address; the port bound (useful with port 0); throws when it cannot.
   int bind();
   /// Serves until stop(); returns false when listening failed.

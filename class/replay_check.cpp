@@ -14,24 +14,30 @@ namespace {
 constexpr std::string_view kPictureNames[] = {"tavorin", "PODIO",  "BAN1",   "BAN2",   "BAN3",   "BAN4", "BAN5",
                                               "BAN6",    "OMPOD1", "OMPOD2", "OMPOD3", "COPLEZ", "BOCCA"};
 
-// Thrown out of the program at the save of a placed result: the replay has learnt what it came for.
-struct ResultPlaced {};
+// Thrown out of the program at the closing menu after the game asked for: the replay has
+// learnt what it came for.
+struct GameOver {};
 struct ReplayTooLong {
   std::string why;
 };
 
-// The script host with the class board in memory: the start-up reads the board as it is, and
-// the first save ends the replay before anything is written.
+// The script host with the class board in memory: the start-up reads the board the player's
+// game began on, and the game's saves change only this copy, as they changed the player's.
 class ReplayHost : public ScriptHost {
  public:
-  ReplayHost(ScriptOptions options, const PictureShelf& pictures, const std::string& board, const ReplayBounds& bounds,
-             ReplayPixels pixels)
+  ReplayHost(ScriptOptions options, const PictureShelf& pictures, std::string board, const ReplayBounds& bounds,
+             ReplayPixels pixels, int game)
       : ScriptHost(std::move(options)),
         pictures_(pictures),
-        board_(board),
+        board_(std::move(board)),
         bounds_(bounds),
         pixels_(pixels),
+        game_(game),
         started_(std::chrono::steady_clock::now()) {}
+
+  void watch(const Program& p) { program_ = &p; }
+  /// The game's clock at the closing menu after each game of the run so far.
+  const std::vector<double>& ends() const { return ends_; }
 
   bool shows_pixels() const override { return pixels_ == ReplayPixels::Painted; }
 
@@ -42,15 +48,21 @@ class ReplayHost : public ScriptHost {
     FileUpdate update;
     update.existed = true;
     const FileChange wanted = change(board_);
-    // Loading only reads; a change of the bytes is a save (a reset is never reached: the
-    // closing menu comes after the result).
-    if (wanted.bytes) throw ResultPlaced{};
+    if (wanted.bytes) {
+      board_ = *wanted.bytes;
+      update.written = true;
+    }
     return update;
   }
   std::string data_location(std::string_view name) override { return "class board " + std::string(name); }
   void report(std::string_view line) override { (void)line; }
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
+    // The first wait after a game's result is its closing menu's first question.
+    if (program_ && program_->game.games_played > static_cast<int>(ends_.size())) {
+      ends_.push_back(now_s());
+      if (static_cast<int>(ends_.size()) >= game_) throw GameOver{};
+    }
     if (reason == WaitReason::Time && deadline_s > bounds_.max_game_seconds)
       throw ReplayTooLong{"the game runs longer than any class game"};
     if (reason == WaitReason::Input && input_waits() >= bounds_.max_input_waits)
@@ -61,9 +73,12 @@ class ReplayHost : public ScriptHost {
 
  private:
   const PictureShelf& pictures_;
-  const std::string& board_;
+  std::string board_;
   ReplayBounds bounds_;
   ReplayPixels pixels_;
+  int game_;
+  const Program* program_ = nullptr;
+  std::vector<double> ends_;
   std::chrono::steady_clock::time_point started_;
 };
 
@@ -89,7 +104,8 @@ FileRead PictureShelf::read(std::string_view name) const {
 }
 
 ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clock, const std::string& keys,
-                            const std::string& board_bytes, const ReplayBounds& bounds, ReplayPixels pixels) {
+                            const std::string& board_bytes, const ReplayBounds& bounds, ReplayPixels pixels,
+                            int game) {
   ReplayVerdict verdict;
   ScriptOptions options;
   options.clock = clock;
@@ -100,23 +116,22 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
     verdict.detail = e.what();
     return verdict;
   }
-  ReplayHost host(std::move(options), pictures, board_bytes, bounds, pixels);
-  // The result the game placed is the last one it could not save: the replay's board takes none.
-  std::vector<LeaderboardEntry> unsaved;
+  ReplayHost host(std::move(options), pictures, board_bytes, bounds, pixels, game);
+  GameState finished;
   ProgramRun run;
-  run.on_leave = [&unsaved](Program& p) { unsaved = p.ranking.unsaved_results; };
+  run.on_start = [&host](Program& p) { host.watch(p); };
+  run.on_leave = [&finished](Program& p) { finished = p.game; };
   try {
     run_program(host, run);
-    verdict.detail = "the game ends without placing a result";
-  } catch (const ResultPlaced&) {
-    if (unsaved.empty()) {
-      verdict.detail = "the game saved without a result";
-    } else {
-      verdict.outcome = ReplayOutcome::Placed;
-      verdict.result = unsaved.back();
-    }
+    verdict.detail = "the program ends before that game's result";
+  } catch (const GameOver&) {
+    verdict.outcome = ReplayOutcome::Finished;
+    verdict.result = LeaderboardEntry{finished.player_name, finished.winnings};
+    verdict.tests = finished.tests;
+    const std::vector<double>& ends = host.ends();
+    verdict.own_seconds = ends.back() - (ends.size() > 1 ? ends[ends.size() - 2] : 0.0);
   } catch (const ScriptExhausted&) {
-    verdict.detail = "the keys end before a result is placed";
+    verdict.detail = "the keys end before the game's result";
   } catch (const ReplayTooLong& e) {
     verdict.outcome = ReplayOutcome::TooLong;
     verdict.detail = e.why;

@@ -2,7 +2,9 @@
 // API (class_api.cpp): what it keeps, and how an answer is written.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "class/http_transport.h"
 #include "class/rate_limits.h"
 #include "class/result_feed.h"
+#include "class/results_journal.h"
 #include "class/sessions.h"
 
 namespace morbi::classroom {
@@ -28,6 +31,29 @@ void answer(Response& res, int status, const std::string& json);
 /// A refusal: {"error": why} with its status.
 void refuse(Response& res, int status, const std::string& why);
 
+/// Who is in the class now: the pages that joined, the games begun and not yet sent.
+class ClassPresence {
+ public:
+  /// A game begun `now`; `joined`: by a page (or window) that just joined, not a game that
+  /// follows another of the same run.
+  void begun(const std::string& id, std::int64_t now, bool joined);
+  /// A game whose result was taken.
+  void ended(const std::string& id);
+  /// The class begins again (the board reset).
+  void clear();
+  struct Counts {
+    std::size_t joined = 0;
+    std::size_t playing = 0;
+  };
+  /// Games begun longer ago than any game takes are no longer counted as played.
+  Counts counts(std::int64_t now);
+
+ private:
+  std::mutex mutex_;
+  std::size_t joined_ = 0;
+  std::map<std::string, std::int64_t> playing_;  // id → begun
+};
+
 struct ClassServer::State {
   explicit State(ServerConfig c);
 
@@ -37,6 +63,9 @@ struct ClassServer::State {
   PictureShelf pictures;
   RateLimits rates;
   ResultFeed feed;
+  ResultsJournal journal;
+  ClassPresence presence;
+  std::atomic<bool> counts_changed{false};  // a start since the counts were last sent
   std::unique_ptr<HttpTransport> transport;
   std::vector<std::string> hosts;        // the Host headers answered: the addresses printed, with their port
   std::optional<std::string> game_page;  // the built page, in its class mode
@@ -56,6 +85,17 @@ struct ClassServer::State {
   void result(const Request& req, Response& res);
   void reset(const Request& req, Response& res);
   void events(const Request& req, Response& res);
+  // The class as the projector and the teacher see it, in class_view.cpp.
+  /// {"joined", "playing", "finished", "kinds": [{"kind", "right", "wrong"}…]}.
+  std::string counts_json();
+  /// The newest results since the last reset, oldest first.
+  std::string newest_json();
+  void send_counts_if_changed();
+  void teacher(const Request& req, Response& res);
+  void teacher_journal(const Request& req, Response& res);
+  void teacher_board(const Request& req, Response& res);
+  /// Whether the request carries the teacher's secret; otherwise refused (and counted).
+  bool teacher_admitted(const Request& req, Response& res);
 };
 
 }  // namespace morbi::classroom

@@ -71,7 +71,8 @@ std::optional<std::string> clock_of(std::string_view digits) {
 std::string signed_part(const Session& s) {
   std::string clock = s.clock;
   std::erase(clock, ':');
-  return s.id + "." + clock + "." + std::to_string(s.started) + "." + std::to_string(s.expires);
+  return s.id + "." + clock + "." + std::to_string(s.started) + "." + std::to_string(s.expires) + "." +
+         std::to_string(s.game);
 }
 
 std::string mac_of(const SessionKey& key, const std::string& part) {
@@ -109,18 +110,18 @@ std::string session_token(const SessionKey& key, const Session& session) {
 }
 
 std::optional<Session> read_token(const SessionKey& key, std::string_view token) {
-  // 32 + 6 + two times of at most 12 digits + 64, and the four dots.
-  if (token.size() > 32 + 6 + 12 + 12 + 64 + 4) return std::nullopt;
+  // 32 + 6 + two times of at most 12 digits + a game of two + 64, and the five dots.
+  if (token.size() > 32 + 6 + 12 + 12 + 2 + 64 + 5) return std::nullopt;
   const std::size_t mac_at = token.rfind('.');
   if (mac_at == std::string_view::npos) return std::nullopt;
   const std::string part(token.substr(0, mac_at));
   const std::string_view mac = token.substr(mac_at + 1);
   if (!is_hex(mac, 64) || !same_secret(mac, mac_of(key, part))) return std::nullopt;
-  std::string_view fields[4];
+  std::string_view fields[5];
   std::string_view rest = part;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const std::size_t dot = rest.find('.');
-    if ((dot == std::string_view::npos) != (i == 3)) return std::nullopt;
+    if ((dot == std::string_view::npos) != (i == 4)) return std::nullopt;
     fields[i] = rest.substr(0, dot);
     rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
   }
@@ -128,7 +129,10 @@ std::optional<Session> read_token(const SessionKey& key, std::string_view token)
   const std::optional<std::string> clock = clock_of(fields[1]);
   const std::optional<std::int64_t> started = seconds_of(fields[2]);
   const std::optional<std::int64_t> expires = seconds_of(fields[3]);
-  if (!is_hex(fields[0], 32) || !clock || !started || !expires) return std::nullopt;
+  const std::optional<std::int64_t> game = seconds_of(fields[4]);
+  if (!is_hex(fields[0], 32) || !clock || !started || !expires || !game) return std::nullopt;
+  if (fields[4].size() > 2 || *game < 1 || *game > kMostGamesInARun) return std::nullopt;
+  s.game = static_cast<int>(*game);
   s.id = std::string(fields[0]);
   s.clock = *clock;
   s.started = *started;
@@ -266,6 +270,19 @@ std::pair<std::string, Session> Sessions::open(std::int64_t now, const std::opti
   s.expires = now + limits_.lifetime_s;
   std::lock_guard lock(mutex_);
   return {session_token(key_, s), s};
+}
+
+std::optional<std::pair<std::string, Session>> Sessions::follow(std::string_view token, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  const std::optional<Session> before = read_token(key_, token);
+  if (!before || before->game >= kMostGamesInARun) return std::nullopt;
+  Session s;
+  s.id = random_hex(16);
+  s.clock = before->clock;
+  s.started = now;
+  s.expires = now + limits_.lifetime_s;
+  s.game = before->game + 1;
+  return std::make_pair(session_token(key_, s), s);
 }
 
 Claim Sessions::claim(std::string_view token, std::int64_t now, Session& session) {

@@ -36,9 +36,13 @@ struct Session {
   std::string clock;         // "HH:MM:SS": the time of day the game starts at
   std::int64_t started = 0;  // seconds since the epoch, on the server's clock
   std::int64_t expires = 0;  // after this second its result is no longer taken
+  int game = 1;              // which game of the player's run: play again and another player go on
 };
 
-/// "ID.HHMMSS.STARTED.EXPIRES.MAC": the session's fields and their HMAC-SHA-256 under `key`.
+/// The most games one run of the game plays at one clock.
+inline constexpr int kMostGamesInARun = 99;
+
+/// "ID.HHMMSS.STARTED.EXPIRES.GAME.MAC": the session's fields and their HMAC-SHA-256 under `key`.
 std::string session_token(const SessionKey& key, const Session& session);
 /// The session a token stands for, when `key` signed it and its fields are well formed.
 std::optional<Session> read_token(const SessionKey& key, std::string_view token);
@@ -73,6 +77,9 @@ class Sessions {
   std::string load(std::int64_t now);
   /// A new game begun `now` at a random clock (or `clock`), as its token.
   std::pair<std::string, Session> open(std::int64_t now, const std::optional<std::string>& clock = std::nullopt);
+  /// The next game of the same run as the game of `token` (its clock, the game after it), begun
+  /// `now`; none when the token is not one this server signed, or its run has had its most games.
+  std::optional<std::pair<std::string, Session>> follow(std::string_view token, std::int64_t now);
   /// Takes the game of `token` for one result: when the server signed it, it has not expired,
   /// it is not placed and no other request has it now. Every Ok is followed by finish().
   Claim claim(std::string_view token, std::int64_t now, Session& session);

@@ -82,6 +82,14 @@ void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
     con.print(" Mi dispiace, la tua risposta e'errata.");
     game.winnings = game.winnings - game.stake;
   }
+  if (test != 0)
+    game.tests.push_back(TestRecord{.test = test,
+                                    .asked = asked,
+                                    .answers = judgement.answers,
+                                    .truths = judgement.truths,
+                                    .right = judgement.right,
+                                    .stake = game.stake,
+                                    .winnings = game.winnings});
   const std::array<bool, 2> within_a_pixel{decided_within_a_pixel(variant.questions[0], sim.state),
                                            decided_within_a_pixel(variant.questions[1], sim.state)};
   cues::say(con, cues::Verdict{

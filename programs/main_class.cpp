@@ -175,7 +175,9 @@ int run(int argc, char** argv) {
   }
 
   std::cout << "MORBILANTESCA for the class \"" << args.name << "\"\n";
-  if (config.site.empty()) std::cout << "(The browser game is not built here: only the window game can join.)\n";
+  if (const std::string missing = server->browser_game_missing(); !missing.empty())
+    std::cout << "The browser game is missing (" << missing << "): the students' page says so, and only the "
+              << "window game can join. Build it with ./build.sh class.\n";
   if (shown.empty()) std::cout << "This machine has no network address but loopback: the class cannot reach it.\n";
   std::cout << "The students open:\n";
   for (const std::string& a : shown) std::cout << "  " << a << "\n";
@@ -184,7 +186,9 @@ int run(int argc, char** argv) {
     for (const std::string& line : room::qr_terminal_lines(shown.front())) std::cout << "  " << line << "\n";
   }
   // The secret itself stays off the projector: only the teacher's account reads its file.
-  std::cout << "The teacher's secret for resetting the board is in " << secret_file.string() << "\n"
+  if (!shown.empty()) std::cout << "The teacher's page is " << shown.front() << "teacher\n";
+  std::cout << "The teacher's secret, for the teacher's page and resetting the board, is in " << secret_file.string()
+            << "\n"
             << "Ctrl+C stops the server; the board and the placed games stay on disk." << std::endl;
 
   room::ClassServer* serving = server.get();

@@ -308,7 +308,7 @@ TEST(ReplayCheck, AReplayThatPaintsNothingGivesTheSameVerdict) {
   // The golden winning game at its clock: Ada's 19501.5, as its transcript's board says.
   const classroom::ReplayVerdict win =
       classroom::replay_record(pictures, "09:41:27", golden("win/keys"), golden("win/board-before"));
-  ASSERT_EQ(win.outcome, classroom::ReplayOutcome::Placed);
+  ASSERT_EQ(win.outcome, classroom::ReplayOutcome::Finished);
   EXPECT_EQ(win.result.points, 19501.5f);
   // Its save comes after the last tone it waits for, and its time is the whole game's.
   EXPECT_GE(win.game_seconds, last_waited_tone_end("win"));

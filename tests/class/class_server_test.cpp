@@ -36,8 +36,8 @@ TEST_F(ClassServerTest, AWholeGamePlacesWhatTheGoldenGameSaves) {
   EXPECT_EQ(member(res->body, "place"), "2");
   EXPECT_EQ(string_member(res->body, "name"), "Ada");
   EXPECT_EQ(member(res->body, "points"), "19501.5");
-  // Nothing but the board, the server's key and the record of placed games beside it, and
-  // none of them readable by another account.
+  // Nothing but the board, the server's key, the record of placed games and the results journal
+  // beside it, and none of them readable by another account.
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
     files.push_back(entry.path().filename().string());
@@ -45,7 +45,8 @@ TEST_F(ClassServerTest, AWholeGamePlacesWhatTheGoldenGameSaves) {
         << entry.path();
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"graduor", "graduor.class-key", "graduor.class-placed"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"graduor", "graduor.class-journal", "graduor.class-key",
+                                             "graduor.class-placed"}));
 }
 
 // At a clock of the server's choosing, the answer is the replay runner's, placed or not.
@@ -60,10 +61,16 @@ TEST_F(ClassServerTest, TheBoardIsTheReplayRunnersForTheSessionsClock) {
     const auto res = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
     ASSERT_TRUE(res);
     if (expected == before) {
-      EXPECT_EQ(res->status, 422) << "clock " << game.clock << ": the replay places nothing, the server placed "
-                                  << res->body;
+      // The keys of another clock's game may not even come to its end; when they do, the game
+      // is taken (into the journal) and not placed.
+      if (res->status == 200) {
+        EXPECT_EQ(member(res->body, "placed"), "false") << "clock " << game.clock << ": " << res->body;
+      } else {
+        EXPECT_EQ(res->status, 422) << "clock " << game.clock << ": " << res->body;
+      }
     } else {
       EXPECT_EQ(res->status, 200) << "clock " << game.clock << ": " << res->body;
+      EXPECT_EQ(member(res->body, "placed"), "true") << "clock " << game.clock << ": " << res->body;
     }
     EXPECT_EQ(read_text(board()), expected) << "clock " << game.clock;
   }

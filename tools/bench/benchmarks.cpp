@@ -265,7 +265,7 @@ void BM_ClassReplay(benchmark::State& state) {
   const auto pixels = state.range(0) ? classroom::ReplayPixels::Painted : classroom::ReplayPixels::Skipped;
   for (auto _ : state) {
     const classroom::ReplayVerdict verdict = classroom::replay_record(pictures, "09:41:27", keys, board, {}, pixels);
-    if (verdict.outcome != classroom::ReplayOutcome::Placed) {
+    if (verdict.outcome != classroom::ReplayOutcome::Finished) {
       state.SkipWithError("the golden record placed nothing");
       break;
     }
