@@ -1,6 +1,9 @@
 // The window game with a class: keys handed over one at each wait and recorded in the key-script
-// form, the result sent at the save and placed by the server, kept and sent again while the
-// server is away.
+// form, the result sent at the save and placed by the server; one the server missed kept in the
+// player's folder and placed at the next start.
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/program.h"
@@ -62,8 +65,24 @@ TEST(ClassPlay, AWindowGameIsPlacedAsTheGoldenGame) {
   EXPECT_EQ(read_text(dir.path() / "graduor"), golden("win/board-after"));
 }
 
-TEST(ClassPlay, AResultTheServerMissedIsSentAgainWhenItIsBack) {
+// The files of kept class results in a folder.
+std::vector<fs::path> kept_results_in(const fs::path& dir) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
+    if (entry.path().filename().string().starts_with("class-result.unsaved-")) found.push_back(entry.path());
+  return found;
+}
+
+bool any_report_has(const ScriptHost& host, const std::string& words) {
+  for (const std::string& line : host.reports())
+    if (line.find(words) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ClassPlay, AResultTheServerMissedIsKeptAndPlacedAtTheNextStart) {
   TempFolder dir;
+  TempFolder own;
   const fs::path board = dir.path() / "graduor";
   write_text_file(board, golden("win/board-before"));
   classroom::ClassGame game;
@@ -73,13 +92,38 @@ TEST(ClassPlay, AResultTheServerMissedIsSentAgainWhenItIsBack) {
     port = run.port();
     game = classroom::join_class("http://127.0.0.1:" + std::to_string(port));
   }
-  ScriptHost inner(script_for(golden("win/keys")));
-  auto host = std::make_unique<classroom::ClassPlayHost>(inner, game);
-  EXPECT_NE(play_with_class(*host), "") << "the table does not say the result is not on the class board yet";
+  ScriptOptions options = script_for(golden("win/keys"));
+  options.places.own_dir = own.path();
+  {
+    ScriptHost inner(options);
+    classroom::ClassPlayHost host(inner, game);
+    EXPECT_NE(play_with_class(host), "") << "the table does not say the result is not on the class board";
+    EXPECT_TRUE(any_report_has(inner, "is kept in " + own.path().string())) << "stderr does not say where it is kept";
+    EXPECT_FALSE(any_report_has(inner, "takes one result")) << "the result is said taken when it was not";
+  }
   EXPECT_EQ(read_text(board), golden("win/board-before"));
+  const std::vector<fs::path> kept = kept_results_in(own.path());
+  ASSERT_EQ(kept.size(), 1u) << "the result not taken is not kept in the player's folder";
+  EXPECT_EQ(fs::status(kept[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // The record as the save found it: the golden game's keys but the table's and the closing menu's nine.
+  std::vector<std::string> to_save = parse_key_script(golden("win/keys"));
+  to_save.resize(to_save.size() - 9);
+  EXPECT_EQ(parse_key_script(string_member(read_text(kept[0]), "keys")), to_save);
+
+  // The next game with the same server sends it first; this game's own result is not needed for that.
   ClassServerRun back(board, [port](classroom::ServerConfig& c) { c.port = port; });
-  host.reset();  // waits for the result to be sent again
-  EXPECT_EQ(read_text(board), golden("win/board-after")) << "the kept result was not placed when the server came back";
+  ScriptHost inner(options);
+  {
+    classroom::ClassPlayHost next(inner, classroom::join_class("http://127.0.0.1:" + std::to_string(port)));
+    for (int i = 0; i < 200 && !kept_results_in(own.path()).empty(); ++i) {
+      KeyBuffer keys;
+      next.collect_keys(keys);  // the reports of the sending thread are told on the game's thread
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  EXPECT_EQ(read_text(board), golden("win/board-after")) << "the kept result was not placed at the next start";
+  EXPECT_TRUE(kept_results_in(own.path()).empty()) << "the file of the placed result is still there";
+  EXPECT_TRUE(any_report_has(inner, "is on the class board at http://127.0.0.1:" + std::to_string(port) + " now"));
 }
 
 }  // namespace
