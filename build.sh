@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 # The game alone: a compiler, CMake, SDL2 and libpng, and for playing with a class
 # (morbilantesca --class) and its server, the HTTP library and the QR code it prints.
-play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev)
+play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev libcurl4-openssl-dev)
 # The unit tests and the benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev)
 # The window test runs the real game under a virtual X server, with a window manager for full screen.
