@@ -13,14 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program.h"
-#include "app/program_state.h"
 #include "console/caption.h"
-#include "console/console.h"
 #include "hosts/class/answer_json.h"
 #include "hosts/class/class_play.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
+#include "tests/class/class_play_rig.h"
 #include "tests/support/rig.h"
 #include "wire/json_text.h"
 
@@ -287,28 +285,10 @@ ScriptOptions options_in(const fs::path& own) {
   return options;
 }
 
-std::string play(classroom::ClassPlayHost& host) {
-  Console con(host);
-  Program p(con);
-  try {
-    program_entry(p);
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnd&) {}
-  return p.ranking.file_warning;
-}
-
-std::vector<fs::path> kept_in(const fs::path& dir) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
-    if (entry.path().filename().string().starts_with("class-result.unsaved-")) found.push_back(entry.path());
-  return found;
-}
-
 // The game's result was kept whole, stderr said so and the table's caption did: "" or what is wrong.
 std::string kept_and_told(const fs::path& own, const WatchedHost& inner, const std::string& said) {
   std::string wrong;
-  const std::vector<fs::path> kept = kept_in(own);
+  const std::vector<fs::path> kept = kept_class_results(own);
   if (kept.size() != 1) return "kept " + std::to_string(kept.size()) + " files, not one";
   const std::string record = read_text(kept[0]);
   if (string_member(record, "session") != "fake-1") wrong += " the kept record's session is wrong;";
@@ -373,7 +353,7 @@ void kept_at_the_result(const std::vector<Hostile>& rows, const classroom::Excha
       std::string wrong;
       {
         classroom::ClassPlayHost host(inner, classroom::join_class(server.url(), limits), limits);
-        if (play(host).empty()) wrong += " the table says the result is saved;";
+        if (play_with_class(host).empty()) wrong += " the table says the result is saved;";
       }
       return wrong + kept_and_told(own.path(), inner, row.said);
     });
@@ -419,13 +399,13 @@ TEST(ClassClient, ClosingWhileTheResultIsOnItsWayEndsAtOnce) {
           while (!server.result_asked) std::this_thread::sleep_for(5ms);
           host.stop();
         });
-      play(host);
+      play_with_class(host);
       if (stopper.joinable()) stopper.join();
       asked = Clock::now();
     }
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - asked).count(), 1.0) << "the game waited at its end";
     EXPECT_TRUE(server.result_asked);
-    const std::vector<fs::path> kept = kept_in(own.path());
+    const std::vector<fs::path> kept = kept_class_results(own.path());
     ASSERT_EQ(kept.size(), 1u) << "the result on its way is not kept";
     EXPECT_EQ(string_member(read_text(kept[0]), "session"), "fake-1");
   }

@@ -6,29 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program.h"
-#include "app/program_state.h"
-#include "console/console.h"
 #include "hosts/class/class_play.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
+#include "tests/class/class_play_rig.h"
 #include "tests/support/rig.h"
 
 namespace morbi::test {
 namespace {
 namespace fs = std::filesystem;
-
-// Plays the script host's keys through the class host until they run out or the game ends; the
-// table's failed-save line, "" when the save went through.
-std::string play_with_class(classroom::ClassPlayHost& host) {
-  Console con(host);
-  Program p(con);
-  try {
-    program_entry(p);
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnd&) {}
-  return p.ranking.file_warning;
-}
 
 ScriptOptions script_for(const std::string& keys) {
   ScriptOptions options;
@@ -65,15 +51,6 @@ TEST(ClassPlay, AWindowGameIsPlacedAsTheGoldenGame) {
   EXPECT_EQ(read_text(dir.path() / "graduor"), golden("win/board-after"));
 }
 
-// The files of kept class results in a folder.
-std::vector<fs::path> kept_results_in(const fs::path& dir) {
-  std::vector<fs::path> found;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec))
-    if (entry.path().filename().string().starts_with("class-result.unsaved-")) found.push_back(entry.path());
-  return found;
-}
-
 bool any_report_has(const ScriptHost& host, const std::string& words) {
   for (const std::string& line : host.reports())
     if (line.find(words) != std::string::npos) return true;
@@ -102,7 +79,7 @@ TEST(ClassPlay, AResultTheServerMissedIsKeptAndPlacedAtTheNextStart) {
     EXPECT_FALSE(any_report_has(inner, "takes one result")) << "the result is said taken when it was not";
   }
   EXPECT_EQ(read_text(board), golden("win/board-before"));
-  const std::vector<fs::path> kept = kept_results_in(own.path());
+  const std::vector<fs::path> kept = kept_class_results(own.path());
   ASSERT_EQ(kept.size(), 1u) << "the result not taken is not kept in the player's folder";
   EXPECT_EQ(fs::status(kept[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   // The record as the save found it: the golden game's keys but the table's and the closing menu's nine.
@@ -115,14 +92,14 @@ TEST(ClassPlay, AResultTheServerMissedIsKeptAndPlacedAtTheNextStart) {
   ScriptHost inner(options);
   {
     classroom::ClassPlayHost next(inner, classroom::join_class("http://127.0.0.1:" + std::to_string(port)));
-    for (int i = 0; i < 200 && !kept_results_in(own.path()).empty(); ++i) {
+    for (int i = 0; i < 200 && !kept_class_results(own.path()).empty(); ++i) {
       KeyBuffer keys;
       next.collect_keys(keys);  // the reports of the sending thread are told on the game's thread
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   EXPECT_EQ(read_text(board), golden("win/board-after")) << "the kept result was not placed at the next start";
-  EXPECT_TRUE(kept_results_in(own.path()).empty()) << "the file of the placed result is still there";
+  EXPECT_TRUE(kept_class_results(own.path()).empty()) << "the file of the placed result is still there";
   EXPECT_TRUE(any_report_has(inner, "is on the class board at http://127.0.0.1:" + std::to_string(port) + " now"));
 }
 
