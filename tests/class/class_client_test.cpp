@@ -377,6 +377,36 @@ TEST(ClassClientSlow, ASlowServerIsLeftAtTheDeadlineOfTheStart) { refused_at_the
 
 TEST(ClassClientSlow, AResultASlowServerHoldsIsKeptAtTheDeadline) { kept_at_the_result(timed_rows(), {}); }
 
+// A server that answers 500 to the result, then takes it when it is tried again a few seconds
+// later while the game still runs: the kept file goes, and stderr says the result is placed.
+TEST(ClassClientSlow, AResultNotTakenIsTriedAgainWhileTheGameRuns) {
+  TempFolder own;
+  std::atomic<int> tries{0};
+  FakeServer server(a_good_start(), [&tries](FakeServer& s, int fd) {
+    if (tries++ == 0) s.send(fd, whole(500, "{\"error\":\"busy\"}"));
+    else s.send(fd, whole(200, "{\"file\":\"\",\"place\":2,\"board\":[]}"));
+  });
+  WatchedHost inner(options_in(own.path()));
+  {
+    classroom::ClassPlayHost host(inner, classroom::join_class(server.url()));
+    EXPECT_NE(play_with_class(host), "");
+    ASSERT_EQ(kept_class_results(own.path()).size(), 1u) << "the result not taken is not kept";
+    for (int i = 0; i < 300 && tries < 2; ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 40 && !kept_class_results(own.path()).empty(); ++i) {
+      KeyBuffer keys;
+      host.collect_keys(keys);  // the sending thread's news is acted on by the game's thread
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  EXPECT_EQ(tries, 2) << "the result was not tried again";
+  EXPECT_TRUE(kept_class_results(own.path()).empty()) << "the file of the result placed later is still there";
+  bool told = false;
+  for (const std::string& line : inner.reports())
+    told = told || line.find("the result of this game is on the class board at " + server.url() + " now, in place 2") !=
+                       std::string::npos;
+  EXPECT_TRUE(told) << "stderr does not say the result is placed";
+}
+
 // At the game's own limits: closing the window, or a stop request from another thread, while the
 // server holds the result without answering ends the wait at once, and the result is kept.
 TEST(ClassClient, ClosingWhileTheResultIsOnItsWayEndsAtOnce) {
