@@ -357,13 +357,13 @@ void ClassPlayHost::keep_own_result() {
     lock.unlock();
     inner_.report(head + "; it could not be kept (" + keep_failure_ + ")");
     own_caption_it_ = "Il risultato non e' nella classifica della classe e non si e' potuto conservare.";
-    own_caption_en_ = "The result is not on the class board, and it could not be kept (see the terminal).";
+    own_caption_en_ = "The result is not on the class board and could not be kept (see the terminal).";
     return;
   }
   own_kept_ = where;
   lock.unlock();
   inner_.report(head + "; it is kept in " + where + " and sent at the next start with --class " + game_.server);
-  own_caption_it_ = "Il risultato non e' nella classifica della classe: conservato, va al prossimo avvio.";
+  own_caption_it_ = "Il risultato non e' ancora in classifica: e' conservato e va al prossimo avvio.";
   own_caption_en_ = "The result is not on the class board yet: it is kept and sent at the next start.";
 }
 

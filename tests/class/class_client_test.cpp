@@ -285,6 +285,12 @@ ScriptOptions options_in(const fs::path& own) {
   return options;
 }
 
+std::size_t utf8_length(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 // The game's result was kept whole, stderr said so and the table's caption did: "" or what is wrong.
 std::string kept_and_told(const fs::path& own, const WatchedHost& inner, const std::string& said) {
   std::string wrong;
@@ -302,10 +308,16 @@ std::string kept_and_told(const fs::path& own, const WatchedHost& inner, const s
   }
   if (!told) wrong += " no report says it is kept and why (" + said + ");";
   bool caption_told = false;
-  for (const Caption& caption : inner.captions)
-    if (caption.kind.starts_with("leaderboard ") && !caption.english.empty() &&
+  for (const Caption& caption : inner.captions) {
+    if (!caption.kind.starts_with("leaderboard ")) continue;
+    if (!caption.english.empty() &&
         caption.english.back().find("not on the class board yet: it is kept") != std::string::npos)
       caption_told = true;
+    for (const std::vector<std::string>* lines : {&caption.italian, &caption.english})
+      for (const std::string& line : *lines)
+        if (utf8_length(line) > static_cast<std::size_t>(kCaptionColumns))
+          wrong += " a caption line is too long: " + line + ";";
+  }
   if (!caption_told) wrong += " the table's caption does not say the result is kept;";
   return wrong;
 }
