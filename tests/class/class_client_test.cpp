@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,7 +25,6 @@
 
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,47 +211,55 @@ struct ChildRun {
   long grown_kib = 0;
 };
 
-long resident_kib() {
+// A figure of this process's memory from /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+long memory_kib(const char* figure) {
   long kib = 0;
+  const std::string wanted = std::string(figure) + ": %ld";
   if (FILE* f = std::fopen("/proc/self/status", "r")) {
     char line[256];
     while (std::fgets(line, sizeof line, f))
-      if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+      if (std::sscanf(line, wanted.c_str(), &kib) == 1) break;
     std::fclose(f);
   }
   return kib;
 }
 
-// Runs `body` in a child process, whose peak memory is its own to measure; the fake server stays
-// in this one.
+// Runs `body` in a child process, whose peak memory is its own to measure (its peak less what it
+// held as it began); the fake server stays in this one.
 ChildRun in_a_child(const std::function<std::string()>& body) {
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("no pipe");
-  const long before = resident_kib();
   const auto began = Clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(out[0]);
+    const long before = memory_kib("VmRSS");
     std::string failures;
     try {
       failures = body();
     } catch (const std::exception& e) {
       failures = std::string("threw: ") + e.what();
     }
+    const long grown = memory_kib("VmHWM") - before;
+    (void)!::write(out[1], &grown, sizeof grown);
     (void)!::write(out[1], failures.data(), failures.size());
     ::_exit(0);
   }
   ::close(out[1]);
   ChildRun run;
+  std::string said;
   char buffer[1024];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-    run.failures.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
+  ::waitpid(child, &status, 0);
   run.seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  run.grown_kib = usage.ru_maxrss - before;
+  if (said.size() >= sizeof run.grown_kib) {
+    std::memcpy(&run.grown_kib, said.data(), sizeof run.grown_kib);
+    run.failures = said.substr(sizeof run.grown_kib);
+  } else {
+    run.failures = "the child said nothing";
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     run.failures += " (the child died: status " + std::to_string(status) + ")";
   return run;
