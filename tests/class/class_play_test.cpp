@@ -44,6 +44,7 @@ TEST(ClassPlay, AWindowGameIsPlacedAsTheGoldenGame) {
   const classroom::ClassGame game = classroom::join_class("http://127.0.0.1:" + std::to_string(run.port()) + "/");
   EXPECT_EQ(game.clock, "09:41:27");
   EXPECT_EQ(game.board, golden("win/board-before"));
+  run.advance(kAGamesTime);  // the script host plays the game's time at once
   ScriptHost inner(script_for(golden("win/keys")));
   classroom::ClassPlayHost host(inner, game);
   EXPECT_EQ(play_with_class(host), "");
@@ -89,6 +90,7 @@ TEST(ClassPlay, AResultTheServerMissedIsKeptAndPlacedAtTheNextStart) {
 
   // The next game with the same server sends it first; this game's own result is not needed for that.
   ClassServerRun back(board, [port](classroom::ServerConfig& c) { c.port = port; });
+  back.advance(kAGamesTime);  // the kept game's time has passed on the server's clock
   ScriptHost inner(options);
   {
     classroom::ClassPlayHost next(inner, classroom::join_class("http://127.0.0.1:" + std::to_string(port)));
