@@ -17,6 +17,8 @@ constexpr std::string_view kPictureNames[] = {"tavorin", "PODIO",  "BAN1",   "BA
 // Thrown out of the program at the closing menu after the game asked for: the replay has
 // learnt what it came for.
 struct GameOver {};
+// The tests of a game with a stake.
+constexpr std::size_t kTestsOfAGame = 4;
 struct ReplayTooLong {
   std::string why;
 };
@@ -118,6 +120,14 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
   }
   ReplayHost host(std::move(options), pictures, board_bytes, bounds, pixels, game);
   GameState finished;
+  const auto finish = [&](double ended_at) {
+    verdict.outcome = ReplayOutcome::Finished;
+    verdict.result = LeaderboardEntry{finished.player_name, finished.winnings};
+    verdict.tests = finished.tests;
+    const std::vector<double>& ends = host.ends();
+    const std::size_t before = static_cast<std::size_t>(game - 1);
+    verdict.own_seconds = ended_at - (before >= 1 && ends.size() >= before ? ends[before - 1] : 0.0);
+  };
   ProgramRun run;
   run.on_start = [&host](Program& p) { host.watch(p); };
   run.on_leave = [&finished](Program& p) { finished = p.game; };
@@ -125,13 +135,14 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
     run_program(host, run);
     verdict.detail = "the program ends before that game's result";
   } catch (const GameOver&) {
-    verdict.outcome = ReplayOutcome::Finished;
-    verdict.result = LeaderboardEntry{finished.player_name, finished.winnings};
-    verdict.tests = finished.tests;
-    const std::vector<double>& ends = host.ends();
-    verdict.own_seconds = ends.back() - (ends.size() > 1 ? ends[ends.size() - 2] : 0.0);
+    finish(host.ends().back());
   } catch (const ScriptExhausted&) {
-    verdict.detail = "the keys end before the game's result";
+    // A record may also end after the game's last verdict, before its closing menu (the window
+    // game sends its result at the save): its winnings are settled by then.
+    if (finished.games_played == game - 1 && finished.tests.size() == kTestsOfAGame)
+      finish(host.now_s());
+    else
+      verdict.detail = "the keys end before the game's result";
   } catch (const ReplayTooLong& e) {
     verdict.outcome = ReplayOutcome::TooLong;
     verdict.detail = e.why;
