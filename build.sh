@@ -4,6 +4,7 @@
 #   ./build.sh test   installs what the tests need too (it says how much first), builds
 #                     everything, then runs the whole test suite
 #   ./build.sh web    the game for a browser: build/web/out/site/ and build/web/out/morbilantesca.html
+#   ./build.sh class  the class server (build/bin/morbilantesca-class) with the browser game beside it
 # All build through the CMake preset named by MORBI_PRESET (default: "default", in build/; the
 # continuous integration uses "ci", in build-ci/, where every warning is an error), the same
 # presets the README's commands by hand use. The game is build/bin/morbilantesca.
@@ -121,8 +122,17 @@ case "${1:-play}" in
     echo "The game for a web server: $build_dir/web/out/site/ (index.html, morbilantesca.js, morbilantesca.wasm)"
     echo "The game in one file:      $build_dir/web/out/morbilantesca.html"
     ;;
+  class)
+    install_packages "${play_packages[@]}" "${web_packages[@]}"
+    cmake --preset "$preset" -DMORBI_BUILD_TESTS=OFF -DMORBI_BUILD_CLASS=ON >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)" --target morbilantesca-class morbi_assets
+    # The server finds the browser game in build/web/out/site, beside its bin/.
+    web/build_web.sh "$build_dir/web" "$PWD/$build_dir/bin"
+    echo "The class server is $build_dir/bin/morbilantesca-class (the browser game beside it in $build_dir/web/out/site/)"
+    echo "Start it with: $build_dir/bin/morbilantesca-class --name \"your class\"   (see man/morbilantesca-class.6)"
+    ;;
   *)
-    echo "usage: $0 [play|test|web]" >&2
+    echo "usage: $0 [play|test|web|class]" >&2
     exit 2
     ;;
 esac

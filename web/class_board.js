@@ -39,7 +39,8 @@
       const points = document.createElement('span');
       points.className = 'points';
       points.textContent = format(entry.points, lang);
-      li.append(place, name, points);
+      // Blanks between the parts, for a list the page's style lays out as plain lines.
+      li.append(place, ' ', name, '  ', points);
       if (marked === i + 1) li.className = markClass || 'new';
       return li;
     }));

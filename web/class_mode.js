@@ -44,14 +44,23 @@
   table.setAttribute('aria-label', 'Class leaderboard');
   table.hidden = true;
   document.getElementById('bar').after(table);
+  const lang = MorbiClassBoard.language();
   function showBoard(board, place) {
-    table.replaceChildren(...board.map((entry, i) => {
-      const row = document.createElement('li');
-      row.textContent = (entry.name || '\u2014') + '  ' + Number(entry.points).toLocaleString('it-IT');
-      if (place === i + 1) row.className = 'mine';
-      return row;
-    }));
+    MorbiClassBoard.showBoard(table, board, lang, place, 'mine');
     table.hidden = false;
+  }
+  // The page's games so far, each as the server answered it, for the line beneath the picture.
+  const games = [];
+  function tell() {
+    const parts = games.map((g) => {
+      const who = 'Game ' + g.number + (g.name ? ' (' + g.name + ')' : '');
+      if (g.state === 'placed') return who + ': on the class board' + (g.place ? ', in place ' + g.place : '');
+      if (g.state === 'taken') return who + ': ' + MorbiClassBoard.format(g.points, lang) + ' lire, counted for the class, not on the board';
+      if (g.state === 'refused') return who + ': not taken (' + g.why + ')';
+      if (g.state === 'kept') return who + ': kept here and sent again (' + g.why + ')';
+      return who + ': sending\u2026';
+    });
+    say(parts.join('. ') + '.');
   }
   for (const id of ['download', 'upload']) {
     const button = document.getElementById(id);
@@ -118,7 +127,9 @@
     try {
       const res = await fetch('api/result', {
         method: 'POST', headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ session: result.session, keys: result.keys }),
+        body: JSON.stringify(typeof result.board === 'string'
+          ? { session: result.session, keys: result.keys, board: result.board }
+          : { session: result.session, keys: result.keys }),
         signal: AbortSignal.timeout ? AbortSignal.timeout(ANSWER_MS) : undefined,
       });
       status = res.status;
@@ -128,17 +139,21 @@
     }
     if (status >= 500 || status === 429 || status === 408) return answer.error || 'the server answers ' + status;
     forget(key);
-    const mine = result.session === session;
+    const mine = games.find((g) => g.session === result.session);
     if (status === 200) {
       if (mine) {
-        say('Your result is on the class board' + (answer.place ? ', in place ' + answer.place : '') + '. Reload the page for another class game.');
-        if (Array.isArray(answer.board)) showBoard(answer.board, answer.place);
+        Object.assign(mine, { state: answer.placed ? 'placed' : 'taken', place: answer.place, name: answer.name, points: answer.points });
+        tell();
+        if (Array.isArray(answer.board)) showBoard(answer.board, answer.placed ? answer.place : undefined);
       } else {
-        say('A result an earlier game kept in this browser is on the class board now.');
+        say('A result an earlier game kept in this browser is ' + (answer.placed ? 'on the class board' : 'counted for the class') + ' now.');
         if (Array.isArray(answer.board)) showBoard(answer.board);
       }
+    } else if (mine) {
+      Object.assign(mine, { state: 'refused', why: answer.error || 'status ' + status });
+      tell();
     } else {
-      say('The class board did not take ' + (mine ? 'this result' : 'a result an earlier game kept') + ': ' + (answer.error || 'status ' + status) + '.');
+      say('The class board did not take a result an earlier game kept: ' + (answer.error || 'status ' + status) + '.');
     }
     return null;
   }
@@ -162,22 +177,37 @@
     } while (again && !failed);
     sending = false;
     if (failed) {
-      say('The result is not on the class board yet (' + failed + '); it is kept here and sent again.');
+      let told = false;
+      for (const g of games) {
+        if (g.state === 'sending' || g.state === 'kept') {
+          Object.assign(g, { state: 'kept', why: failed });
+          told = true;
+        }
+      }
+      if (told) tell();
+      else say('A result kept in this browser is not on the class board yet (' + failed + '); it is kept here and sent again.');
       retry = setTimeout(sendAll, RETRY_MS);
     }
   }
   window.addEventListener('online', sendAll);
   // This tab's result sent by another tab of the same browser.
   window.addEventListener('storage', (event) => {
-    if (session && event.key === UNSENT + session && event.newValue === null && sent)
-      say('Your result is on the class board (sent by another tab of this browser). Reload the page for another class game.');
+    const mine = games.find((g) => event.key === UNSENT + g.session);
+    if (mine && event.newValue === null && mine.state !== 'placed' && mine.state !== 'taken') {
+      Object.assign(mine, { state: 'taken', points: mine.points });
+      say('A result of this page was sent by another tab of this browser.');
+    }
   });
 
   // ---- The keys, one at each wait for a key -----------------------------------------------------
   const record = [];
-  let session = null;
+  let session = null;    // the game now under way
+  let gameNumber = 0;    // its number in the page's run
+  let runBoard = null;   // the class board's file the run began on, as the server sent it
+  let sentThis = false;  // the game under way has sent its result
+  let next = null;       // the session of the run's next game, asked for when a game ends
+  let inMenu = false;    // the closing menu's questions are on
   let armed = false;
-  let sent = false;
   const page = { sleep: MorbiPage.sleep, nextKey: MorbiPage.nextKey, endUpdate: MorbiPage.endUpdate, caption: MorbiPage.caption };
   MorbiPage.sleep = function (wakeMs, forInput, wakeUp) {
     if (forInput) armed = true;
@@ -195,17 +225,50 @@
       return code;
     }
   };
-  // The first save of the game is its result (a reset at the closing menu touches only this page's copy):
-  // the first update of the board in which the program wrote.
+  // The game under way sends its result once: the keys so far, for its session.
+  function sendThisGame() {
+    if (sentThis) return;
+    sentThis = true;
+    if (!session) {
+      say('This game is not counted for the class: the server gave it no session in time.');
+      return;
+    }
+    games.push({ number: gameNumber, session, state: 'sending' });
+    keep({ session, keys: record.join(' '), board: runBoard });
+    tell();
+    sendAll();
+  }
+  // The next game of the run follows this one at the run's clock, with a session of its own.
+  function askNext(after) {
+    fetch('api/start', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ after }) })
+      .then((res) => res.json().then((answer) => {
+        if (res.status !== 200) throw new Error(answer.error || 'the server answers ' + res.status);
+        next = answer;
+      }))
+      .catch(() => setTimeout(() => askNext(after), RETRY_MS));
+  }
+  function beginNextGame() {
+    session = next ? next.session : null;
+    gameNumber = next ? next.game : gameNumber + 1;
+    next = null;
+    sentThis = false;
+  }
+  // A save of the game's result sends it (a reset at the closing menu touches only this page's copy).
   MorbiPage.endUpdate = function (changed, answer) {
     page.endUpdate(changed, answer);
-    if (!changed || sent || !session) return;
-    sent = true;
-    keep({ session, keys: record.join(' ') });
-    say('Sending your result to the class board\u2026');
-    sendAll();
+    if (changed && !inMenu) sendThisGame();
   };
   MorbiPage.caption = function (italian, english) {
+    // Every question of the closing menu begins so; its first, "Play again?", ends a game.
+    const menu = /^S or s, then Enter: yes/.test(english);
+    if (menu && !inMenu && /"Play again\?"/.test(english)) {
+      sendThisGame();
+      askNext(session);
+    }
+    // A game begins again after the menu (or the lesson, which sends nothing): its result goes
+    // with the next session.
+    if (inMenu && !menu) beginNextGame();
+    inMenu = menu;
     if (/Reset the leaderboard\?/.test(english)) {
       italian += '\nIn classe azzera solo la copia di questa pagina: la classifica della classe resta.';
       english += '\nIn class this resets only this page\u2019s copy: the class board stays.';
@@ -224,6 +287,8 @@
       }))
       .then((answer) => {
         session = answer.session;
+        gameNumber = answer.game || 1;
+        runBoard = answer.file;
         const args = Module['arguments'];
         for (let i = args.indexOf('--clock'); i >= 0; i = args.indexOf('--clock')) args.splice(i, 2);
         args.push('--clock', answer.clock);
