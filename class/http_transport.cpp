@@ -1,5 +1,7 @@
 #include "class/http_transport.h"
 
+#include <array>
+
 #include <sys/resource.h>
 
 #include <boost/asio.hpp>
@@ -284,14 +286,20 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
   void write(Response res, bool keep_alive, std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
     if (in_->stopped) keep_alive = false;
     const bool stream = static_cast<bool>(res.stream);
-    out_ = std::make_shared<std::string>(wire_header(res, keep_alive || stream, stream, res.body.size()));
-    if (!stream) *out_ += res.body;
+    // Bytes many answers share (the game's files) go after the header as they are, not copied.
+    std::shared_ptr<const std::string> shared = stream ? nullptr : res.shared_body;
+    const std::size_t length = shared ? shared->size() : res.body.size();
+    out_ = std::make_shared<std::string>(wire_header(res, keep_alive || stream, stream, length));
+    if (!stream && !shared) *out_ += res.body;
+    const std::size_t total = out_->size() + (shared ? shared->size() : 0);
     // A large answer (the game's WebAssembly) gets a second more for each 64 KiB.
-    const auto allowed = deadline.value_or(limits().write_deadline + std::chrono::seconds(out_->size() / 65536));
+    const auto allowed = deadline.value_or(limits().write_deadline + std::chrono::seconds(total / 65536));
     stream_.expires_after(allowed);
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(*out_),
+                                                    shared ? asio::buffer(*shared) : asio::const_buffer()};
     asio::async_write(
-        stream_, asio::buffer(*out_),
-        [self = shared_from_this(), keep_alive, open = std::move(res.stream)](error_code ec, std::size_t) {
+        stream_, buffers,
+        [self = shared_from_this(), keep_alive, open = std::move(res.stream), shared](error_code ec, std::size_t) {
           self->out_.reset();
           if (ec) return self->end();
           if (open) return self->begin_stream(open);

@@ -40,6 +40,8 @@ class ReplayHost : public ScriptHost {
   void watch(const Program& p) { program_ = &p; }
   /// The game's clock at the closing menu after each game of the run so far.
   const std::vector<double>& ends() const { return ends_; }
+  /// The game's clock when each game's result was settled (at its winnings or its loss).
+  const std::vector<double>& settled() const { return settled_; }
 
   bool shows_pixels() const override { return pixels_ == ReplayPixels::Painted; }
 
@@ -60,6 +62,11 @@ class ReplayHost : public ScriptHost {
   void report(std::string_view line) override { (void)line; }
 
   void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
+    // The first wait after a game's last verdict is its winnings or its loss: the soonest its
+    // player knows the result, and may send it.
+    if (program_ && program_->game.tests.size() == kTestsOfAGame &&
+        program_->game.games_played == static_cast<int>(ends_.size()) && settled_.size() == ends_.size())
+      settled_.push_back(now_s());
     // The first wait after a game's result is its closing menu's first question.
     if (program_ && program_->game.games_played > static_cast<int>(ends_.size())) {
       ends_.push_back(now_s());
@@ -81,6 +88,7 @@ class ReplayHost : public ScriptHost {
   int game_;
   const Program* program_ = nullptr;
   std::vector<double> ends_;
+  std::vector<double> settled_;
   std::chrono::steady_clock::time_point started_;
 };
 
@@ -120,13 +128,17 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
   }
   ReplayHost host(std::move(options), pictures, board_bytes, bounds, pixels, game);
   GameState finished;
-  const auto finish = [&](double ended_at) {
+  const auto finish = [&]() {
     verdict.outcome = ReplayOutcome::Finished;
     verdict.result = LeaderboardEntry{finished.player_name, finished.winnings};
     verdict.tests = finished.tests;
+    // Timed from the closing menu of the game before it (where the next game's session is
+    // asked for) to its result's settling.
     const std::vector<double>& ends = host.ends();
-    const std::size_t before = static_cast<std::size_t>(game - 1);
-    verdict.own_seconds = ended_at - (before >= 1 && ends.size() >= before ? ends[before - 1] : 0.0);
+    const std::vector<double>& settled = host.settled();
+    const auto before = static_cast<std::size_t>(game - 1);
+    const double settled_at = settled.size() > before ? settled[before] : host.now_s();
+    verdict.own_seconds = settled_at - (before >= 1 && ends.size() >= before ? ends[before - 1] : 0.0);
   };
   ProgramRun run;
   run.on_start = [&host](Program& p) { host.watch(p); };
@@ -135,12 +147,12 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
     run_program(host, run);
     verdict.detail = "the program ends before that game's result";
   } catch (const GameOver&) {
-    finish(host.ends().back());
+    finish();
   } catch (const ScriptExhausted&) {
     // A record may also end after the game's last verdict, before its closing menu (the window
     // game sends its result at the save): its winnings are settled by then.
     if (finished.games_played == game - 1 && finished.tests.size() == kTestsOfAGame)
-      finish(host.now_s());
+      finish();
     else
       verdict.detail = "the keys end before the game's result";
   } catch (const ReplayTooLong& e) {

@@ -5,8 +5,11 @@ serves and plays the golden winning game at the server's clock, typing its keys 
 The page's screen at the leaderboard table must be the replay runner's picture of that wait for
 the same clock and keys; the server's board file must be the one the runner's game saves (and the
 golden transcript's); the class board the page shows beneath the picture must be that board.
-Then two pages that finish while their server is away keep both results, each under its own
-key, and both are placed when the server is back and a page of the class loads again."""
+Then a phone (390×844, touch only) plays twice by taps on the key strip, "Giochi ancora ?"
+answered yes: both games are posted, each its own game of the class's journal, and the line
+beneath the picture names both. Then two pages that finish while their server is away keep both
+results, each under its own key, and both are placed when the server is back and a page of the
+class loads again."""
 
 import argparse
 import os
@@ -17,11 +20,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import json
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
-from web_common import differing_pixels, read_png, script_keys, press, shows, wait_for, write_png  # noqa: E402
+from web_common import differing_pixels, probe, read_png, script_keys, press, shows, wait_for, write_png  # noqa: E402
+from touch_player import Player, code_of  # noqa: E402
 
 CLOCK = "09:41:27"
 failures = []
@@ -76,7 +81,8 @@ def runner(args, keys, board_before, work, name):
 
 
 def class_table(page):
-    return page.evaluate("Array.from(document.querySelectorAll('#class-board li')).map((li) => li.textContent)")
+    """The names of the class board beneath the picture, place by place."""
+    return page.evaluate("Array.from(document.querySelectorAll('#class-board li .name')).map((s) => s.textContent)")
 
 
 def note(page):
@@ -136,21 +142,27 @@ def main():
         if not ok:
             write_png(os.path.join(args.work, "table-seen.png"), *seen)
             fail(f"the page's leaderboard table is not the replay runner's ({differing_pixels(seen, table_picture)}; see table-seen.png)")
-        wait_for("the server's answer", lambda: "is on the class board" in note(page), 20)
+        try:
+            wait_for("the server's answer", lambda: "on the class board" in note(page), 20)
+        except AssertionError:
+            fail(f"the page does not say its game is on the class board: {note(page)!r}")
+            raise
         on_disk = open(board, "rb").read()
         if on_disk != open(os.path.join(played, "graduor"), "rb").read():
             fail("the server's board is not the board the replay runner's game saves")
         if on_disk != open(os.path.join(args.golden, "win", "board-after"), "rb").read():
             fail("the server's board is not the golden game's board-after")
-        expected_rows = [f"{n}  {p:,.1f}".rstrip("0").rstrip(".") if p % 1 else f"{n}  {int(p)}" for n, p in board_rows(board)]
+        expected_names = [n for n, _ in board_rows(board)]
         shown = class_table(page)
-        if [s.split("  ")[0] for s in shown] != [r.split("  ")[0] for r in expected_rows]:
-            fail(f"the page's class board {shown} is not the server's {expected_rows}")
+        if shown != expected_names:
+            fail(f"the page's class board {shown} is not the server's {expected_names}")
         if "in place 2" not in note(page):
             fail(f"the page does not say the place the server gave: {note(page)!r}")
 
         if unsent_count(page) != 0:
             fail("the answered result is still kept as unsent")
+
+        play_twice_by_taps(browser, server, board_dir)
 
         # Two more pages, whose server goes away before their results: each kept under its own key
         # (neither tab writes over the other's), told, and both placed when a page loads again.
@@ -186,8 +198,9 @@ def main():
         wait_for("the kept results to be sent when a page loads", lambda: unsent_count(later) == 0, 30)
         rows = board_rows(board)
         placed = sum(1 for n, p in rows if n == "Ada" and p == 19501.5)
-        if placed != 3:
-            fail(f"the two kept results are not both on the board after the server came back ({placed} of Ada's 3): {rows}")
+        # The first page's, the phone's first game's (the same keys) and the two kept.
+        if placed != 4:
+            fail(f"the two kept results are not both on the board after the server came back ({placed} of Ada's 4): {rows}")
     finally:
         browser.close()
         try:
@@ -199,6 +212,77 @@ def main():
         return 1
     print("class mode in the browser: ok")
     return 0
+
+
+# Two games by taps, "Giochi ancora ?" answered yes between them: "go" the Continue key, "GO"
+# Continue until the closing menu's yes/no keys are offered (how many depends on the result),
+# any other word the key of that character.
+EXAMPLE = "go D <enter> S <enter> go go go".split()
+TESTS = """go S <enter> D <enter> 1 0 0 0 0 <enter> go go
+go - <enter> - <enter> 2 5 0 0 . 5 <enter> go go
+go D <enter> - <enter> 1 <enter> go go
+go S <enter> + <enter> 7 0 0 0 <enter> go go""".split()
+TWO_GAMES = ("go go go A d a <enter>".split() + EXAMPLE + TESTS + ["GO", "S", "<enter>"] + EXAMPLE + TESTS
+             + ["GO"] + "N <enter> N <enter> N <enter> N <enter>".split())
+
+
+def play_twice_by_taps(browser, server, board_dir):
+    phone = Player(browser, "phone", 390, 844)
+    page = phone.page
+    page.navigate(f"http://127.0.0.1:{server.port}/")
+    wait_for("the phone's page to join the class", lambda: "Class:" in note(page), 15)
+    phone.tap_at(5, 5)  # the page's first touch, off the keys and the picture, lets it sound
+    time.sleep(0.3)
+    sent = 0
+
+    def ready():
+        state = probe(page)
+        if state["over"]:
+            raise AssertionError(f"the phone's game ended after {sent} taps")
+        if not state["waitingForKey"] and state["keys"] == "wait":
+            phone.tap_key(action="wait")
+        return state["waitingForKey"] and state["pending"] == 0 and state["consumed"] == sent
+
+    for n, tap in enumerate(TWO_GAMES):
+        while True:
+            try:
+                wait_for(f"the phone's key pause before tap {n + 1} ({tap})", ready, 90, step=0.02)
+            except AssertionError:
+                fail(f"the phone waits in vain before tap {n + 1} ({tap}): {probe(page)}, {note(page)!r}")
+                raise
+            time.sleep(0.3)  # past the strip's settling after a change
+            if tap != "GO":
+                break
+            if phone.layout() == "yes-no":
+                break
+            if not phone.tap_key(action="continue"):
+                fail(f"the phone offers no Continue key before the closing menu ({phone.layout()})")
+                return
+            sent += 1
+        if tap == "GO":
+            continue
+        if not phone.tap_key(code=code_of(tap), action="continue" if tap == "go" else None):
+            fail(f"the phone offers no key {tap!r} at tap {n + 1} ({phone.layout()})")
+            return
+        sent += 1
+    wait_for("the phone's game to end", lambda: probe(page)["over"], 30)
+    try:
+        wait_for("both of the phone's games to be answered",
+                 lambda: "Game 1 (Ada)" in note(page) and "Game 2 (Ada)" in note(page) and "sending" not in note(page), 30)
+    except AssertionError:
+        fail(f"the phone's page does not name both its games: {note(page)!r}")
+    # The journal, as the teacher's page reads it: both games, the second a game of its own.
+    secret = open(os.path.join(board_dir, "graduor.class-secret"), encoding="utf-8").read().strip()
+    request = urllib.request.Request(f"http://127.0.0.1:{server.port}/api/teacher", method="POST",
+                                     data=json.dumps({"secret": secret}).encode(),
+                                     headers={"Content-Type": "application/json"})
+    games = json.loads(urllib.request.urlopen(request, timeout=10).read())["games"]
+    numbers = sorted(g["game"] for g in games if g["name"] == "Ada")
+    # The first page's game, then the phone's two: the phone's second is game 2 of its run.
+    if numbers != [1, 1, 2]:
+        fail(f"the journal does not hold both of the phone's games as games 1 and 2: {games}")
+    if sum(1 for g in games if g["asked"] == 8) != len(games):
+        fail(f"a game of the journal lacks its four tests: {games}")
 
 
 def script_keys_of(word):
