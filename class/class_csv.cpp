@@ -52,8 +52,7 @@ std::string utc_time(std::int64_t seconds) {
 
 std::string csv_cell(std::string_view text) {
   std::string cell = "\"";
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
-      !plain_number(text))
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos && !plain_number(text))
     cell += '\'';
   for (char c : text) {
     if (c == '"') cell += '"';

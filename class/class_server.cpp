@@ -79,8 +79,9 @@ ClassServer::ClassServer(ServerConfig config) {
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);
     const std::string game_script = "<script src=\"morbilantesca.js\"></script>";
     if (page && page->find(game_script) != std::string::npos) {
-      page->replace(page->find(game_script), game_script.size(),
-                    game_script + "\n<script src=\"class_board.js\"></script>\n<script src=\"class_mode.js\"></script>");
+      page->replace(
+          page->find(game_script), game_script.size(),
+          game_script + "\n<script src=\"class_board.js\"></script>\n<script src=\"class_mode.js\"></script>");
       state_->game_page = std::move(page);
     }
     // Only these fixed names, read from the site folder: no part of an address becomes a path.
@@ -215,13 +216,13 @@ void ClassServer::State::route(const Request& req, Response& res) {
   if (get("/class_mode.js")) return site_file("class_mode.js", "text/javascript; charset=utf-8", res);
   // The class's own pages, embedded: the path names the file, and only these names are served.
   static const std::pair<const char*, const char*> pages[] = {
-      {"/standings", "standings.html"},  {"/standings.js", "standings.js"},   {"/standings.css", "standings.css"},
-      {"/teacher", "teacher.html"},      {"/teacher.js", "teacher.js"},       {"/teacher.css", "teacher.css"},
+      {"/standings", "standings.html"},     {"/standings.js", "standings.js"}, {"/standings.css", "standings.css"},
+      {"/teacher", "teacher.html"},         {"/teacher.js", "teacher.js"},     {"/teacher.css", "teacher.css"},
       {"/class_board.js", "class_board.js"}};
   for (const auto& [path, file] : pages)
     if (get(path)) {
       const std::string_view name = file;
-      const char* type = name.ends_with(".html") ? "text/html; charset=utf-8"
+      const char* type = name.ends_with(".html")  ? "text/html; charset=utf-8"
                          : name.ends_with(".css") ? "text/css; charset=utf-8"
                                                   : "text/javascript; charset=utf-8";
       res.set_header("Cache-Control", "no-cache");

@@ -22,9 +22,9 @@ struct ServerLimits {
   int per_address_per_minute = 60;     // starts, and results, each
   std::size_t max_placed = 1'000'000;  // games placed and not yet expired (a few dozen bytes each)
   std::int64_t session_lifetime_s = 4 * 3600;
-  std::size_t max_body = 64 * 1024;  // a whole game's key record is a few KB
-  int threads = 32;                  // that run the routes (replays); connections cost none
-  std::size_t max_viewers = 4000;    // standings pages listening at once
+  std::size_t max_body = 64 * 1024;                 // a whole game's key record is a few KB
+  int threads = 32;                                 // that run the routes (replays); connections cost none
+  std::size_t max_viewers = 4000;                   // standings pages listening at once
   std::size_t max_journal = std::size_t{32} << 20;  // the results journal's bytes: some 100,000 games
   // Deadlines, connections in all and per address; its body cap and workers are the two above.
   TransportLimits transport;

@@ -67,8 +67,8 @@ std::string ClassServer::State::counts_json() {
   const ClassPresence::Counts live = presence.counts(now());
   const ClassTally tally = journal.tally();
   std::string kinds;
-  for (QuestionKind kind : {QuestionKind::Sphere1Position, QuestionKind::Sphere2Position,
-                            QuestionKind::Sphere1Velocity, QuestionKind::Sphere2Velocity}) {
+  for (QuestionKind kind : {QuestionKind::Sphere1Position, QuestionKind::Sphere2Position, QuestionKind::Sphere1Velocity,
+                            QuestionKind::Sphere2Velocity}) {
     const auto i = static_cast<std::size_t>(kind);
     if (!kinds.empty()) kinds += ",";
     kinds += "{\"kind\":\"" + std::string(kind_code(kind)) + "\",\"right\":" + std::to_string(tally.right[i]) +
@@ -156,9 +156,8 @@ void ClassServer::State::teacher(const Request& req, Response& res) {
   }
   games_text += "]";
   answer(res, 200,
-         "{\"class\":" + json_string(config.class_name) + ",\"counts\":" + counts_json() +
-             ",\"journal\":" + std::to_string(journal.count()) + ",\"players\":" + players_text +
-             ",\"games\":" + games_text + "}");
+         "{\"class\":" + json_string(config.class_name) + ",\"counts\":" + counts_json() + ",\"journal\":" +
+             std::to_string(journal.count()) + ",\"players\":" + players_text + ",\"games\":" + games_text + "}");
 }
 
 void ClassServer::State::teacher_journal(const Request& req, Response& res) {

@@ -114,8 +114,7 @@ FileRead PictureShelf::read(std::string_view name) const {
 }
 
 ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clock, const std::string& keys,
-                            const std::string& board_bytes, const ReplayBounds& bounds, ReplayPixels pixels,
-                            int game) {
+                            const std::string& board_bytes, const ReplayBounds& bounds, ReplayPixels pixels, int game) {
   ReplayVerdict verdict;
   ScriptOptions options;
   options.clock = clock;
@@ -151,10 +150,8 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
   } catch (const ScriptExhausted&) {
     // A record may also end after the game's last verdict, before its closing menu (the window
     // game sends its result at the save): its winnings are settled by then.
-    if (finished.games_played == game - 1 && finished.tests.size() == kTestsOfAGame)
-      finish();
-    else
-      verdict.detail = "the keys end before the game's result";
+    if (finished.games_played == game - 1 && finished.tests.size() == kTestsOfAGame) finish();
+    else verdict.detail = "the keys end before the game's result";
   } catch (const ReplayTooLong& e) {
     verdict.outcome = ReplayOutcome::TooLong;
     verdict.detail = e.why;

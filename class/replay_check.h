@@ -47,7 +47,7 @@ enum class ReplayOutcome : std::uint8_t {
 
 struct ReplayVerdict {
   ReplayOutcome outcome = ReplayOutcome::NotPlaced;
-  LeaderboardEntry result;  // when finished: the name (CP437) and the winnings the game gave
+  LeaderboardEntry result;        // when finished: the name (CP437) and the winnings the game gave
   std::vector<TestRecord> tests;  // when finished: its four tests as their verdicts settled them
   int input_waits = 0;
   // The game's clock when the replay stopped (at the closing menu after the game's result): the

@@ -125,9 +125,7 @@ std::string journal_line(const JournalRow& row) {
          "\",\"place\":\"" + (row.place ? std::to_string(*row.place) : std::string("-")) + "\"}\n";
 }
 
-std::string journal_line(const JournalReset& reset) {
-  return "{\"reset\":\"" + std::to_string(reset.time) + "\"}\n";
-}
+std::string journal_line(const JournalReset& reset) { return "{\"reset\":\"" + std::to_string(reset.time) + "\"}\n"; }
 
 std::optional<JournalRow> read_journal_row(std::string_view line) {
   if (line.size() > kLongestLine) return std::nullopt;
@@ -139,8 +137,8 @@ std::optional<JournalRow> read_journal_row(std::string_view line) {
     if (found == members->end()) return std::nullopt;
     return found->second;
   };
-  const auto time = get("time"), session = get("session"), game = get("game"), name = get("name"),
-             clock = get("clock"), tests = get("tests"), winnings = get("winnings"), place = get("place");
+  const auto time = get("time"), session = get("session"), game = get("game"), name = get("name"), clock = get("clock"),
+             tests = get("tests"), winnings = get("winnings"), place = get("place");
   if (!time || !session || !game || !name || !clock || !tests || !winnings || !place) return std::nullopt;
   JournalRow row;
   const auto t = number_of<std::int64_t>(*time);

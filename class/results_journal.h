@@ -22,11 +22,11 @@ namespace morbi::classroom {
 
 /// One game as the journal keeps it.
 struct JournalRow {
-  std::int64_t time = 0;   // seconds since the epoch when its result was taken
-  std::string session;     // the game's id
-  int game = 1;            // which game of the player's run
-  std::string name;        // as the screen shows it, in UTF-8 without trailing blanks
-  std::string clock;       // "HH:MM:SS" the run began at
+  std::int64_t time = 0;  // seconds since the epoch when its result was taken
+  std::string session;    // the game's id
+  int game = 1;           // which game of the player's run
+  std::string name;       // as the screen shows it, in UTF-8 without trailing blanks
+  std::string clock;      // "HH:MM:SS" the run began at
   std::vector<TestRecord> tests;
   float winnings = 0;
   std::optional<int> place;  // on the class board as it was merged; none: not placed

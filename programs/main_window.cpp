@@ -84,6 +84,8 @@ int run(const morbi::RunOverrides& options, const std::optional<std::string>& cl
   };
 #ifdef MORBI_CLASS_PLAY
   if (class_game) {
+    // The class board is the teacher's: a student's game never asks to reset it.
+    program.start.ask_board_reset = false;
     morbi::classroom::ClassPlayHost class_host(host, *class_game);
     return morbi::run_program(class_host, program);
   }

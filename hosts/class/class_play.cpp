@@ -1,5 +1,6 @@
 #include "hosts/class/class_play.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -18,6 +19,7 @@ constexpr auto kRetry = std::chrono::seconds(5);            // between tries of 
 constexpr auto kPumpEvery = std::chrono::milliseconds(20);  // the window's events while a result is sent
 constexpr std::size_t kMostKeptAtOnce = 20;                 // kept results sent at one start; the rest at the next
 constexpr std::size_t kLongestReason = 200;                 // of what a server says, in a report
+constexpr std::size_t kLongestClassName = 30;               // in a caption line of 80 columns
 
 std::string base_of(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -308,6 +310,25 @@ std::string ClassPlayHost::data_location(std::string_view name) {
 
 void ClassPlayHost::show_caption(const Caption& caption) {
   Caption told = caption;
+  // The caption bar says the game plays for the class: on its first screen and at the table
+  // (where the class's board takes the line about the columns and the save).
+  const bool first = !class_told_;
+  class_told_ = true;
+  std::size_t cut = std::min(game_.class_name.size(), kLongestClassName);
+  while (cut > 0 && cut < game_.class_name.size() && (static_cast<unsigned char>(game_.class_name[cut]) & 0xC0) == 0x80)
+    --cut;  // not inside a character's UTF-8 bytes
+  const std::string named = "\"" + game_.class_name.substr(0, cut) + "\"";
+  if (first) {
+    const auto add = [](std::vector<std::string>& lines, const std::string& line) {
+      if (lines.size() < static_cast<std::size_t>(kCaptionLines)) lines.push_back(line);
+      else lines.back() = line;
+    };
+    add(told.italian, "Giochi per la classe " + named + ": il risultato va alla sua classifica.");
+    add(told.english, "Playing for the class " + named + ": the result goes to its board.");
+  } else if (caption.kind.starts_with("leaderboard ")) {
+    if (!told.italian.empty()) told.italian.back() = "La classifica della classe " + named + ": posto, nome, punti.";
+    if (!told.english.empty()) told.english.back() = "The board of the class " + named + ": place, name, points.";
+  }
   if (caption.kind.find("reset-board") != std::string::npos) {
     // The last line, that the program ends after the answer, also says what a reset leaves.
     if (!told.italian.empty())

@@ -100,6 +100,7 @@ class ClassPlayHost : public Host {
   const Adapter* screen_ = nullptr;  // the last one waited on, for drawing while a result is sent
   bool result_sent_ = false;
   bool told_placed_ = false;                     // the program has seen its result on the class board
+  bool class_told_ = false;                      // the caption bar has named the class
   std::string own_keys_;                         // the record sent
   std::string own_kept_;                         // its kept file, once written
   std::string own_caption_it_, own_caption_en_;  // the table caption's last line while it is not taken

@@ -206,10 +206,17 @@ TEST(JournalCsv, CellsAreQuotedAndFormulasReadAsText) {
     const char* text;
     const char* cell;
   } cases[] = {
-      {"Ada", "\"Ada\""},          {"=1+2", "\"'=1+2\""},          {"+39 333", "\"'+39 333\""},
-      {"@SUM(A1)", "\"'@SUM(A1)\""}, {"-cmd", "\"'-cmd\""},          {"-5000", "\"-5000\""},
-      {"-499.5", "\"-499.5\""},    {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"Giò", "\"Giò\""},
-      {"\tx", "\"'\tx\""},         {"", "\"\""},
+      {"Ada", "\"Ada\""},
+      {"=1+2", "\"'=1+2\""},
+      {"+39 333", "\"'+39 333\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"-cmd", "\"'-cmd\""},
+      {"-5000", "\"-5000\""},
+      {"-499.5", "\"-499.5\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"Giò", "\"Giò\""},
+      {"\tx", "\"'\tx\""},
+      {"", "\"\""},
   };
   for (const auto& c : cases) EXPECT_EQ(classroom::csv_cell(c.text), c.cell) << c.text;
 }
@@ -218,16 +225,18 @@ TEST(JournalCsv, OneRowAGameWithItsColumnsNamed) {
   JournalRow placed = a_game("=Ada", 1);
   placed.place = 4;
   const std::string csv = classroom::journal_csv({placed, a_game("Bice", 2)});
-  ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF\"time (UTC)\",\"name\",\"game of the run\",\"clock\",\"test 1 question 1\""));
+  ASSERT_TRUE(
+      csv.starts_with("\xEF\xBB\xBF\"time (UTC)\",\"name\",\"game of the run\",\"clock\",\"test 1 question 1\""));
   std::vector<std::string> lines;
   for (std::size_t from = 3, end; (end = csv.find("\r\n", from)) != std::string::npos; from = end + 2)
     lines.push_back(csv.substr(from, end - from));
   ASSERT_EQ(lines.size(), 3u);
   // 1800000001 s after the epoch is 2027-01-15 08:00:01 UTC.
-  EXPECT_TRUE(lines[1].starts_with("\"2027-01-15T08:00:01Z\",\"'=Ada\",\"1\",\"09:41:27\",\"position S1\","
-                                   "\"position S2\",\"left right\",\"left right\",\"yes\",\"2500.5\",\"2500.5\","
-                                   "\"velocity S1\",\"velocity S2\",\"plus plus\",\"minus plus\",\"no\",\"3000\","
-                                   "\"-499.5\""))
+  EXPECT_TRUE(
+      lines[1].starts_with("\"2027-01-15T08:00:01Z\",\"'=Ada\",\"1\",\"09:41:27\",\"position S1\","
+                           "\"position S2\",\"left right\",\"left right\",\"yes\",\"2500.5\",\"2500.5\","
+                           "\"velocity S1\",\"velocity S2\",\"plus plus\",\"minus plus\",\"no\",\"3000\","
+                           "\"-499.5\""))
       << lines[1];
   EXPECT_TRUE(lines[1].ends_with("\"-499.5\",\"yes\",\"4\",\"1\"")) << lines[1];
   EXPECT_TRUE(lines[2].ends_with("\"-499.5\",\"no\",\"\",\"2\"")) << lines[2];

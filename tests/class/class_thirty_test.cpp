@@ -53,8 +53,8 @@ RunnerPlay runner_play(const std::string& keys, const std::string& board_before)
   write_text_file(dir.path() / "graduor", board_before);
   write_text_file(dir.path() / "keys", keys);
   const std::string command = std::string(MORBI_BIN_DIR) + "/morbilantesca-replay --keys " +
-                              (dir.path() / "keys").string() + " --clock " + kClock + " --dir " +
-                              dir.path().string() + " --out " + (dir.path() / "out").string() + " 2>/dev/null";
+                              (dir.path() / "keys").string() + " --clock " + kClock + " --dir " + dir.path().string() +
+                              " --out " + (dir.path() / "out").string() + " 2>/dev/null";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) throw std::runtime_error("the replay runner failed: " + command);
   std::vector<fs::path> captions;
@@ -123,7 +123,7 @@ std::string to_the_menu(const std::string& record, const std::string& board_befo
 
 struct Student {
   std::string name;
-  std::string record;     // every game of the run, each ending at its last verdict or the menu
+  std::string record;             // every game of the run, each ending at its last verdict or the menu
   std::vector<std::size_t> ends;  // where each game's record ends in `record`
 };
 
@@ -307,7 +307,8 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
       EXPECT_EQ(std::stod(cells[at + 6]), v.winnings);
       for (int q = 0; q < 2; ++q) {
         const std::size_t kind = kind_index.at(kTestKinds[t][q]);
-        ++(v.answers[2 * static_cast<std::size_t>(q)] == v.truths[2 * static_cast<std::size_t>(q)] ? right : wrong)[kind];
+        ++(v.answers[2 * static_cast<std::size_t>(q)] == v.truths[2 * static_cast<std::size_t>(q)] ? right
+                                                                                                   : wrong)[kind];
       }
     }
     EXPECT_EQ(std::stod(cells[32]), expected_games[n].back().winnings);
