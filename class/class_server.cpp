@@ -54,30 +54,22 @@ void answer(Response& res, int status, const std::string& json) {
 
 void refuse(Response& res, int status, const std::string& why) { answer(res, status, error_json(why)); }
 
-fs::path sessions_file_for(const fs::path& board) {
-  fs::path file = board;
-  file += ".class-sessions";
-  return file;
-}
-
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
       board(config.board),
-      sessions(sessions_file_for(config.board), {config.limits.max_sessions, config.limits.session_lifetime_s}),
+      sessions(config.board, {config.limits.session_lifetime_s, config.limits.max_placed}),
       pictures(config.picture_dirs),
       rates(config.limits.per_address_per_minute),
       feed(config.limits.max_viewers) {}
 
 ClassServer::ClassServer(ServerConfig config) {
-  const std::string unsafe = unsafe_board_place(config.board);
+  const std::string unsafe = unsafe_board_place(config.board, config.shared_folder);
   if (!unsafe.empty()) throw std::runtime_error("will not keep the class board there: " + unsafe);
-  const std::string sessions_unsafe = unsafe_board_place(sessions_file_for(config.board));
-  if (!sessions_unsafe.empty()) throw std::runtime_error("will not keep the open games there: " + sessions_unsafe);
   state_ = std::make_unique<State>(std::move(config));
-  const std::string prepared = state_->board.prepare(local_stamp());
+  const std::string prepared = state_->board.prepare(local_stamp(), !state_->config.shared_folder);
   if (!prepared.empty()) throw std::runtime_error("cannot keep the class board: " + prepared);
-  const std::string loaded = state_->sessions.load(unix_now());
-  if (!loaded.empty()) throw std::runtime_error("cannot read the open games: " + loaded);
+  const std::string loaded = state_->sessions.load(state_->now());
+  if (!loaded.empty()) throw std::runtime_error("cannot keep the placed games: " + loaded);
   if (!state_->config.site.empty()) {
     // The page's script comes after the game's, so it can take the page into its class mode.
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);

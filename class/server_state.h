@@ -20,7 +20,7 @@
 
 namespace morbi::classroom {
 
-/// Seconds since the epoch, as the open games are kept.
+/// Seconds since the epoch on the system's clock.
 inline std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 /// A JSON answer, never cached.
@@ -43,6 +43,9 @@ struct ClassServer::State {
   // The game's script, WebAssembly and class mode, read once: every student's copy is the same bytes.
   std::map<std::string, std::shared_ptr<const std::string>> site_files;
   std::string qr;
+
+  /// Seconds since the epoch on the server's clock: the games' starts and results are timed by it.
+  std::int64_t now() const { return config.clock ? config.clock() : unix_now(); }
 
   /// Every request: its Host and, for a post, its type and Origin checked, then its route.
   void route(const Request& req, Response& res);
