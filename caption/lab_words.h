@@ -39,6 +39,10 @@ struct LabWords {
   std::string_view linear;    // line 2 of the comparison: the real pendulum is the lab's linear model
   std::string_view game;      // the same, for the game's own pendulum
   std::string_view game_off;  // line 3 at the end with the game's pendulum: why they stay {off} pixels apart
+  std::string_view nonlinear;      // the same, for the full equations' pendulum
+  std::string_view nonlinear_off;  // line 3 at the end with it: why the estimator stays {off} pixels off
+  std::string_view f_leaves;       // the end of a line that offers F to leave
+  std::string_view f_menu;         // the same where F goes back to the menu of outputs
   std::string_view grew;      // line 2 at the end of an error that grows: {growth} times
   std::string_view saved;     // line 3 after E: the run written to {file}
   std::string_view unsaved;   // line 3 after E: nothing could be written

@@ -281,7 +281,7 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               std::optional{cues::LabRun{.start = cues::LabStart::FromZero,
                               .noise = cues::LabNoise::Large,
                               .within = "2.75",
-                              .game = false,
+                              .model = cues::LabModel::Linear,
                               .off = "",
                               .growth = "",
                               .saved = "laboratorio-99.csv",
@@ -289,7 +289,7 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
                               .noise = cues::LabNoise::Small,
                               .within = "",
-                              .game = true,
+                              .model = cues::LabModel::Game,
                               .off = "12.5",
                               .growth = "",
                               .saved = "",
@@ -297,18 +297,28 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               std::optional{cues::LabRun{.start = cues::LabStart::Lesson,
                               .noise = cues::LabNoise::None,
                               .within = "",
-                              .game = false,
+                              .model = cues::LabModel::Linear,
                               .off = "",
                               .growth = "2.4e5",
                               .saved = "",
+                              .unsaved = false}},
+                              std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
+                              .noise = cues::LabNoise::Large,
+                              .within = "",
+                              .model = cues::LabModel::Nonlinear,
+                              .off = "112.5",
+                              .growth = "",
+                              .saved = "",
                               .unsaved = false}}})
-        for (const auto& refused : refusals) {
+        for (const auto& refused : refusals)
+          for (const bool f_to_menu : {false, true}) {
           const cues::LabCue cue{
               .screen = static_cast<LabScreen>(screen),
               .measured = measured,
               .gains = {.digits = 12, .miss = measured && measured->rank < 6 ? "0.13" : "", .slowest = "-4.8"},
               .run = run,
-              .refused = refused};
+              .refused = refused,
+              .f_to_menu = f_to_menu};
           if ((needs_output[screen] && !measured) || (needs_run[screen] && !run)) {
             EXPECT_THROW(cues::lab_caption(cue), std::logic_error) << screen;
             continue;
@@ -326,6 +336,10 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
             }
           }
           EXPECT_EQ(c.italian.size(), c.english.size());
+          // Where F goes back to the menu, no line offers it to leave but the question to leave.
+          if (f_to_menu && screen != static_cast<int>(LabScreen::Leaving)) {
+            for (const std::string& line : c.english) EXPECT_EQ(line.find("F: leave"), std::string::npos) << line;
+          }
         }
 }
 
