@@ -361,8 +361,9 @@ TEST(LabLeaving, FAsksOrGoesBackToTheMenu) {
     ASSERT_GE(asked.size(), 3u);
     EXPECT_EQ(asked[asked.size() - 2].kind, "lab screen=leaving");
     // Esc: back where F was typed (from the warning, to the eigenvalues it warns of).
-    if (asked[asked.size() - 3].kind.rfind("lab screen=growing", 0) != 0)
+    if (asked[asked.size() - 3].kind.rfind("lab screen=growing", 0) != 0) {
       EXPECT_EQ(asked.back().kind, asked[asked.size() - 3].kind);
+    }
 
     bool left = false;
     const auto menu = lab_session(std::string(keys) + " <Esc> <Enter>", &left, nullptr, LabF::BackToMenu);
