@@ -109,7 +109,7 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
       if (cue.run->model == LabModel::Game) lines[2] = w.game_off;
       if (cue.run->model == LabModel::Nonlinear) lines[2] = w.nonlinear_off;
       if (!cue.run->growth.empty()) lines[1] = w.grew;
-      if (!cue.run->saved.empty()) lines[2] = w.saved;
+      if (!cue.run->saved.empty()) lines[2] = cue.run->downloaded ? w.downloaded : w.saved;
       if (cue.run->unsaved) lines[2] = w.unsaved;
       break;
     default: break;

@@ -97,12 +97,13 @@ struct LabGains {
 struct LabRun {
   LabStart start = LabStart::Lesson;
   LabNoise noise = LabNoise::None;
-  std::string within;    // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
+  std::string within;                 // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
   LabModel model = LabModel::Linear;  // the real pendulum
-  std::string off;  // at its end, with the game's or the full pendulum: the pixels apart over the last second
-  std::string growth;    // at its end, for an error that grows: how many times larger it ends ("" else)
-  std::string saved;     // after E: the file the run was written to ("laboratorio-1.csv")
-  bool unsaved = false;  // after E: nothing could be written
+  std::string off;          // at its end, with the game's or the full pendulum: the pixels apart over the last second
+  std::string growth;       // at its end, for an error that grows: how many times larger it ends ("" else)
+  std::string saved;        // after E: the file the run was written to ("laboratorio-1.csv")
+  bool unsaved = false;     // after E: nothing could be written
+  bool downloaded = false;  // after E: the run offered as a download rather than kept in a folder
 };
 
 /// A line refused, and what was typed (WrongCount: the count read).

@@ -82,6 +82,7 @@ const LabWords& lab_english_words() {
       .grew = "The error grew {growth} times: with a real part of 0 or more it never dies away.",
       .saved = "Saved as {file} in the player's folder: t, both states, y, noise.",
       .unsaved = "E could not write the run: the reason is in the program's report.",
+      .downloaded = "Downloaded as {file}: t, both states, y, noise.",
       .refusal = {{{
           {LabRefusal::NotAChoice, "'{typed}' is not one of the choices."},
           {LabRefusal::NotANumber, "'{typed}' is not a number."},

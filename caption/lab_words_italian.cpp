@@ -84,6 +84,7 @@ const LabWords& lab_italian_words() {
       .grew = "L'errore è cresciuto di {growth} volte: con parte reale 0 o più non si spegne.",
       .saved = "Salvata in {file} nella cartella del giocatore: t, stati, y, rumore.",
       .unsaved = "E non ha potuto scrivere la prova: il motivo è nel rapporto del programma.",
+      .downloaded = "Scaricata come {file}: t, stati, y, rumore.",
       .refusal = {{{
           {LabRefusal::NotAChoice, "«{typed}» non è tra le scelte."},
           {LabRefusal::NotANumber, "«{typed}» non è un numero."},

@@ -120,6 +120,7 @@ struct FileUpdate {
   InPlaceWhy in_place_why = InPlaceWhy::FolderRefuses;
   std::string copy;  // the copy set aside, or the identical one already there
   bool copy_made = false;
+  bool downloaded = false;  // an export offered to the player as a download, kept in no folder
 };
 
 /// Results the program could not save, kept in a file of the player's own until a game saves them.

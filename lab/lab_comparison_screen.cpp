@@ -222,6 +222,7 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
       const ExportResult saved = export_run(con, comparison_csv(frames));
       over.run->saved = saved.saved ? saved.name : "";
       over.run->unsaved = !saved.saved;
+      over.run->downloaded = saved.downloaded;
       con.report(saved.saved ? "the lab's run is saved as " + saved.where
                              : "the lab's run could not be saved: " + saved.why);
       blank_row(con, 24, 6);

@@ -219,7 +219,8 @@ LabStep show_gains(Console& con, const LabSession& s) {
 // The start's menu: the three starts with the lab's linear pendulum as the real one, then the
 // same three with the game's own pendulum, then with the full nonlinear one.
 constexpr int kStartsOfAModel = 3;
-static_assert(static_cast<int>(cues::kCount<cues::LabStart>) == kStartsOfAModel && static_cast<int>(cues::kCount<cues::LabModel>) * kStartsOfAModel == 9,
+static_assert(static_cast<int>(cues::kCount<cues::LabStart>) == kStartsOfAModel &&
+                  static_cast<int>(cues::kCount<cues::LabModel>) * kStartsOfAModel == 9,
               "the start's menu keys 1 to 9 are a start of each real pendulum");
 const StartingStates* start_of_key(char key) {
   if (key < '1' || key > '9') return nullptr;

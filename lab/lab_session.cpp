@@ -54,7 +54,11 @@ cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
                        .growth = "",
                        .saved = "",
                        .unsaved = false};
-  return {.screen = screen, .measured = measured_of(s), .gains = gains_of(s), .run = run, .refused = std::nullopt,
+  return {.screen = screen,
+          .measured = measured_of(s),
+          .gains = gains_of(s),
+          .run = run,
+          .refused = std::nullopt,
           .f_to_menu = s.f_to_menu};
 }
 

@@ -28,7 +28,19 @@ struct LabSession {
 cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen);
 
 /// The screens, and FKey: F pressed, which asks before leaving or goes back to the menu of outputs.
-enum class LabStep { Welcome, FKey, Leaving, Outputs, Observability, Eigenvalues, Gains, Start, Noise, Comparison, Leave };
+enum class LabStep {
+  Welcome,
+  FKey,
+  Leaving,
+  Outputs,
+  Observability,
+  Eigenvalues,
+  Gains,
+  Start,
+  Noise,
+  Comparison,
+  Leave
+};
 
 /// The noise levels of the menu in the unit of the session's output, for the screen.
 std::string noise_menu_name(const LabSession& s, const NoiseLevel& n);

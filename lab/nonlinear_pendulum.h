@@ -11,7 +11,7 @@ namespace morbi::lab {
 
 /// The figures of the cart and pendulum: point masses at the rods' ends, massless rods.
 struct CartPendulum {
-  double g = kGravity;  // m/s^2, downwards (positive, unlike the game's PhysicalParams)
+  double g = kGravity;           // m/s^2, downwards (positive, unlike the game's PhysicalParams)
   double l1 = 1, l2 = 1;         // rods, m
   double M = 1, m1 = 1, m2 = 1;  // cart and spheres, kg
   double force = 0;              // on the cart along the rail, N (the game drives it with none)

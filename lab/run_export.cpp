@@ -36,6 +36,7 @@ ExportResult export_run(Console& con, const std::string& csv) {
     }
     if (taken) continue;
     result.saved = update.written;
+    result.downloaded = update.downloaded;
     result.name = name;
     result.where = con.export_file_location(name);
     if (!result.saved) result.why = "nothing was written to " + result.where;

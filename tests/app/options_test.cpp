@@ -125,9 +125,9 @@ TEST(Options, TheHelpListsEveryOptionOnce) {
   RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
-  for (const char* head :
-       {"-h, --help", "-V, --version", "--lesson", "--lab ", "--lab-f ask|menu", "--clock HH:MM:SS", "--no-march", "--fullscreen",
-        "--window", "--scale N", "--mute", "--palette standard|bright", "--captions off|it|en", "--lang it|en"}) {
+  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--lab ", "--lab-f ask|menu", "--clock HH:MM:SS",
+                           "--no-march", "--fullscreen", "--window", "--scale N", "--mute", "--palette standard|bright",
+                           "--captions off|it|en", "--lang it|en"}) {
     const std::size_t at = help.find(head);
     ASSERT_NE(at, std::string::npos) << head << "\n" << help;
     EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;

@@ -309,50 +309,51 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               .model = cues::LabModel::Nonlinear,
                               .off = "112.5",
                               .growth = "",
-                              .saved = "",
-                              .unsaved = false}}})
+                              .saved = "laboratorio-98.csv",
+                              .unsaved = false,
+                              .downloaded = true}}})
         for (const auto& refused : refusals)
           for (const bool f_to_menu : {false, true}) {
-          const cues::LabCue cue{
-              .screen = static_cast<LabScreen>(screen),
-              .measured = measured,
-              .gains = {.digits = 12, .miss = measured && measured->rank < 6 ? "0.13" : "", .slowest = "-4.8"},
-              .run = run,
-              .refused = refused,
-              .f_to_menu = f_to_menu};
-          if ((needs_output[screen] && !measured) || (needs_run[screen] && !run)) {
-            EXPECT_THROW(cues::lab_caption(cue), std::logic_error) << screen;
-            continue;
-          }
-          const Caption c = cues::lab_caption(cue);
-          SCOPED_TRACE(c.kind);
-          for (const auto* lines : {&c.italian, &c.english}) {
-            ASSERT_GE(lines->size(), 1u);
-            ASSERT_LE(lines->size(), static_cast<std::size_t>(kCaptionLines));
-            for (const std::string& line : *lines) {
-              std::size_t columns = 0;
-              for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
-              EXPECT_LE(columns, static_cast<std::size_t>(kCaptionColumns)) << line;
-              EXPECT_EQ(line.find('{'), std::string::npos) << line;
+            const cues::LabCue cue{
+                .screen = static_cast<LabScreen>(screen),
+                .measured = measured,
+                .gains = {.digits = 12, .miss = measured && measured->rank < 6 ? "0.13" : "", .slowest = "-4.8"},
+                .run = run,
+                .refused = refused,
+                .f_to_menu = f_to_menu};
+            if ((needs_output[screen] && !measured) || (needs_run[screen] && !run)) {
+              EXPECT_THROW(cues::lab_caption(cue), std::logic_error) << screen;
+              continue;
+            }
+            const Caption c = cues::lab_caption(cue);
+            SCOPED_TRACE(c.kind);
+            for (const auto* lines : {&c.italian, &c.english}) {
+              ASSERT_GE(lines->size(), 1u);
+              ASSERT_LE(lines->size(), static_cast<std::size_t>(kCaptionLines));
+              for (const std::string& line : *lines) {
+                std::size_t columns = 0;
+                for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+                EXPECT_LE(columns, static_cast<std::size_t>(kCaptionColumns)) << line;
+                EXPECT_EQ(line.find('{'), std::string::npos) << line;
+              }
+            }
+            EXPECT_EQ(c.italian.size(), c.english.size());
+            // Where F goes back to the menu, no line offers it to leave but the question to leave.
+            if (f_to_menu && screen != static_cast<int>(LabScreen::Leaving)) {
+              for (const std::string& line : c.english) EXPECT_EQ(line.find("F: leave"), std::string::npos) << line;
             }
           }
-          EXPECT_EQ(c.italian.size(), c.english.size());
-          // Where F goes back to the menu, no line offers it to leave but the question to leave.
-          if (f_to_menu && screen != static_cast<int>(LabScreen::Leaving)) {
-            for (const std::string& line : c.english) EXPECT_EQ(line.find("F: leave"), std::string::npos) << line;
-          }
-        }
 }
 
 // F on each kind of screen: asked about before leaving, or (the page's way) back to the menu of
 // outputs, whose caption offers no F to leave; Esc on that menu still asks, and Enter leaves.
 TEST(LabLeaving, FAsksOrGoesBackToTheMenu) {
   const char* const sessions[] = {
-      "f",                                                                    // the first screen
-      "<Enter> 1 <Enter> f",                                                  // observability
-      "<Enter> 1 <Enter> <Enter> 5 <Enter> f",                                // gains
-      "<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> f",    // comparison over
-      "<Enter> 1 <Enter> <Enter> 0.5,-3,-4,-5,-6,-7 <Enter> f",               // the warning
+      "f",                                                                  // the first screen
+      "<Enter> 1 <Enter> f",                                                // observability
+      "<Enter> 1 <Enter> <Enter> 5 <Enter> f",                              // gains
+      "<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> f",  // comparison over
+      "<Enter> 1 <Enter> <Enter> 0.5,-3,-4,-5,-6,-7 <Enter> f",             // the warning
   };
   for (const char* keys : sessions) {
     SCOPED_TRACE(keys);
