@@ -237,8 +237,8 @@ void show_start_and_noise_lists(Console& con, const LabSession& s) {
   int row = 5;
   for (const StartingStates& st : starting_states())
     text_at(con, row++, 1, std::string(" ") + st.key + "  " + std::string(st.italian));
-  text_at(con, 8, 1, " 4-6 le stesse col pendolo del gioco");
-  text_at(con, 9, 1, " Scegli (1-6):");
+  text_at(con, 8, 1, " 4-6 pendolo del gioco, 7-9 non lineare");
+  text_at(con, 9, 1, " Scegli (1-9):");
   text_at(con, 10, 1, " (1-3: il pendolo reale e' lineare)");
   text_at(con, 12, 1, " Rumore sulla misura:");
   row = 13;
