@@ -36,12 +36,13 @@ declare -A allowed=(
 program_layers=" sim music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
 
-folder_of() {  # the longest folder of the table that holds the file
-  local file=$1 best="" f
+folder_of() {  # sets `found` to the longest folder of the table that holds the file
+  local file=$1 f
+  found=""
   for f in "${!allowed[@]}"; do
-    case "$file" in "$f"/*) [ ${#f} -gt ${#best} ] && best=$f ;; esac
+    case "$file" in "$f"/*) [ ${#f} -gt ${#found} ] && found=$f ;; esac
   done
-  echo "$best"
+  return 0
 }
 
 include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*(["<])([^">]*)[">]'
@@ -51,45 +52,58 @@ complain() {
   problems=$((problems + 1))
 }
 
-while IFS= read -r file; do
-  folder=$(folder_of "$file")
+# The sources, as the repository lists them (or found, outside a checkout).
+sources() {
+  git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
+    find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||'
+}
+
+# Only the include lines are read, by one grep over every source: "file:12:#include ...".
+file=""
+while IFS= read -r numbered; do
+  if [ "${numbered%%:*}" != "$file" ]; then
+    file=${numbered%%:*}
+    folder_of "$file"
+    folder=$found
+    # Only the folder's own files, not deeper ones.
+    [ -n "$folder" ] && [ "${file%/*}" = "$folder" ] || folder=""
+    may=""
+    [ -z "$folder" ] || may=" $folder ${allowed[$folder]} "
+    entry=no
+    [ "$folder" = programs ] && entry=yes
+  fi
   [ -n "$folder" ] || continue
-  [ "$(dirname "$file")" = "$folder" ] || continue  # only the folder's own files, not deeper ones
-  may=" $folder ${allowed[$folder]} "
-  entry=no
-  [ "$folder" = programs ] && entry=yes
-  line_no=0
-  while IFS= read -r line; do
-    line_no=$((line_no + 1))
-    [[ "$line" =~ $include_pattern ]] || continue
-    kind=${BASH_REMATCH[1]}
-    header=${BASH_REMATCH[2]}
-    where="$file:$line_no"
-    if [ "$kind" = '"' ]; then
-      case "$header" in ../*|*/../*) complain "$where: \"$header\" goes round the include path"; continue ;; esac
-      target=$(folder_of "$header")
-      [ -n "$target" ] || { complain "$where: \"$header\" is in no layer"; continue; }
-      case "$may" in *" $target "*) ;; *) complain "$where: $folder may not include $target (\"$header\")" ;; esac
-    else
-      if [[ "$header" =~ ^SDL ]] && [ "$folder" != hosts/sdl ] && [ "$entry" = no ]; then
-        complain "$where: <$header> outside the window host"
-      fi
-      if [ "$header" = httplib.h ] && [ "$folder" != class ] && [ "$folder" != hosts/class ]; then
-        complain "$where: <$header> outside the class server and its client"
-      fi
-      if [ "$header" = qrencode.h ] && [ "$folder" != class ]; then
-        complain "$where: <$header> outside the class server"
-      fi
-      if [ "$header" = png.h ] && [ "$folder" != hosts/script ]; then
-        complain "$where: <png.h> outside the script host"
-      fi
-      if [[ "$program_layers" == *" $folder "* ]] && [ "$entry" = no ] && [[ "<$header>" =~ $host_headers ]]; then
-        complain "$where: <$header> in the program's layers (files and reports go through the console)"
-      fi
+  rest=${numbered#*:}
+  line_no=${rest%%:*}
+  line=${rest#*:}
+  [[ "$line" =~ $include_pattern ]] || continue
+  kind=${BASH_REMATCH[1]}
+  header=${BASH_REMATCH[2]}
+  where="$file:$line_no"
+  if [ "$kind" = '"' ]; then
+    case "$header" in ../*|*/../*) complain "$where: \"$header\" goes round the include path"; continue ;; esac
+    folder_of "$header"
+    target=$found
+    [ -n "$target" ] || { complain "$where: \"$header\" is in no layer"; continue; }
+    case "$may" in *" $target "*) ;; *) complain "$where: $folder may not include $target (\"$header\")" ;; esac
+  else
+    if [[ "$header" =~ ^SDL ]] && [ "$folder" != hosts/sdl ] && [ "$entry" = no ]; then
+      complain "$where: <$header> outside the window host"
     fi
-  done <"$file"
-done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null ||
-         find . \( -name build\* -prune \) -o \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||')
+    if [ "$header" = httplib.h ] && [ "$folder" != class ] && [ "$folder" != hosts/class ]; then
+      complain "$where: <$header> outside the class server and its client"
+    fi
+    if [ "$header" = qrencode.h ] && [ "$folder" != class ]; then
+      complain "$where: <$header> outside the class server"
+    fi
+    if [ "$header" = png.h ] && [ "$folder" != hosts/script ]; then
+      complain "$where: <png.h> outside the script host"
+    fi
+    if [[ "$program_layers" == *" $folder "* ]] && [ "$entry" = no ] && [[ "<$header>" =~ $host_headers ]]; then
+      complain "$where: <$header> in the program's layers (files and reports go through the console)"
+    fi
+  fi
+done < <(sources | tr '\n' '\0' | xargs -0 grep -H -n -E '^[[:space:]]*#[[:space:]]*include' || true)
 
 # The table of docs/architecture.md says the same as the one above: each row's folder and the
 # folders in its last column.
