@@ -21,7 +21,7 @@
 #endif
 #include "sim/model.h"
 #include "sim/scene.h"
-#include "tests/support/rig.h"
+#include "tools/rig/script_rig.h"
 
 namespace morbi {
 namespace {
