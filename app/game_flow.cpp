@@ -64,7 +64,7 @@ void show_question_listing(Program& p, int test_number) {
 void play_test(Program& p, int test_number) {
   p.sim.run.pendulum = PendulumView::Hidden;
   randomize_initial_conditions(p.con, p.sim.initial);
-  cues::say(p.con, cues::HiddenRun{.test = p.sim.run.stakes == Stakes::Taken ? test_number : 0});
+  cues::say(p.con, cues::HiddenRun{.test = p.game.stakes == Stakes::Taken ? test_number : 0});
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
   run_test(p.con, p.sim, p.game, test_number);
@@ -134,7 +134,7 @@ void run_game(Program& p) {
   // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
   p.sim.run.pendulum = PendulumView::Hidden;
   p.sim.run.end_time_s = 0.95f;
-  p.sim.run.stakes = Stakes::None;
+  p.game.stakes = Stakes::None;
   play_test(p, 1);
 
   show_betting_begins(p);
@@ -142,7 +142,7 @@ void run_game(Program& p) {
   p.con.wait_key();
 
   p.game.winnings = 0;
-  p.sim.run.stakes = Stakes::Taken;
+  p.game.stakes = Stakes::Taken;
   p.game.test_number = 1;
   while (p.game.test_number <= 4) {
     const int test_number = round_to_int(p.game.test_number);

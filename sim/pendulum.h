@@ -32,13 +32,10 @@ struct InitialConditions {
 
 /// Whether a run shows the pendulum, or hides it behind a question mark (a test's hidden run).
 enum class PendulumView : std::uint8_t { Hidden, Shown };
-/// Whether the tests take stakes: not yet in the example, from test 1 on.
-enum class Stakes : std::uint8_t { None, Taken };
 
 struct RunSettings {
   float end_time_s = 0;
   PendulumView pendulum = PendulumView::Hidden;
-  Stakes stakes = Stakes::None;
 };
 
 /// x1 cart position (m), x2 its velocity, x3 rod-1 angle (rad), x4 its rate, x5 rod-2 angle,

@@ -45,7 +45,7 @@ inline void show_hidden_run(Program& p, const InitialConditions& initial, Stakes
   p.sim.initial = initial;
   p.sim.run.end_time_s = 0.95f;
   p.sim.run.pendulum = PendulumView::Hidden;
-  p.sim.run.stakes = stakes;
+  p.game.stakes = stakes;
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
 }

@@ -53,7 +53,8 @@ BENCHMARK(BM_GillStep);
 void BM_TestRunWithDrawing(benchmark::State& state) {
   test::Rig rig;
   rig.p.sim.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
-  rig.p.sim.run = RunSettings{.end_time_s = 0.95f, .pendulum = PendulumView::Shown, .stakes = Stakes::Taken};
+  rig.p.sim.run = RunSettings{.end_time_s = 0.95f, .pendulum = PendulumView::Shown};
+  rig.p.game.stakes = Stakes::Taken;
   // A test's run shows 21 displays, each with its tick.
   simulate_pendulum(rig.p.con, rig.p.sim);
   const auto ticks = std::count_if(rig.host.tones().begin(), rig.host.tones().end(),
