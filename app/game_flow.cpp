@@ -7,6 +7,7 @@
 #include "caption/cues.h"
 #include "console/cp437.h"
 #include "console/rounding.h"
+#include "game/questions.h"
 #include "game/quiz.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"

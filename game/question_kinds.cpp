@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/quiz.h"
+#include "game/questions.h"
 #include "sim/scene.h"
 
 namespace morbi {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "game/questions.h"
 #include "game/quiz.h"
 #include "sim/scene.h"
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/questions.h"
 #include "game/quiz.h"
 #include "sim/model.h"
 #include "sim/scene.h"
