@@ -11,8 +11,8 @@
 #include "game/quiz.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 
 namespace morbi {
 namespace {
@@ -64,7 +64,7 @@ void show_question_listing(Program& p, int test_number) {
 // the captions).
 void play_test(Program& p, int test_number) {
   p.sim.run.pendulum = PendulumView::Hidden;
-  randomize_initial_conditions(p.con, p.sim.initial);
+  randomize_initial_conditions(p.con.random_source(), p.sim.initial);
   cues::say(p.con, cues::HiddenRun{.test = p.game.stakes == Stakes::Taken ? test_number : 0});
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "game/questions.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 namespace morbi {
 namespace {

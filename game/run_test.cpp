@@ -5,7 +5,7 @@
 
 #include "game/questions.h"
 #include "game/quiz.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 namespace morbi {
 namespace {

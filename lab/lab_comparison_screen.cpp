@@ -11,7 +11,7 @@
 #include "lab/lab_keys.h"
 #include "lab/lab_screen_text.h"
 #include "lab/lab_session.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 namespace morbi::lab {
 namespace {

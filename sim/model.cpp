@@ -85,13 +85,13 @@ void run_to_end_time(Simulation& sim, const ShowStep& show) {
   }
 }
 
-void randomize_initial_conditions(Console& con, InitialConditions& ic) {
+void randomize_initial_conditions(Random& random, InitialConditions& ic) {
   ic.x1 = 0;
-  ic.v = con.random() - 0.5f;
-  ic.theta1_deg = std::floor(con.random() * 61) - 30;
-  ic.theta2_deg = std::floor(con.random() * 61) - 30;
-  ic.omega1 = con.random() - 0.5f;
-  ic.omega2 = con.random() - 0.5f;
+  ic.v = random.next() - 0.5f;
+  ic.theta1_deg = std::floor(random.next() * 61) - 30;
+  ic.theta2_deg = std::floor(random.next() * 61) - 30;
+  ic.omega1 = random.next() - 0.5f;
+  ic.omega2 = random.next() - 0.5f;
 }
 
 }  // namespace morbi

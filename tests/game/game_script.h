@@ -14,8 +14,8 @@
 
 #include "game/questions.h"
 #include "game/quiz.h"
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 #include "tests/game/typed_keys.h"
 
 namespace morbi::test {
@@ -34,7 +34,7 @@ inline PendulumState final_state_of(const InitialConditions& initial) {
 inline std::vector<PendulumState> final_states_of_draws(Rig& rig, int count) {
   std::vector<PendulumState> states;
   for (int i = 0; i < count; ++i) {
-    randomize_initial_conditions(rig.p.con, rig.p.sim.initial);
+    randomize_initial_conditions(rig.p.con.random_source(), rig.p.sim.initial);
     states.push_back(final_state_of(rig.p.sim.initial));
   }
   return states;

@@ -11,7 +11,7 @@
 #include "caption/cues.h"
 #include "console/caption.h"
 #include "game/quiz.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 #include "tests/game/game_script.h"
 
 namespace morbi::test {
@@ -226,7 +226,7 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       Rig rig({.typed = keys});
       rig.con.seed(seed * 1000 + test_number);
       InitialConditions initial;
-      randomize_initial_conditions(rig.con, initial);
+      randomize_initial_conditions(rig.con.random_source(), initial);
       show_hidden_run(rig.p, initial, betting ? Stakes::Taken : Stakes::None);
       rig.p.game.stake = 40;
       rig.p.game.winnings = 1000;

@@ -19,8 +19,8 @@
 #include "hosts/sdl/renderer_picture.h"
 #include "hosts/sdl/window_layout.h"
 #endif
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 #include "tools/rig/script_rig.h"
 
 namespace morbi {

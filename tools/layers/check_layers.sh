@@ -29,7 +29,7 @@ for folder in "${!allowed[@]}"; do
 done
 
 # The program's own layers: no host, file system or process calls of their own.
-program_layers=" sim music caption game ranking lesson lab app "
+program_layers=" sim scene music caption game ranking lesson lab app "
 host_headers='<(unistd|fcntl|dirent|signal|pwd)\.h>|<sys/|<filesystem>|<fstream>|<iostream>|<cstdio>'
 
 folder_of() {  # sets `found` to the longest folder of the table that holds the file

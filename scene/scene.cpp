@@ -1,6 +1,6 @@
 // The scene of a run on the graphics screen: rail and panel, the cart sprite, the pendulum or
 // the question mark in its place, a tick and the time readout at every display.
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 #include <cmath>
 #include <string_view>
