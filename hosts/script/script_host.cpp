@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "console/caption.h"
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/script/png_file.h"
 
 namespace morbi {

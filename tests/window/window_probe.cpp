@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/caption_bar.h"
 #include "hosts/sdl/window_layout.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/sharp_scaler.h"
 #ifdef MORBI_BENCH_SDL_RENDERER
 #include <SDL.h>
