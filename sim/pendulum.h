@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/images.h"
@@ -43,6 +44,13 @@ struct RunSettings {
 struct PendulumState {
   std::array<float, 6> x{};  // x[0] is x1
 };
+/// Where each of them stands in PendulumState::x (and its derivative in the derivatives' array).
+inline constexpr std::size_t kCartPosition = 0;
+inline constexpr std::size_t kCartVelocity = 1;
+inline constexpr std::size_t kRod1Angle = 2;
+inline constexpr std::size_t kRod1Rate = 3;
+inline constexpr std::size_t kRod2Angle = 4;
+inline constexpr std::size_t kRod2Rate = 5;
 
 /// Gill's stage fractions τ, weights a, factors b and c, as read from `gill_constants`.
 struct GillCoefficients {
