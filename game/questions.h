@@ -33,11 +33,15 @@ int truth_code(QuestionKind kind, const PendulumState& state);
 /// screen pixel of its vertical in the state. Never for a velocity question.
 bool decided_within_a_pixel(QuestionKind kind, const PendulumState& state);
 
-/// The two questions a test routine asks and whether its stake depends on the betting flag.
+/// The two questions a test asks, and whether the example asks them too (without a stake).
 struct QuizVariant {
   std::array<QuestionKind, 2> questions;
-  bool stake_only_when_betting = false;
+  bool example_asks_these = false;
 };
+
+/// The example: the test before the stakes, which asks test 1's questions and takes no stake;
+/// the captions give it this number.
+inline constexpr int kExampleTest = 0;
 
 /// The variant of test number 1 to 4.
 const QuizVariant& quiz_variant(int test_number);

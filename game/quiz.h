@@ -18,8 +18,8 @@ static_assert(kBlankTextRow.size() == 40);
 
 /// Blanks text rows 10 to 21 (40 blanks from column 1 on each).
 void clear_text_rows(Console& con);
-/// The test routine for test number 1 to 4 (the example test uses routine 1 with betting off):
-/// questions about the hidden run just made, the stake, the replay and the verdict.
+/// Test number 1 to 4 (the example is test 1 while the game takes no stakes): questions about the
+/// hidden run just made, the stake, the replay and the verdict.
 void run_test(Console& con, Simulation& sim, GameState& game, int test_number);
 /// Asks the stake until it is greater than 0 and at most 10000; leaves rows 10–21 blank.
 void enter_bet(Console& con, GameState& game);
