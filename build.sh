@@ -11,8 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The game alone: a compiler, CMake, SDL2 and libpng, and for playing with a class
-# (morbilantesca --class) and its server, the HTTP library and the QR code it prints.
-play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev)
+# (morbilantesca --class) and its server, the HTTP library, the QR code it prints and OpenSSL's
+# libcrypto for the signed games; Boost's header-only multiprecision for the observer lab's
+# eigenvalues.
+play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev libssl-dev libboost-dev)
 # The unit tests and the benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev)
 # The window test runs the real game under a virtual X server, with a window manager for full screen.

@@ -3,6 +3,7 @@
 #include "class/class_server.h"
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "class/address_qr.h"
@@ -43,38 +44,49 @@ std::optional<std::string> read_whole(const fs::path& path, std::size_t cap) {
 
 }  // namespace
 
-void answer(httplib::Response& res, int status, const std::string& json) {
+// The transport's request as the routes read it, and their answer back into the transport's.
+Request from_transport(const httplib::Request& in) {
+  Request out;
+  out.method = in.method;
+  out.path = in.path;
+  const std::size_t query = in.target.find('?');
+  if (query != std::string::npos) out.query = in.target.substr(query + 1);
+  for (const auto& [name, value] : in.headers) out.headers.emplace_back(name, value);
+  out.body = in.body;
+  out.remote_addr = in.remote_addr;
+  return out;
+}
+
+void to_transport(Response&& in, httplib::Response& out) {
+  out.status = in.status;
+  for (auto& [name, value] : in.headers) out.set_header(name, value);
+  if (!in.content_type.empty() || !in.body.empty()) out.set_content(std::move(in.body), in.content_type);
+}
+
+void answer(Response& res, int status, const std::string& json) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
   res.set_content(json, "application/json; charset=utf-8");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) { answer(res, status, error_json(why)); }
-
-fs::path sessions_file_for(const fs::path& board) {
-  fs::path file = board;
-  file += ".class-sessions";
-  return file;
-}
+void refuse(Response& res, int status, const std::string& why) { answer(res, status, error_json(why)); }
 
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
       board(config.board),
-      sessions(sessions_file_for(config.board), {config.limits.max_sessions, config.limits.session_lifetime_s}),
+      sessions(config.board, {config.limits.session_lifetime_s, config.limits.max_placed}),
       pictures(config.picture_dirs),
       rates(config.limits.per_address_per_minute),
       feed(kMaxStandingsViewers) {}
 
 ClassServer::ClassServer(ServerConfig config) {
-  const std::string unsafe = unsafe_board_place(config.board);
+  const std::string unsafe = unsafe_board_place(config.board, config.shared_folder);
   if (!unsafe.empty()) throw std::runtime_error("will not keep the class board there: " + unsafe);
-  const std::string sessions_unsafe = unsafe_board_place(sessions_file_for(config.board));
-  if (!sessions_unsafe.empty()) throw std::runtime_error("will not keep the open games there: " + sessions_unsafe);
   state_ = std::make_unique<State>(std::move(config));
-  const std::string prepared = state_->board.prepare(local_stamp());
+  const std::string prepared = state_->board.prepare(local_stamp(), !state_->config.shared_folder);
   if (!prepared.empty()) throw std::runtime_error("cannot keep the class board: " + prepared);
-  const std::string loaded = state_->sessions.load(unix_now());
-  if (!loaded.empty()) throw std::runtime_error("cannot read the open games: " + loaded);
+  const std::string loaded = state_->sessions.load(state_->now());
+  if (!loaded.empty()) throw std::runtime_error("cannot keep the placed games: " + loaded);
   if (!state_->config.site.empty()) {
     // The page's script comes after the game's, so it can take the page into its class mode.
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);
@@ -136,53 +148,62 @@ void ClassServer::State::routes() {
                       : res.status == 413 ? "the request is larger than any game's record"
                       : res.status == 405 ? "not allowed here"
                                           : "bad request";
-    refuse(res, res.status, why);
+    Response ours;
+    refuse(ours, res.status, why);
+    to_transport(std::move(ours), res);
   });
   http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    refuse(res, 500, "the server met a fault");
+    Response ours;
+    refuse(ours, 500, "the server met a fault");
+    to_transport(std::move(ours), res);
   });
 
-  http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-    if (!game_page) {
-      res.set_content(no_game_page(config.class_name), "text/html; charset=utf-8");
-      return;
-    }
-    res.set_header("Content-Security-Policy", kGamePolicy);
-    res.set_content(*game_page, "text/html; charset=utf-8");
-  });
-  http.Get("/morbilantesca.js", [this](const httplib::Request&, httplib::Response& res) {
-    site_file("morbilantesca.js", "text/javascript; charset=utf-8", res);
-  });
-  http.Get("/morbilantesca.wasm", [this](const httplib::Request&, httplib::Response& res) {
-    site_file("morbilantesca.wasm", "application/wasm", res);
-  });
-  http.Get("/class_mode.js", [this](const httplib::Request&, httplib::Response& res) {
-    site_file("class_mode.js", "text/javascript; charset=utf-8", res);
-  });
-  http.Get("/standings", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(standings_html(), "text/html; charset=utf-8");
-  });
-  http.Get("/standings.js", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(standings_js(), "text/javascript; charset=utf-8");
-  });
-  http.Get("/standings.css", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(standings_css(), "text/css; charset=utf-8");
-  });
-  http.Get("/qr.svg",
-           [this](const httplib::Request&, httplib::Response& res) { res.set_content(qr, "image/svg+xml"); });
-  http.Get("/api/board", [this](const httplib::Request&, httplib::Response& res) {
-    const BoardState now = board.read();
-    answer(res, 200,
-           "{\"class\":" + json_string(config.class_name) + ",\"address\":" + json_string(config.student_address) +
-               ",\"board\":" + board_json(now.board) + ",\"file\":" + json_string(now.bytes) + "}");
-  });
+  using Route = std::function<void(const Request&, Response&)>;
+  const auto route = [](Route handler) {
+    return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+      Response ours;
+      handler(from_transport(req), ours);
+      to_transport(std::move(ours), res);
+    };
+  };
+  http.Get("/", route([this](const Request&, Response& res) {
+             if (!game_page) {
+               res.set_content(no_game_page(config.class_name), "text/html; charset=utf-8");
+               return;
+             }
+             res.set_header("Content-Security-Policy", kGamePolicy);
+             res.set_content(*game_page, "text/html; charset=utf-8");
+           }));
+  http.Get("/morbilantesca.js", route([this](const Request&, Response& res) {
+             site_file("morbilantesca.js", "text/javascript; charset=utf-8", res);
+           }));
+  http.Get("/morbilantesca.wasm",
+           route([this](const Request&, Response& res) { site_file("morbilantesca.wasm", "application/wasm", res); }));
+  http.Get("/class_mode.js", route([this](const Request&, Response& res) {
+             site_file("class_mode.js", "text/javascript; charset=utf-8", res);
+           }));
+  http.Get("/standings",
+           route([](const Request&, Response& res) { res.set_content(standings_html(), "text/html; charset=utf-8"); }));
+  http.Get("/standings.js", route([](const Request&, Response& res) {
+             res.set_content(standings_js(), "text/javascript; charset=utf-8");
+           }));
+  http.Get("/standings.css",
+           route([](const Request&, Response& res) { res.set_content(standings_css(), "text/css; charset=utf-8"); }));
+  http.Get("/qr.svg", route([this](const Request&, Response& res) { res.set_content(qr, "image/svg+xml"); }));
+  http.Get("/api/board", route([this](const Request&, Response& res) {
+             const BoardState now = board.read();
+             answer(res, 200,
+                    "{\"class\":" + json_string(config.class_name) +
+                        ",\"address\":" + json_string(config.student_address) + ",\"board\":" + board_json(now.board) +
+                        ",\"file\":" + json_string(now.bytes) + "}");
+           }));
   http.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
-  http.Post("/api/start", [this](const httplib::Request& req, httplib::Response& res) { start(req, res); });
-  http.Post("/api/result", [this](const httplib::Request& req, httplib::Response& res) { result(req, res); });
-  http.Post("/api/reset", [this](const httplib::Request& req, httplib::Response& res) { reset(req, res); });
+  http.Post("/api/start", route([this](const Request& req, Response& res) { start(req, res); }));
+  http.Post("/api/result", route([this](const Request& req, Response& res) { result(req, res); }));
+  http.Post("/api/reset", route([this](const Request& req, Response& res) { reset(req, res); }));
 }
 
-void ClassServer::State::site_file(const std::string& name, const char* type, httplib::Response& res) {
+void ClassServer::State::site_file(const std::string& name, const char* type, Response& res) {
   if (config.site.empty()) return refuse(res, 404, "the browser game is not built beside this server");
   // Only these fixed names, read from the site folder: no part of an address becomes a path.
   std::optional<std::string> bytes = read_whole(config.site / name, kLargestSiteFile);

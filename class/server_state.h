@@ -11,19 +11,20 @@
 
 #include "class/class_board.h"
 #include "class/class_server.h"
+#include "class/http_message.h"
 #include "class/rate_limits.h"
 #include "class/result_feed.h"
 #include "class/sessions.h"
 
 namespace morbi::classroom {
 
-/// Seconds since the epoch, as the open games are kept.
+/// Seconds since the epoch on the system's clock.
 inline std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 /// A JSON answer, never cached.
-void answer(httplib::Response& res, int status, const std::string& json);
+void answer(Response& res, int status, const std::string& json);
 /// A refusal: {"error": why} with its status.
-void refuse(httplib::Response& res, int status, const std::string& why);
+void refuse(Response& res, int status, const std::string& why);
 
 struct ClassServer::State {
   explicit State(ServerConfig c);
@@ -38,12 +39,15 @@ struct ClassServer::State {
   std::optional<std::string> game_page;  // the built page, in its class mode
   std::string qr;
 
+  /// Seconds since the epoch on the server's clock: the games' starts and results are timed by it.
+  std::int64_t now() const { return config.clock ? config.clock() : unix_now(); }
+
   void routes();
-  void site_file(const std::string& name, const char* type, httplib::Response& res);
+  void site_file(const std::string& name, const char* type, Response& res);
   // The API, in class_api.cpp.
-  void start(const httplib::Request& req, httplib::Response& res);
-  void result(const httplib::Request& req, httplib::Response& res);
-  void reset(const httplib::Request& req, httplib::Response& res);
+  void start(const Request& req, Response& res);
+  void result(const Request& req, Response& res);
+  void reset(const Request& req, Response& res);
   void events(httplib::Response& res);
 };
 

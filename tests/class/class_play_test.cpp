@@ -55,6 +55,7 @@ TEST(ClassPlay, AWindowGameIsPlacedAsTheGoldenGame) {
   const classroom::ClassGame game = classroom::join_class("http://127.0.0.1:" + std::to_string(run.port()) + "/");
   EXPECT_EQ(game.clock, "09:41:27");
   EXPECT_EQ(game.board, golden("win/board-before"));
+  run.advance(kAGamesTime);  // the script host plays the game's time at once
   ScriptHost inner(script_for(golden("win/keys")));
   classroom::ClassPlayHost host(inner, game);
   EXPECT_EQ(play_with_class(host), "");
@@ -78,6 +79,7 @@ TEST(ClassPlay, AResultTheServerMissedIsSentAgainWhenItIsBack) {
   EXPECT_NE(play_with_class(*host), "") << "the table does not say the result is not on the class board yet";
   EXPECT_EQ(read_text(board), golden("win/board-before"));
   ClassServerRun back(board, [port](classroom::ServerConfig& c) { c.port = port; });
+  back.advance(kAGamesTime);
   host.reset();  // waits for the result to be sent again
   EXPECT_EQ(read_text(board), golden("win/board-after")) << "the kept result was not placed when the server came back";
 }
