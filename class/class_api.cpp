@@ -11,8 +11,6 @@
 namespace morbi::classroom {
 namespace {
 
-// A standings page hears at least this often, news or not, so it knows the server is there.
-constexpr std::chrono::seconds kStandingsHeartbeat{15};
 // How much sooner than its game's time a result may arrive: the start's answer and the result
 // each cross the network, and the start's time is kept to the second.
 constexpr std::chrono::seconds kNetworkSlack{5};
@@ -126,27 +124,23 @@ void ClassServer::State::reset(const Request& req, Response& res) {
   answer(res, 200, "{\"reset\":true,\"board\":" + board_json(now.board) + "}");
 }
 
-void ClassServer::State::events(httplib::Response& res) {
-  if (!feed.add_viewer()) {
-    res.status = 503;
-    res.set_content(error_json("as many standings pages are open as the server feeds"),
-                    "application/json; charset=utf-8");
-    return;
-  }
+void ClassServer::State::events(const Request& req, Response& res) {
+  if (!feed.has_room()) return refuse(res, 503, "as many standings pages are open as the server feeds");
+  // A page that comes back says the last news it heard, and hears what it missed.
+  std::uint64_t seen = feed.last();
+  const std::string last_heard = req.get_header_value("Last-Event-ID");
+  if (!last_heard.empty() && last_heard.size() <= 19 &&
+      last_heard.find_first_not_of("0123456789") == std::string::npos && std::stoull(last_heard) <= seen)
+    seen = std::stoull(last_heard);
   res.set_header("Cache-Control", "no-store");
-  auto seen = std::make_shared<std::uint64_t>(feed.last());
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [this, seen](std::size_t, httplib::DataSink& sink) {
-        if (feed.closed()) return false;
-        const std::vector<std::string> news = feed.after(*seen, kStandingsHeartbeat);
-        if (feed.closed()) return false;
-        std::string text;
-        for (const std::string& data : news) text += "data: " + data + "\n\n";
-        if (text.empty()) text = ": still here\n\n";  // keeps proxies and the page's watchdog content
-        return sink.write(text.data(), text.size());
-      },
-      [this](bool) { feed.remove_viewer(); });
+  res.content_type = "text/event-stream";
+  res.stream = [this, seen](std::weak_ptr<EventSink> page) {
+    if (auto sink = page.lock()) {
+      // The first line tells the page it is heard at once, before any news.
+      sink->send(std::make_shared<const std::string>(": listening\n\n"));
+      if (!feed.add_viewer(page, seen)) sink->send(std::make_shared<const std::string>(": the feed is full\n\n"));
+    }
+  };
 }
 
 }  // namespace morbi::classroom

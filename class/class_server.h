@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "class/http_transport.h"
 #include "class/replay_check.h"
 
 namespace morbi::classroom {
@@ -22,7 +23,10 @@ struct ServerLimits {
   std::size_t max_placed = 1'000'000;  // games placed and not yet expired (a few dozen bytes each)
   std::int64_t session_lifetime_s = 4 * 3600;
   std::size_t max_body = 64 * 1024;  // a whole game's key record is a few KB
-  int threads = 32;
+  int threads = 32;                  // that run the routes (replays); connections cost none
+  std::size_t max_viewers = 4000;    // standings pages listening at once
+  // Deadlines, connections in all and per address; its body cap and workers are the two above.
+  TransportLimits transport;
 };
 
 struct ServerConfig {

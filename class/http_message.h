@@ -2,12 +2,23 @@
 // transport fills the one and sends the other, so no route depends on how connections are served.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace morbi::classroom {
+
+/// An event stream's listener, kept (weakly) by whoever sends it news. Any thread may send.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  /// Queues `text` (already in the stream's format) for the listener; a listener too far behind
+  /// is let go.
+  virtual void send(std::shared_ptr<const std::string> text) = 0;
+};
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -32,6 +43,11 @@ struct Response {
   std::string content_type;  // empty: no body type said
   HeaderList headers;        // besides Content-Type and Content-Length
   std::string body;
+  /// Instead of `body`: bytes many answers share (the game's files), sent without a copy.
+  std::shared_ptr<const std::string> shared_body;
+  /// Set: the answer is an event stream. Its header goes out, then this is handed the listener,
+  /// which lives as long as the connection.
+  std::function<void(std::weak_ptr<EventSink>)> stream;
 
   /// Sets a header, replacing any of the same name.
   void set_header(std::string_view name, std::string value);
