@@ -151,8 +151,14 @@ async def student(n, port, delay, play, times, failures, stop):
         session = json.loads(body)["session"]
         await asyncio.sleep(play)
         t1 = time.monotonic()
-        status, body = await exchange(reader, writer, port, "POST", "/api/result",
-                                      json.dumps({"session": session, "keys": record(n)}))
+        result = json.dumps({"session": session, "keys": record(n)})
+        try:
+            status, body = await exchange(reader, writer, port, "POST", "/api/result", result)
+        except (ConnectionError, asyncio.IncompleteReadError):
+            # The server closed the connection while the game was played (it keeps an idle one
+            # 30 s): the browser opens another, as browsers do.
+            reader, writer = await connect(port, address(n))
+            status, body = await exchange(reader, writer, port, "POST", "/api/result", result)
         if status not in (200, 422):  # 422: twenty better already on the board
             failures.append(f"result {status} {body[:80]}")
             return
