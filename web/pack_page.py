@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Makes the single-file page: web/pack_page.py TEMPLATE SCRIPT WASM INFLATE UNPACK OUT
-The game's script and its WebAssembly go into the page packed (gzip at its best level, then
-base64), each in a <script type="text/plain"> block with its unpacked size; web/inflate.js and
-web/page_unpack.js follow, as they are, and unpack them in the browser. The page's place for the
-game (@MORBI_GAME_SCRIPT@) takes all four."""
+The game's WebAssembly goes into the page packed (gzip at its best level, then base64) in a
+<script type="text/plain"> block with its unpacked size; web/inflate.js and web/page_unpack.js
+follow, which unpack and compile it in the browser while the game's script, last and as it is,
+runs. (Packed too, the script would take 108 kB off the page but start later: its unpacking
+waits its turn on the phone's one busy thread.) The page's place for the game
+(@MORBI_GAME_SCRIPT@) takes all four."""
 
 import base64
 import gzip
@@ -42,10 +44,10 @@ def main():
     if page.count("@MORBI_GAME_SCRIPT@") != 1:
         sys.exit(f"pack_page.py: {template} must hold @MORBI_GAME_SCRIPT@ once")
     game = "\n".join([
-        packed("packed-script", read(script, "the game's script")),
         packed("packed-wasm", read(wasm, "the game's WebAssembly")),
         "<script>\n" + inline(read(inflate, "the inflater").decode("utf-8"), inflate) + "</script>",
         "<script>\n" + inline(read(unpack, "the unpacker").decode("utf-8"), unpack) + "</script>",
+        "<script>\n" + inline(read(script, "the game's script").decode("utf-8"), script) + "\n</script>",
     ])
     page = page.replace("@MORBI_GAME_SCRIPT@", game)
     with open(out + ".tmp", "w", encoding="utf-8") as f:

@@ -1,4 +1,4 @@
-"""The single file's packed parts: the game starts from them with the browser's DecompressionStream
+"""The single file's packed WebAssembly: the game starts from it with the browser's DecompressionStream
 and without it (by the page's own inflater), showing the replay's title page either way; a page
 whose packed WebAssembly is damaged says so and starts nothing, on both paths."""
 
@@ -6,9 +6,14 @@ import os
 import re
 import time
 
-from web_common import CLOCK, fail, notes, title_shown, wait_for
+from web_common import CLOCK, fail, title_shown, wait_for
 
 NO_STREAMS = "delete window.DecompressionStream;"
+
+
+def said(page):
+    """The bar's notes, empty while the page has not yet made its bar."""
+    return page.evaluate("(document.getElementById('notes') || { innerText: '' }).innerText")
 
 
 def damaged_copy(single, work):
@@ -37,7 +42,7 @@ def check_unpacking(browser, single, out, work):
                 "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 20)
             title_shown(page, out, work, f"unpacked-title-{len(before)}.png", f"the title page, unpacked {how},")
         except AssertionError as e:
-            fail(f"{e} (notes: {notes(page)!r})")
+            fail(f"{e} (notes: {said(page)!r})")
         browser.send("Target.closeTarget", {"targetId": page.target})
 
         page = browser.new_page()
@@ -45,10 +50,10 @@ def check_unpacking(browser, single, out, work):
             page.add_script_on_load(before)
         page.navigate(damaged)
         try:
-            wait_for(f"a damaged page, unpacked {how}, to say so", lambda: "damaged" in notes(page), 20)
+            wait_for(f"a damaged page, unpacked {how}, to say so", lambda: "damaged" in said(page), 20)
         except AssertionError:
-            fail(f"a page with damaged WebAssembly, unpacked {how}, does not say so (notes: {notes(page)!r})")
+            fail(f"a page with damaged WebAssembly, unpacked {how}, does not say so (notes: {said(page)!r})")
         time.sleep(0.3)
-        if page.evaluate("typeof MorbiPage !== 'undefined'"):
+        if page.evaluate("typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"):
             fail(f"a page with damaged WebAssembly, unpacked {how}, started the game")
         browser.send("Target.closeTarget", {"targetId": page.target})
