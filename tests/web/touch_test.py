@@ -2,7 +2,9 @@
 """The game played by touch alone: headless Chromium emulates a phone held upright (390×844),
 the same phone on its side (844×390) and a tablet (820×1180), each in a window of its own, and
 plays a whole game and then the lesson by taps on the keys beneath the picture and on the
-picture itself (the DevTools' touch events), never a key of a keyboard.
+picture itself (the DevTools' touch events), never a key of a keyboard. Before each game the
+page opens with its title march, which the title box's key on the strip skips, and names no
+keyboard keys.
 
 Every key pause must show on the canvas exactly the picture the replay runner draws for the same
 keys and clock, the replay's caption beneath it, and the keys of what the game waits for there
@@ -12,7 +14,10 @@ While the game runs on its own no key is offered, and a tap there types nothing.
 players taps every Continue twice, as an impatient child does: each pause still takes one key.
 On every layout the keys are at least 44 px each way, inside the screen, beside or beneath the
 picture, with no sideways scrolling; upright on the phone the picture is as wide as the screen;
-the field that raises the on-screen keyboard is never focused.
+the field that raises the on-screen keyboard is never focused; every line of the caption stays in
+sight, under no key (on its side at the name, the caption beneath the picture, the letters beside).
+Every screen of the lab's golden session is readable on each device (its letters at least 6 CSS
+pixels across), the caption beneath or beside it.
 
 Then the page without touch: as it was, with no keys on screen until its button asks for them;
 a click on the picture is no key. The bar's choices (captions, palette, sound, keys on screen)
@@ -33,8 +38,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, BrowserError  # noqa: E402
-from touch_lab import check_lab_by_touch  # noqa: E402
-from touch_player import GAME, LESSON, play_everywhere, replay  # noqa: E402
+from touch_lab import check_lab_by_touch, check_lab_readable  # noqa: E402
+from touch_player import GAME, LESSON, SIZES, play_everywhere, replay  # noqa: E402
 from web_common import (CLOCK, differing_pixels, fail, page_errors, probe, read_png, shows, summary,  # noqa: E402
                         wait_for)
 
@@ -229,6 +234,7 @@ def main():
         figures.update(play_everywhere(browser, single, game, lesson, args.screenshots))
         print("-- the observer lab by touch", flush=True)
         check_lab_by_touch(browser, args, single, work, os.path.join(args.screenshots or work, "touch-lab.png"))
+        figures.update(check_lab_readable(browser, single, SIZES))
         print("-- the page without touch, its palette and sound", flush=True)
         page = check_without_touch(browser, single, *game)
         check_sound(browser, single)
