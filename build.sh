@@ -25,9 +25,10 @@ test_packages+=(groff-base)
 test_packages+=(clang libclang-rt-14-dev)
 # The layout check of the sources (ctest source_format).
 test_packages+=(clang-format)
-# The browser game is built with emscripten; the tests play it in headless Chromium.
+# The browser game is built with emscripten; the tests play it in headless Chromium and check
+# its pages with axe-core, which npm installs from the tests' lockfile.
 web_packages=(emscripten)
-browser_test_packages=(chromium python3)
+browser_test_packages=(chromium python3 npm)
 
 missing_packages() {
   local missing=()

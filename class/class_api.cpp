@@ -39,10 +39,11 @@ void ClassServer::State::start(const httplib::Request& req, httplib::Response& r
   const auto opened = sessions.open(unix_now(), detail, config.fixed_clock);
   if (!opened) return refuse(res, 503, detail.empty() ? "no game can be started now" : detail);
   const BoardState now = board.read();
+  const char* palette = config.bright_palette ? "bright" : "standard";  // every page's start, for the class
   answer(res, 200,
          "{\"session\":" + json_string(opened->first) + ",\"clock\":" + json_string(opened->second.clock) +
              ",\"class\":" + json_string(config.class_name) + ",\"board\":" + board_json(now.board) +
-             ",\"file\":" + json_string(now.bytes) + "}");
+             ",\"file\":" + json_string(now.bytes) + ",\"palette\":" + json_string(palette) + "}");
 }
 
 void ClassServer::State::result(const httplib::Request& req, httplib::Response& res) {

@@ -36,6 +36,7 @@ struct ServerConfig {
   ServerLimits limits;
   ReplayBounds bounds;
   std::optional<std::string> fixed_clock;  // every game at this clock instead of a random one (tests)
+  bool bright_palette = false;             // every student's page starts in the bright palette
 };
 
 class ClassServer {

@@ -153,6 +153,8 @@
         const args = Module['arguments'];
         for (let i = args.indexOf('--clock'); i >= 0; i = args.indexOf('--clock')) args.splice(i, 2);
         args.push('--clock', answer.clock);
+        // The class's palette, unless the address chose one (F12 switches it as ever).
+        if (answer.palette === 'bright' && !args.includes('--palette')) args.push('--palette', 'bright');
         // The page's own board in the browser's storage stays as it is: this game plays on the class's.
         const before = [].concat(Module['preRun'] || []);
         Module['preRun'] = before.filter((f) => f.name !== 'mountBoard').concat([() => {

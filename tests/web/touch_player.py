@@ -9,6 +9,7 @@ import subprocess
 import threading
 import time
 
+from axe import check_accessible
 from cdp import BrowserError, Page
 from web_common import (CLOCK, differing_pixels, fail, page_caption, probe, read_png,
                         replay_caption, shows, wait_for, write_png)
@@ -86,8 +87,8 @@ class Player:
     """One emulated device in a window of its own, with a storage of its own (each player's game
     its own board), tapping."""
 
-    def __init__(self, browser, name, width, height):
-        self.name, self.width, self.height = name, width, height
+    def __init__(self, browser, name, width, height, npm=None):
+        self.name, self.width, self.height, self.npm = name, width, height, npm
         context = browser.send("Target.createBrowserContext")["browserContextId"]
         target = browser.send("Target.createTarget", {"url": "about:blank", "newWindow": True, "width": width,
                                                       "height": height, "browserContextId": context})["targetId"]
@@ -129,6 +130,8 @@ class Player:
         if shown in self.layouts_checked:
             return
         self.layouts_checked.add(shown)
+        if self.npm:
+            check_accessible(self.page, self.npm, where, fail)
         cl, ct, cr, cb = g["canvas"]
         upright = self.height > self.width
         if g["scrollWidth"] > g["width"]:
@@ -311,8 +314,8 @@ SIZES = (("phone-upright", 390, 844, "en", True), ("phone-on-its-side", 844, 390
          ("tablet", 820, 1180, "en", False))
 
 
-def play_everywhere(browser, single, game, lesson, shots):
-    players = [Player(browser, name, w, h) for name, w, h, _, _ in SIZES]
+def play_everywhere(browser, single, game, lesson, shots, npm):
+    players = [Player(browser, name, w, h, npm) for name, w, h, _, _ in SIZES]
     figures = {}
 
     def run(player, language, doubled):

@@ -12,7 +12,7 @@ keys and clock, the replay's caption beneath it, and the keys of what the game w
 and − at a reply, digits and the point at the stake, letters at the name, S and N at the menu).
 While the game runs on its own no key is offered, and a tap there types nothing. One of the
 players taps every Continue twice, as an impatient child does: each pause still takes one key.
-On every layout the keys are at least 44 px each way, inside the screen, beside or beneath the
+On every layout the accessibility checker (axe-core) finds nothing, the keys are at least 44 px each way, inside the screen, beside or beneath the
 picture, with no sideways scrolling; upright on the phone the picture is as wide as the screen;
 the field that raises the on-screen keyboard is never focused; every line of the caption stays in
 sight, under no key (on its side at the name, the caption beneath the picture, the letters beside).
@@ -213,7 +213,7 @@ def check_kept_choices(browser, single, page):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("chromium", "single", "replay", "assets", "work"):
+    for name in ("chromium", "single", "replay", "assets", "npm", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
@@ -231,7 +231,7 @@ def main():
     browser = Browser(args.chromium, os.path.join(work, "profile"))
     try:
         print("-- a whole game and the lesson by touch on three sizes", flush=True)
-        figures.update(play_everywhere(browser, single, game, lesson, args.screenshots))
+        figures.update(play_everywhere(browser, single, game, lesson, args.screenshots, args.npm))
         print("-- the observer lab by touch", flush=True)
         check_lab_by_touch(browser, args, single, work, os.path.join(args.screenshots or work, "touch-lab.png"))
         figures.update(check_lab_readable(browser, single, SIZES))
