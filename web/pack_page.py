@@ -3,8 +3,8 @@
 The game's WebAssembly goes into the page packed (gzip at its best level, then base64) in a
 <script type="text/plain"> block with its unpacked size; web/inflate.js and web/page_unpack.js
 follow, which unpack and compile it in the browser while the game's script, last and as it is,
-runs. (Packed too, the script would take 108 kB off the page but start later: its unpacking
-waits its turn on the phone's one busy thread.) The page's place for the game
+runs, so the compiling starts before the script is done. (Packed too, the script would take
+98 kB off the page and start no sooner: docs/performance.md.) The page's place for the game
 (@MORBI_GAME_SCRIPT@) takes all four."""
 
 import base64
