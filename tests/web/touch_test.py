@@ -71,14 +71,17 @@ def text_of(page, name):
 
 
 def check_without_touch(browser, single, out, pauses):
-    """No keys on screen without touch, the Keys button shows them; a click on the picture is no
-    key; the palette from the bar and F12, never the game's."""
+    """No keys on screen without touch, the Keys button shows them, the bar names the page's keys;
+    a click on the picture is no key; the palette from the bar and F12, never the game's."""
     url = f"{single}?clock={CLOCK}&no-march"
     page = desktop_page(browser, url)
     at_key_pause(page)
     shown = page.evaluate("[document.getElementById('keys').hidden, document.getElementById('play').className]")
     if shown != [True, ""] or probe(page)["keys"] != "":
         fail(f"without touch the page shows keys on screen ({shown}, {probe(page)['keys']})")
+    named = page.evaluate("(document.getElementById('note-keys') || { textContent: '' }).textContent")
+    if "F11" not in named or "F12" not in named:
+        fail(f"with a keyboard the bar does not name the page's keys ({named!r})")
     page.click(200, 150)
     time.sleep(0.3)
     if probe(page)["consumed"] != 0:
