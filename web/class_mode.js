@@ -205,12 +205,12 @@
     say('Sending your result to the class board\u2026');
     sendAll();
   };
-  MorbiPage.caption = function (italian, english) {
+  MorbiPage.caption = function (italian, english, kind) {
     if (/Reset the leaderboard\?/.test(english)) {
       italian += '\nIn classe azzera solo la copia di questa pagina: la classifica della classe resta.';
       english += '\nIn class this resets only this page\u2019s copy: the class board stays.';
     }
-    return page.caption(italian, english);
+    return page.caption(italian, english, kind);
   };
 
   // ---- The start: the server's clock and board, before the game reads them -------------------------
