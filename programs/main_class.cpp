@@ -50,6 +50,7 @@ struct Arguments {
   std::optional<std::string> clock;
   bool shared_folder = false;
   bool new_secret = false;
+  bool bright = false;
 };
 
 int number_in(std::string_view value, int low, int high, const char* option) {
@@ -83,6 +84,12 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
        [&a](std::string_view v) {
          if (!morbi::valid_clock(v)) throw morbi::OptionError("--clock '" + std::string(v) + "' is not HH:MM:SS");
          a.clock = v;
+       }},
+      {"palette", 0, "standard|bright", "the palette every student's page starts in (default standard)",
+       [&a](std::string_view v) {
+         if (v != "standard" && v != "bright")
+           throw morbi::OptionError("--palette '" + std::string(v) + "' is neither standard nor bright");
+         a.bright = v == "bright";
        }},
       {"per-address", 0, "N", "games started, and results sent, a minute from one address (default 60; 0: no limit)",
        [&a](std::string_view v) { a.per_address = number_in(v, 0, 1000000, "per-address"); }},
@@ -145,6 +152,7 @@ int run(int argc, char** argv) {
     if (!dir.empty()) config.picture_dirs.push_back(dir);
   config.fixed_clock = args.clock;
   config.shared_folder = args.shared_folder;
+  config.bright_palette = args.bright;
 
   const std::vector<std::string> addresses = room::outside_ipv4_addresses();
   const bool every_address = args.bind == "0.0.0.0";
