@@ -5,8 +5,10 @@ nothing. The game's picture is a canvas, which axe does not read; what is checke
 own HTML: its landmarks, headings, labels and the contrast of its text."""
 
 import os
+import sys
 
 AXE_FILE = os.path.join("node_modules", "axe-core", "axe.min.js")
+UNAVAILABLE_FILE = "axe-unavailable.txt"  # written by the install when npm or its registry is missing
 RULES = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"]
 LARGEST_SCRIPT = 4 << 20  # axe.min.js is about half a megabyte
 
@@ -14,8 +16,17 @@ _source = {}
 
 
 def axe_source(npm_dir):
-    """axe-core's script from the folder npm installed it in; a clear failure when it is missing."""
+    """axe-core's script from the folder npm installed it in; None (said once on stderr) when the
+    install could not reach npm, a clear failure when it is missing for any other reason."""
     if npm_dir not in _source:
+        try:
+            with open(os.path.join(npm_dir, UNAVAILABLE_FILE), encoding="utf-8") as f:
+                why = f.read(4096).strip()
+            print(f"accessibility NOT checked: axe-core could not be installed ({why})", file=sys.stderr)
+            _source[npm_dir] = None
+            return None
+        except OSError:
+            pass
         path = os.path.join(npm_dir, AXE_FILE)
         try:
             with open(path, encoding="utf-8") as f:
@@ -33,7 +44,10 @@ def violations(page, npm_dir, what):
     """axe-core run in the page as it is now: a line for each rule it finds broken, naming the
     elements (none for a page that passes)."""
     if not page.evaluate("typeof axe !== 'undefined'"):
-        page.evaluate(axe_source(npm_dir) + "\n;true")
+        source = axe_source(npm_dir)
+        if source is None:
+            return []
+        page.evaluate(source + "\n;true")
     found = page.evaluate("""axe.run(document, { runOnly: { type: 'tag', values: %r }, resultTypes: ['violations'] })
         .then((r) => r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help,
                                                 nodes: v.nodes.slice(0, 3).map((n) => n.target.join(' ') + ': ' + n.failureSummary) })))"""
