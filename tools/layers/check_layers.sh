@@ -3,7 +3,7 @@
 # include of a higher layer (it is not on the include path); this also catches "../" includes,
 # which would go round the include path, and the system headers a layer must not use: POSIX and
 # <filesystem> only in the hosts and platform, SDL only in the window host, libpng only where
-# PNGs are written.
+# PNGs are written, libpq only in the store.
 #
 #   tools/layers/check_layers.sh [ROOT]
 set -euo pipefail
@@ -28,6 +28,7 @@ declare -A allowed=(
   [lesson]="sim caption console"
   [lab]="sim caption console"
   [app]="sim music caption game ranking lesson lab console"
+  [store]="ranking platform wire"  # the class board in PostgreSQL
   [class]="app sim music caption game ranking lesson lab console wire hosts/script hosts/desktop platform"
   # The programs' entry files choose a host: they may include every layer.
   [programs]="app class sim music caption game ranking lesson lab console wire hosts/sdl hosts/script hosts/web hosts/desktop hosts/class platform"
@@ -79,6 +80,9 @@ while IFS= read -r file; do
       fi
       if [ "$header" = qrencode.h ] && [ "$folder" != class ]; then
         complain "$where: <$header> outside the class server"
+      fi
+      if [ "$header" = libpq-fe.h ] && [ "$folder" != store ]; then
+        complain "$where: <$header> outside the store"
       fi
       if [ "$header" = png.h ] && [ "$folder" != hosts/script ]; then
         complain "$where: <png.h> outside the script host"
