@@ -63,10 +63,10 @@ PgConnection::PgConnection(const std::string& conninfo, const Waits& waits) {
   // the same: a connect timeout, keepalives that notice a dead peer, the server's limits on
   // a statement, a lock and an idle transaction, and the text forms the store reads.
   const std::string connect = std::to_string(waits.connect.count());
-  const std::string options = "-c statement_timeout=" + millis(waits.statement) +
-                              " -c lock_timeout=" + millis(waits.lock) +
-                              " -c idle_in_transaction_session_timeout=" + millis(waits.idle_in_transaction) +
-                              " -c extra_float_digits=1 -c bytea_output=hex -c client_encoding=UTF8";
+  const std::string options =
+      "-c statement_timeout=" + millis(waits.statement) + " -c lock_timeout=" + millis(waits.lock) +
+      " -c idle_in_transaction_session_timeout=" + millis(waits.idle_in_transaction) +
+      " -c extra_float_digits=1 -c bytea_output=hex -c client_encoding=UTF8 -c client_min_messages=warning";
   const char* keys[] = {"connect_timeout",  "keepalives",
                         "keepalives_idle",  "keepalives_interval",
                         "keepalives_count", "tcp_user_timeout",

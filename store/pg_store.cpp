@@ -14,6 +14,8 @@ namespace {
 
 // The key of the advisory lock that servers starting at the same time take in turn.
 constexpr std::int64_t kMigrationLock = 0x6d6f7262'69535131;  // "morbiSQ1"
+// With an epoch's number, the key of the lock that placings that may enter its board take in turn.
+constexpr std::int32_t kPlacingLock = 0x6d6f7262;  // "morb"
 // A name longer than any the game lets a player type is not a name.
 constexpr std::size_t kLongestName = 64;
 constexpr std::size_t kLongestSession = 200;
@@ -96,7 +98,9 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
   check_game(game);
   PlaceOutcome outcome;
   Transaction tx(db_);
-  outcome.epoch = static_cast<int>(db_.exec("SELECT epoch FROM board_state FOR UPDATE").integer(0, 0));
+  // Shared: placings go on side by side, a reset (which locks the row for itself) waits for
+  // them and they for it, so no placing straddles two epochs.
+  outcome.epoch = static_cast<int>(db_.exec("SELECT epoch FROM board_state FOR SHARE").integer(0, 0));
   step(PlaceStep::Locked);
   const PgRows marked = db_.exec(
       "INSERT INTO placed_sessions (session) VALUES ($1) ON CONFLICT DO NOTHING RETURNING session", {game.session});
@@ -116,11 +120,20 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
   // The entries at least as good as this result stay above it; the board has room below
   // them when there are fewer than twenty (entries below the twentieth are never counted:
   // they have fewer points than it).
-  const std::int64_t ahead = db_.exec(
-                                    "SELECT count(*) FROM (SELECT 1 FROM board_entries WHERE epoch = $1 AND "
-                                    "points >= $2 LIMIT 20) AS ahead",
-                                    {epoch, points})
-                                 .integer(0, 0);
+  auto count_ahead = [&] {
+    return db_
+        .exec("SELECT count(*) FROM (SELECT 1 FROM board_entries WHERE epoch = $1 AND points >= $2 LIMIT 20) AS ahead",
+              {epoch, points})
+        .integer(0, 0);
+  };
+  std::int64_t ahead = count_ahead();
+  if (ahead < static_cast<std::int64_t>(kBoardPlaces)) {
+    // It may enter: places are given one at a time, each counted after the one before
+    // committed. A result with twenty at least as good ahead of it never enters, whatever
+    // the others placing now do (an epoch's records only grow), so most go by without waiting.
+    db_.exec("SELECT pg_advisory_xact_lock($1, $2)", {std::to_string(kPlacingLock), epoch});
+    ahead = count_ahead();
+  }
   step(PlaceStep::Counted);
   const std::string name = bytea_text(game.name), when = seconds_text(game.played_at);
   Param entry;

@@ -8,8 +8,8 @@ CREATE TABLE board_epochs (
   source text  -- the board file an imported epoch came from, as the teacher named it
 );
 
--- Exactly one row. Every placing and every reset locks it first, so places are given one at a
--- time and a reset never falls between a placing's count and its insert.
+-- Exactly one row. Every placing locks it shared and every reset for itself, so a reset never
+-- falls between a placing's count and its insert.
 CREATE TABLE board_state (
   only_row boolean PRIMARY KEY DEFAULT true CHECK (only_row),
   epoch integer NOT NULL REFERENCES board_epochs

@@ -49,7 +49,7 @@ std::string read_all(const fs::path& path) {
 
 }  // namespace
 
-PgCluster::PgCluster() {
+PgCluster::PgCluster(bool durable) : durable_(durable) {
   bin_ = kPgBin;
   for (const char* tool : {"initdb", "postgres"})
     if (!executable(bin_ + "/" + tool)) {
@@ -197,10 +197,10 @@ bool PgCluster::start() {
   const std::string ping = conninfo() + " connect_timeout=2";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    postmaster_ =
-        spawn({bin_ + "/postgres", "-D", (own_ / "data").string(), "-c", "listen_addresses=", "-k",
-               (own_ / "sock").string(), "-c", "fsync=off", "-c", "shared_buffers=16MB", "-c", "max_connections=40"},
-              folder_ / "server.log", true);
+    postmaster_ = spawn(
+        {bin_ + "/postgres", "-D", (own_ / "data").string(), "-c", "listen_addresses=", "-k", (own_ / "sock").string(),
+         "-c", durable_ ? "fsync=on" : "fsync=off", "-c", "shared_buffers=16MB", "-c", "max_connections=40"},
+        folder_ / "server.log", true);
     if (postmaster_ <= 0) return false;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;

@@ -15,8 +15,10 @@ namespace morbi::test {
 
 class PgCluster {
  public:
-  /// Makes and starts the cluster; skip_reason() says why not when it cannot.
-  PgCluster();
+  /// Makes and starts the cluster; skip_reason() says why not when it cannot. Without
+  /// `durable`, fsync is off (the tests'); with it, a commit waits for the disk, as a real
+  /// server's does (the benchmark's).
+  explicit PgCluster(bool durable = false);
   ~PgCluster();
   PgCluster(const PgCluster&) = delete;
   PgCluster& operator=(const PgCluster&) = delete;
@@ -54,6 +56,7 @@ class PgCluster {
   gid_t gid_ = 0;
   bool as_root_ = false;
   pid_t postmaster_ = 0;
+  bool durable_ = false;
 };
 
 }  // namespace morbi::test

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -293,17 +294,17 @@ TEST_F(StoreTest, TheJournalKeepsEveryGameWithWhatItsReplayFound) {
   EXPECT_EQ(s.journal(rows[0].id).size(), 1u) << "rows after an id";
 }
 
-TEST_F(StoreTest, ServersPlacingAtOnceGetThePlacesOfTheOrderTheyCommittedIn) {
-  constexpr int kServers = 4, kEach = 40;
+TEST_F(StoreTest, ServersPlacingAtOnceAndResetsBetweenGetThePlacesOfTheOrderTheyCommittedIn) {
+  constexpr int kServers = 6, kEach = 60, kResets = 3;
   { store::PgStore s(conninfo_); }
   std::vector<std::thread> servers;
-  std::atomic<int> failures{0};
+  std::atomic<int> failures{0}, placed{0};
   for (int n = 0; n < kServers; ++n)
     servers.emplace_back([&, n] {
       try {
         store::PgStore s(conninfo_);
         std::mt19937 pick(static_cast<unsigned>(n));
-        for (int i = 0; i < kEach; ++i)
+        for (int i = 0; i < kEach; ++i, ++placed)
           s.place(game(std::to_string(n) + "-" + std::to_string(i), "S" + std::to_string(n),
                        100.f * static_cast<float>(pick() % 8)));
       } catch (const store::StoreError& e) {
@@ -311,14 +312,49 @@ TEST_F(StoreTest, ServersPlacingAtOnceGetThePlacesOfTheOrderTheyCommittedIn) {
         ++failures;
       }
     });
+  // The teacher resets the board three times while the results arrive.
+  servers.emplace_back([&] {
+    store::PgStore s(conninfo_);
+    for (int r = 1; r <= kResets; ++r) {
+      while (placed < r * kServers * kEach / (kResets + 1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      s.reset();
+    }
+  });
   for (std::thread& t : servers) t.join();
   ASSERT_EQ(failures, 0);
   store::PgStore s(conninfo_);
   const std::vector<store::JournalRow> rows = s.journal(0, 10000);
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kServers * kEach));
-  BoardModel model;
-  for (const store::JournalRow& row : rows) EXPECT_EQ(row.place, model.place(row.name, row.winnings)) << row.session;
-  EXPECT_EQ(s.export_board(), model.bytes());
+  // Each epoch's results, in the order of the journal, placed by the game's own rule from an
+  // empty board.
+  std::map<int, BoardModel> epochs;
+  for (const store::JournalRow& row : rows)
+    EXPECT_EQ(row.place, epochs[row.epoch].place(row.name, row.winnings)) << row.session << " in epoch " << row.epoch;
+  EXPECT_EQ(s.epoch(), 1 + kResets);
+  EXPECT_EQ(s.export_board(), epochs[1 + kResets].bytes());
+}
+
+TEST_F(StoreTest, AResetWaitsForThePlacingsUnderWayAndTheyForIt) {
+  store::PgStore s(conninfo_);
+  std::atomic<bool> reset_done{false};
+  std::thread teacher;
+  bool reset_within = true;
+  s.after_step = [&](store::PlaceStep step) {
+    if (step != store::PlaceStep::Counted) return;
+    teacher = std::thread([&] {
+      store::PgStore other(conninfo_);
+      other.reset();
+      reset_done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reset_within = reset_done;
+  };
+  const store::PlaceOutcome placed = s.place(game("p", "ADA", 100));
+  teacher.join();
+  EXPECT_FALSE(reset_within) << "a reset finished between a placing's count and its entry";
+  EXPECT_EQ(placed.epoch, 1);
+  EXPECT_EQ(s.epoch(), 2);
+  EXPECT_EQ(s.export_board(), reset_bytes()) << "the placing before the reset is on the old board, not the new";
 }
 
 TEST_F(StoreTest, AnotherConnectionHearsEachPlacingAndResetAsItCommitsAndOnlyThen) {
