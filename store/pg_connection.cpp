@@ -60,19 +60,12 @@ float PgRows::real(int row, int column) const {
 
 PgConnection::PgConnection(const std::string& conninfo, const Waits& waits) {
   // The store's own settings come first, so that the connection string's win where it sets
-  // the same: a connect timeout, keepalives that notice a dead peer, the server's limits on
-  // a statement, a lock and an idle transaction, and the text forms the store reads.
+  // the same: a connect timeout, and keepalives and a user timeout that notice a dead peer.
   const std::string connect = std::to_string(waits.connect.count());
-  const std::string options =
-      "-c statement_timeout=" + millis(waits.statement) + " -c lock_timeout=" + millis(waits.lock) +
-      " -c idle_in_transaction_session_timeout=" + millis(waits.idle_in_transaction) +
-      " -c extra_float_digits=1 -c bytea_output=hex -c client_encoding=UTF8 -c client_min_messages=warning";
-  const char* keys[] = {"connect_timeout",  "keepalives",
-                        "keepalives_idle",  "keepalives_interval",
-                        "keepalives_count", "tcp_user_timeout",
-                        "options",          "application_name",
-                        "dbname",           nullptr};
-  const char* values[] = {connect.c_str(),  "1",    "5", "2", "3", "10000", options.c_str(), "morbilantesca-class",
+  const char* keys[] = {"connect_timeout",     "keepalives",       "keepalives_idle",
+                        "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                        "application_name",    "dbname",           nullptr};
+  const char* values[] = {connect.c_str(),  "1",    "5", "2", "3", "10000", "morbilantesca-class",
                           conninfo.c_str(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_) throw StoreError("no memory for a database connection");
@@ -81,6 +74,20 @@ PgConnection::PgConnection(const std::string& conninfo, const Waits& waits) {
     PQfinish(conn_);
     conn_ = nullptr;
     throw StoreError("cannot connect to the database: " + why);
+  }
+  // The server's own limits on a statement, a lock and an idle transaction, which no
+  // connection string loosens, and the text forms the store reads and writes.
+  try {
+    exec(
+        "SELECT set_config('statement_timeout', $1, false), set_config('lock_timeout', $2, false), "
+        "set_config('idle_in_transaction_session_timeout', $3, false), set_config('extra_float_digits', '1', false), "
+        "set_config('bytea_output', 'hex', false), set_config('client_encoding', 'UTF8', false), "
+        "set_config('client_min_messages', 'warning', false)",
+        {millis(waits.statement), millis(waits.lock), millis(waits.idle_in_transaction)});
+  } catch (...) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -93,6 +94,46 @@ TEST_F(StoreTest, AnUnreachableDatabaseIsToldNotWaitedForEver) {
   waits.connect = std::chrono::seconds(2);
   EXPECT_THROW(store::PgStore("host=/nonexistent-folder dbname=class", waits), store::StoreError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Seconds of waiting given up on: the slow lane.
+class StoreSlow : public StoreTest {};
+
+TEST_F(StoreSlow, EveryWaitOnTheDatabaseIsCappedWhateverTheConnectionStringSays) {
+  store::Waits waits;
+  waits.statement = std::chrono::milliseconds(600);
+  waits.lock = std::chrono::milliseconds(200);
+  { store::PgStore s(conninfo_); }
+  // A teacher's tool holding the board's row: a placing waits for it no longer than its cap.
+  store::PgConnection holder(conninfo_);
+  holder.exec("BEGIN");
+  holder.exec("SELECT epoch FROM board_state FOR UPDATE");
+  const struct {
+    const char* what;
+    std::string conninfo;
+    std::function<void(store::PgStore&)> wait;
+    const char* sqlstate;
+  } cases[] = {
+      {"a statement", conninfo_, [](store::PgStore& s) { s.connection().exec("SELECT pg_sleep(5)"); }, "57014"},
+      {"a lock", conninfo_, [](store::PgStore& s) { s.place(game("w", "ADA", 10)); }, "55P03"},
+      {"a statement, the string asking for none", conninfo_ + " options='-c statement_timeout=0'",
+       [](store::PgStore& s) { s.connection().exec("SELECT pg_sleep(5)"); }, "57014"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store::PgStore s(c.conninfo, waits);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      c.wait(s);
+      ADD_FAILURE() << "waited to the end";
+    } catch (const store::StoreError& e) {
+      EXPECT_EQ(e.sqlstate(), c.sqlstate) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  }
+  holder.exec("ROLLBACK");
+  store::PgStore s(conninfo_);
+  EXPECT_EQ(s.place(game("w", "ADA", 10)).place, 1) << "the placing that gave up wrote nothing";
 }
 
 struct OrderCase {
