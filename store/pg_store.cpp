@@ -178,6 +178,9 @@ int PgStore::epoch() { return static_cast<int>(db_.exec("SELECT epoch FROM board
 
 int PgStore::new_epoch(std::string_view how, std::optional<std::string_view> source, const Leaderboard& records) {
   Transaction tx(db_);
+  // Placings hold the board's row shared one after another; a table lock queues the later
+  // ones behind the reset, so a steady stream of them cannot keep it waiting for ever.
+  db_.exec("LOCK TABLE board_state IN EXCLUSIVE MODE");
   db_.exec("SELECT epoch FROM board_state FOR UPDATE");
   const std::string epoch = std::string(db_.exec("SELECT max(epoch) + 1 FROM board_epochs").text(0, 0));
   db_.exec("INSERT INTO board_epochs (epoch, how, source) VALUES ($1, $2, $3)",

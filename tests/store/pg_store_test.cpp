@@ -136,6 +136,31 @@ TEST_F(StoreSlow, EveryWaitOnTheDatabaseIsCappedWhateverTheConnectionStringSays)
   EXPECT_EQ(s.place(game("w", "ADA", 10)).place, 1) << "the placing that gave up wrote nothing";
 }
 
+TEST_F(StoreSlow, AResetIsNotKeptWaitingByAStreamOfPlacings) {
+  { store::PgStore s(conninfo_); }
+  // Results that each enter the board (every one more than any before), one after another
+  // from eight servers: each holds the board's row shared while it waits its turn to enter,
+  // so there is always one holding it.
+  std::atomic<bool> done{false};
+  std::atomic<int> placed{0};
+  std::vector<std::thread> servers;
+  for (int n = 0; n < 8; ++n)
+    servers.emplace_back([&, n] {
+      store::PgStore s(conninfo_);
+      for (int i = 0; !done; ++i, ++placed)
+        s.place(game(std::to_string(n) + "-" + std::to_string(i), "UP", static_cast<float>(placed.load())));
+    });
+  while (placed < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  store::Waits waits;
+  waits.statement = std::chrono::milliseconds(3000);
+  waits.lock = std::chrono::milliseconds(3000);
+  store::PgStore teacher(conninfo_, waits);
+  for (int r = 0; r < 3; ++r) EXPECT_NO_THROW(teacher.reset()) << "the reset waited out its cap";
+  done = true;
+  for (std::thread& t : servers) t.join();
+  EXPECT_EQ(teacher.epoch(), 4);
+}
+
 struct OrderCase {
   const char* what;
   std::vector<LeaderboardEntry> results;

@@ -3,11 +3,12 @@
 // docs/performance.md.
 //
 //   morbilantesca-store-load [--results 20000] [--servers 8] [--rate 0] [--fsync on|off]
-//                            [--store CONNECTION]
+//                            [--resets 0] [--store CONNECTION]
 //
 // Without --store it starts a PostgreSQL of its own in a temporary folder (as the tests do),
 // with fsync on unless told otherwise. --rate N spaces the results N a second (0: as fast as
 // the servers take them); each server is one connection placing one result after another.
+// --resets N resets the board N times, evenly through the run, as a teacher would.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -61,14 +62,14 @@ GameRecord student_game(int n, std::mt19937& pick) {
 int usage() {
   std::fprintf(stderr,
                "usage: morbilantesca-store-load [--results N] [--servers N] [--rate N] [--fsync on|off] "
-               "[--store CONNECTION]\n");
+               "[--resets N] [--store CONNECTION]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int results = 20000, servers = 8;
+  int results = 20000, servers = 8, resets = 0;
   double rate = 0;
   bool fsync = true;
   std::string store_argument;
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
       results = std::atoi(value.c_str());
     } else if (option == "--servers") {
       servers = std::atoi(value.c_str());
+    } else if (option == "--resets") {
+      resets = std::atoi(value.c_str());
     } else if (option == "--rate") {
       rate = std::atof(value.c_str());
     } else if (option == "--fsync") {
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (results < 1 || results > 10000000 || servers < 1 || servers > 64 || rate < 0) return usage();
+  if (results < 1 || results > 10000000 || servers < 1 || servers > 64 || rate < 0 || resets < 0 || resets > 1000)
+    return usage();
 
   std::unique_ptr<morbi::test::PgCluster> cluster;
   std::string conninfo;
@@ -145,6 +149,23 @@ int main(int argc, char** argv) {
         service_ms.insert(service_ms.end(), mine_service.begin(), mine_service.end());
         due_ms.insert(due_ms.end(), mine_due.begin(), mine_due.end());
       });
+    std::vector<double> reset_ms;
+    if (resets > 0)
+      threads.emplace_back([&] {
+        morbi::store::PgStore teacher(conninfo);
+        for (int r = 1; r <= resets; ++r) {
+          while (next < static_cast<long long>(r) * results / (resets + 1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          const Clock::time_point asked = Clock::now();
+          try {
+            teacher.reset();
+          } catch (const morbi::store::StoreError& e) {
+            std::fprintf(stderr, "store-load: a reset failed: %s\n", e.what());
+            ++failed;
+          }
+          reset_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+        }
+      });
     for (std::thread& t : threads) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -159,7 +180,7 @@ int main(int argc, char** argv) {
     const long long size = db.exec("SELECT pg_database_size(current_database())").integer(0, 0);
     const long long journal = db.exec("SELECT pg_total_relation_size('results_journal')").integer(0, 0);
     const long long entries =
-        db.exec("SELECT count(*) FROM board_entries WHERE epoch = $1", {std::to_string(epoch)}).integer(0, 0);
+        db.exec("SELECT count(*) FROM board_entries WHERE epoch >= $1", {std::to_string(epoch)}).integer(0, 0);
     std::printf("results placed      %d by %d servers in %.2f s (%s), %d failed\n", results - failed.load(), servers,
                 seconds, rate > 0 ? ("paced at " + std::to_string(static_cast<int>(rate)) + "/s").c_str() : "unpaced",
                 failed.load());
@@ -168,7 +189,10 @@ int main(int argc, char** argv) {
                 percentile(service_ms, .99), percentile(service_ms, 1));
     std::printf("placing, ms         median %.2f  p99 %.2f (from when it was due)\n", percentile(due_ms, .5),
                 percentile(due_ms, .99));
-    std::printf("entered the board   %d times; rows on this epoch %lld\n", on_board.load(), entries);
+    if (resets > 0)
+      std::printf("resets              %d, median %.2f ms, max %.2f ms\n", resets, percentile(reset_ms, .5),
+                  percentile(reset_ms, 1));
+    std::printf("entered the board   %d times; rows on the run's epochs %lld\n", on_board.load(), entries);
     std::printf("board export, ms    median %.2f  p99 %.2f\n", percentile(board_ms, .5), percentile(board_ms, .99));
     std::printf("database size       %.1f MiB (the journal %.1f MiB, %.0f bytes a game)\n", size / 1048576.0,
                 journal / 1048576.0, static_cast<double>(journal) / results);
