@@ -50,7 +50,9 @@ std::string read_all(const fs::path& path) {
 }  // namespace
 
 PgCluster::PgCluster(bool durable) : durable_(durable) {
-  bin_ = kPgBin;
+  // MORBI_PG_BIN names another PostgreSQL's programs (another version's folder).
+  const char* chosen = std::getenv("MORBI_PG_BIN");
+  bin_ = chosen && *chosen ? chosen : kPgBin;
   for (const char* tool : {"initdb", "postgres"})
     if (!executable(bin_ + "/" + tool)) {
       skip_reason_ =

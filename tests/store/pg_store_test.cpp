@@ -88,6 +88,26 @@ TEST_F(StoreTest, ADatabaseNewerThanTheProgramIsRefusedWithItsVersion) {
   }
 }
 
+TEST_F(StoreTest, AMigrationThatFailsLeavesTheDatabaseAsItWas) {
+  {
+    // A table of another program's in the way of the first migration.
+    store::PgConnection db(conninfo_);
+    db.exec("CREATE TABLE board_epochs (theirs integer)");
+  }
+  try {
+    store::PgStore s(conninfo_);
+    FAIL() << "a migration that cannot run was taken";
+  } catch (const store::StoreError& e) {
+    EXPECT_NE(std::string(e.what()).find(migration_files().front()), std::string::npos) << e.what();
+  }
+  store::PgConnection db(conninfo_);
+  EXPECT_EQ(
+      db.exec("SELECT to_regclass('schema_version') IS NULL AND to_regclass('placed_sessions') IS NULL").text(0, 0),
+      "t")
+      << "half a schema was left";
+  EXPECT_EQ(db.exec("SELECT count(*) FROM board_epochs").integer(0, 0), 0);
+}
+
 TEST_F(StoreTest, AnUnreachableDatabaseIsToldNotWaitedForEver) {
   const auto start = std::chrono::steady_clock::now();
   store::Waits waits;
@@ -450,6 +470,17 @@ TEST_F(StoreTest, AnotherConnectionHearsEachPlacingAndResetAsItCommitsAndOnlyThe
   ASSERT_TRUE(news);
   EXPECT_EQ(news->what, store::BoardNews::What::Reset);
   EXPECT_EQ(news->epoch, 2);
+}
+
+TEST_F(StoreTest, AListenerThatLosesItsConnectionSaysSo) {
+  store::BoardListener listener(conninfo_);
+  store::PgConnection other(conninfo_);
+  other.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'LISTEN%'");
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 50; ++i) listener.next(std::chrono::milliseconds(100));
+      },
+      store::StoreError);
 }
 
 TEST(BoardNews, OnlyTheNewsAPlacingOrResetSendsIsRead) {
