@@ -59,6 +59,7 @@ class StoreFile : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
   fs::path write(const std::string& name, const std::string& bytes, mode_t mode) {
     const fs::path path = folder_ / name;
+    fs::remove(path);  // a file of an earlier case may be read-only
     std::ofstream(path, std::ios::binary) << bytes;
     ::chmod(path.c_str(), mode);
     return path;
