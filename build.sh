@@ -11,10 +11,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # The game alone: a compiler, CMake, SDL2 and libpng, and for playing with a class
-# (morbilantesca --class) and its server, the HTTP library and the QR code it prints.
-play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libcpp-httplib-dev libqrencode-dev)
+# (morbilantesca --class) and its server, the HTTP libraries (the server's Boost.Beast, libcurl
+# for the window game's class client), the QR code it prints and OpenSSL's libcrypto for the
+# signed games; Boost's header-only multiprecision serves the observer lab's eigenvalues too.
+play_packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libqrencode-dev libssl-dev libboost-dev libcurl4-openssl-dev)
 # The unit tests and the benchmarks.
 test_packages=(libgtest-dev libbenchmark-dev)
+# The class tests' own client of the class server.
+test_packages+=(libcpp-httplib-dev)
 # The window test runs the real game under a virtual X server, with a window manager for full screen.
 test_packages+=(xvfb xdotool x11-apps libx11-dev openbox desktop-file-utils appstream)
 # The .deb test: CPack reads the programs' library needs with file and dpkg-shlibdeps (dpkg-dev).

@@ -152,7 +152,7 @@ void run_game(Program& p) {
     p.game.test_number = p.game.test_number + 1;
   }
 
-  if (p.game.winnings >= 0) {
+  if (may_enter_board(p.game.winnings)) {
     show_winnings(p);
   } else {
     show_loss(p);

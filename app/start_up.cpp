@@ -101,8 +101,10 @@ void start_up(Program& p) {
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
   p.con.pause(kTitleBoxSeconds);
   show_title_page(p);
-  cues::say(p.con, cues::Passing{.moment = p.start.skip_march ? cues::Moment::TitlePage : cues::Moment::TitleMarch,
-                                 .lesson_next = p.start.lesson_only});
+  const cues::Moment march = !p.start.skip_march
+                                 ? (p.con.sound_heard() ? cues::Moment::TitleMarch : cues::Moment::TitleSilence)
+                                 : cues::Moment::TitlePage;
+  cues::say(p.con, cues::Passing{.moment = march, .lesson_next = p.start.lesson_only});
   load_leaderboard(p.con, p.ranking);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
   // up here, so the introduction still waits for a fresh key. Skipping the march by choice is

@@ -24,10 +24,24 @@ struct Value {
 };
 using Values = std::vector<Value>;
 
-/// Characters a line takes on the bar: one cell for each code point.
+// An amount with its unit, or text the player typed, is marked while its line is composed, so
+// that fitting the line to the bar shortens only the words around it: never the mark's text.
+constexpr char kWholeFrom = '\x01';
+constexpr char kWholeTo = '\x02';
+
+std::string kept_whole(const std::string& text) { return kWholeFrom + text + kWholeTo; }
+
+/// Characters a line takes on the bar: one cell for each code point; the marks take none.
 std::size_t columns(std::string_view utf8) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++n) next_code_point(utf8, i);
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (utf8[i] == kWholeFrom || utf8[i] == kWholeTo) {
+      ++i;
+      continue;
+    }
+    next_code_point(utf8, i);
+    ++n;
+  }
   return n;
 }
 
@@ -48,8 +62,11 @@ std::string shortened(const std::string& utf8, std::size_t most) {
 std::string shown(std::string_view cp437) {
   // Long enough for any reply or stake worth reading, short enough to leave the sentence whole.
   constexpr std::size_t kTypedShown = 10;
-  return shortened(typed_as_utf8(cp437), kTypedShown);
+  return kept_whole(shortened(typed_as_utf8(cp437), kTypedShown));
 }
+
+/// An amount of lire with its unit, kept whole on its line.
+std::string amount(const Words& words, float lire_amount) { return kept_whole(lire(words, lire_amount)); }
 
 /// The template with each "{name}" replaced by its value, or by the common {press}, {yes_no} and
 /// {host_keys}.
@@ -82,16 +99,62 @@ std::string fill(std::string_view pattern, const Words& words, const Values& val
   return out;
 }
 
+/// The stretches of a line between the marked texts, as [from, to) byte ranges.
+std::vector<std::pair<std::size_t, std::size_t>> word_stretches(const std::string& line) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t from = 0;
+  while (from <= line.size()) {
+    const std::size_t mark = line.find(kWholeFrom, from);
+    const std::size_t to = mark == std::string::npos ? line.size() : mark;
+    if (to > from) out.emplace_back(from, to);
+    if (mark == std::string::npos) break;
+    const std::size_t end = line.find(kWholeTo, mark);
+    from = end == std::string::npos ? line.size() + 1 : end + 1;
+  }
+  return out;
+}
+
+/// A line too wide for the bar, shortened in its words: first the language's shorter forms,
+/// one after the other until it fits; then, should it still not fit, the longest stretch of
+/// words cut with "...". An amount, its unit and a typed text are never touched.
+std::string fitted(std::string line, const Words& words) {
+  const auto too_wide = [&] { return columns(line) > static_cast<std::size_t>(kCaptionColumns); };
+  for (const auto& [longer, shorter] : words.shorter_words) {
+    if (!too_wide()) break;
+    if (longer.empty()) continue;
+    const auto stretches = word_stretches(line);
+    for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
+      std::string part = line.substr(it->first, it->second - it->first);
+      for (std::size_t at = part.find(longer); at != std::string::npos; at = part.find(longer, at + shorter.size()))
+        part.replace(at, longer.size(), shorter);
+      line.replace(it->first, it->second - it->first, part);
+    }
+  }
+  while (too_wide()) {
+    const auto stretches = word_stretches(line);
+    std::pair<std::size_t, std::size_t> longest{0, 0};
+    std::size_t longest_columns = 0;
+    for (const auto& stretch : stretches) {
+      const std::size_t n = columns(std::string_view(line).substr(stretch.first, stretch.second - stretch.first));
+      if (n > longest_columns) longest = stretch, longest_columns = n;
+    }
+    const std::size_t over = columns(line) - static_cast<std::size_t>(kCaptionColumns);
+    if (longest_columns <= 3) break;  // nothing but marked text left to shorten
+    const std::size_t keep = longest_columns > over + 3 ? longest_columns - over - 3 : 0;
+    const std::string part = line.substr(longest.first, longest.second - longest.first);
+    line.replace(longest.first, longest.second - longest.first, first_characters(part, keep) + "...");
+  }
+  std::erase_if(line, [](char c) { return c == kWholeFrom || c == kWholeTo; });
+  if (columns(line) > static_cast<std::size_t>(kCaptionColumns))
+    line = first_characters(line, kCaptionColumns - 3) + "...";
+  return line;
+}
+
 /// The three lines filled in; the empty ones at the end are left out, and a line never runs past
 /// the bar's width.
 std::vector<std::string> compose(const Lines& lines, const Words& words, const Values& values) {
   std::vector<std::string> out;
-  for (std::string_view pattern : lines) {
-    std::string line = fill(pattern, words, values);
-    if (columns(line) > static_cast<std::size_t>(kCaptionColumns))
-      line = first_characters(line, kCaptionColumns - 3) + "...";
-    out.push_back(std::move(line));
-  }
+  for (std::string_view pattern : lines) out.push_back(fitted(fill(pattern, words, values), words));
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
 }
@@ -133,7 +196,8 @@ std::string point_as_thousands(std::string_view typed) {
 std::string stake_misread(const Words& words, float stake, std::string_view typed) {
   const std::string meant = point_as_thousands(typed);
   if (meant.empty()) return {};
-  return fill(words.staked_point, words, {{"stake", lire(words, stake)}, {"meant", meant}, {"typed", shown(typed)}});
+  return fill(words.staked_point, words,
+              {{"stake", amount(words, stake)}, {"meant", kept_whole(meant)}, {"typed", shown(typed)}});
 }
 
 std::string test_name(const Words& words, int test) {
@@ -169,7 +233,9 @@ struct Compose {
     return compose(w.replay, w, {{"test", test_name(w, c.test)}, {"note", stake_misread(w, c.stake, c.stake_typed)}});
   }
   std::vector<std::string> operator()(const NameEntry& c) const {
-    return compose(c.first_game ? w.name_entry_first : w.name_entry_again, w, {});
+    Lines lines = c.first_game ? w.name_entry_first : w.name_entry_again;
+    if (!c.not_a_letter.empty()) lines[0] = w.name_not_a_letter;
+    return compose(lines, w, {{"typed", shown(c.not_a_letter)}});
   }
   std::vector<std::string> operator()(const TestListing& c) const {
     return compose(w.test_listing, w,
@@ -196,13 +262,13 @@ struct Compose {
     std::string note(w.stake_rule);
     if (c.refused) {
       note = fill(c.refused->typed.empty() ? w.stake_nothing_typed : w.stake_fault[c.refused->fault], w,
-                  {{"typed", shown(c.refused->typed)}, {"limit", lire(w, c.limit)}});
+                  {{"typed", shown(c.refused->typed)}, {"limit", amount(w, c.limit)}});
     }
-    return compose(w.stake, w, {{"limit", lire(w, c.limit)}, {"winnings", lire(w, c.winnings)}, {"note", note}});
+    return compose(w.stake, w, {{"limit", amount(w, c.limit)}, {"winnings", amount(w, c.winnings)}, {"note", note}});
   }
   std::vector<std::string> operator()(const ReplayAhead& c) const {
     std::string staked = c.betting ? stake_misread(w, c.stake, c.stake_typed) : std::string(w.staked_example);
-    if (c.betting && staked.empty()) staked = fill(w.staked_bet, w, {{"stake", lire(w, c.stake)}});
+    if (c.betting && staked.empty()) staked = fill(w.staked_bet, w, {{"stake", amount(w, c.stake)}});
     return compose(w.replay_ahead, w,
                    {{"answer1", std::string(phrase(w.answer, c.asked[0], c.answers[0]))},
                     {"answer2", std::string(phrase(w.answer, c.asked[1], c.answers[1]))},
@@ -216,14 +282,14 @@ struct Compose {
     return compose(w.verdict, w,
                    {{"head", std::string(w.verdict_head[head])},
                     {"effect", fill(w.verdict_effect[effect], w,
-                                    {{"stake", lire(w, c.stake)}, {"winnings", lire(w, c.winnings)}})},
+                                    {{"stake", amount(w, c.stake)}, {"winnings", amount(w, c.winnings)}})},
                     {"truths", truths(c)}});
   }
   std::vector<std::string> operator()(const Winnings& c) const {
-    return compose(w.winnings, w, {{"amount", screen_lire(w, c.amount)}});
+    return compose(w.winnings, w, {{"amount", kept_whole(screen_lire(w, c.amount))}});
   }
   std::vector<std::string> operator()(const Loss& c) const {
-    return compose(w.loss, w, {{"amount", screen_lire(w, std::fabs(c.amount))}});
+    return compose(w.loss, w, {{"amount", kept_whole(screen_lire(w, std::fabs(c.amount)))}});
   }
   std::vector<std::string> operator()(const Podium& c) const {
     return compose(w.podium, w, {{"place", ordinal(w, c.place)}});
@@ -235,10 +301,19 @@ struct Compose {
         c.save_fault.empty() ? std::string(w.saved) : fill(w.not_saved, w, {{"reason", file_fault(w, c.save_fault)}});
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
-  std::vector<std::string> operator()(const MenuQuestion& c) const { return compose(w.menu[c.ask], w, {}); }
+  std::vector<std::string> operator()(const MenuQuestion& c) const {
+    std::vector<std::string> out = compose(w.menu[c.ask], w, {});
+    if (c.taken_as_no.empty()) return out;
+    // How the answer before was taken, then what a no does here when both fit on the line.
+    const std::string note = fill(w.menu_taken_as_no, w, {{"typed", shown(c.taken_as_no)}});
+    const std::string joined = note + " " + fill(w.menu[c.ask][2], w, {});
+    out.resize(3);
+    out[2] = fitted(columns(joined) <= static_cast<std::size_t>(kCaptionColumns) ? joined : note, w);
+    return out;
+  }
   std::vector<std::string> operator()(const LessonPageShown& c) const {
     Values figures;
-    for (const PageFigure& f : c.figures) figures.push_back({f.name, f.text});
+    for (const PageFigure& f : c.figures) figures.push_back({f.name, kept_whole(f.text)});
     if (c.page >= 1 && c.page <= static_cast<int>(w.lesson_page.size()))
       return compose(w.lesson_page[static_cast<std::size_t>(c.page - 1)], w, figures);
     return compose(w.lesson_page_other, w, {{"page", std::to_string(c.page)}});

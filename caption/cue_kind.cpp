@@ -36,6 +36,8 @@ constexpr Keyed<Moment, const char*> kMomentNames{{{
     {Moment::LessonTalk, "lesson-talk"},
     {Moment::Comparison, "comparison"},
     {Moment::LessonFarewell, "lesson-farewell"},
+    {Moment::TitleSilence, "title-silence"},
+    {Moment::FarewellSilence, "farewell-silence"},
 }}};
 static_assert(kMomentNames.complete());
 
@@ -69,7 +71,9 @@ struct Kind {
   std::string operator()(const HiddenRun& c) const { return "hidden-run test=" + std::to_string(c.test); }
   std::string operator()(const Replay& c) const { return "replay test=" + std::to_string(c.test); }
   std::string operator()(const NameEntry& c) const {
-    return std::string("name-entry first-game=") + (c.first_game ? "yes" : "no");
+    std::string s = std::string("name-entry first-game=") + (c.first_game ? "yes" : "no");
+    if (!c.not_a_letter.empty()) s += " not-a-letter=" + typed_as_utf8(c.not_a_letter);
+    return s;
   }
   std::string operator()(const TestListing& c) const {
     return "test-listing test=" + std::to_string(c.test) + " first: " + asked_text(c.asked[0]) +
@@ -111,7 +115,11 @@ struct Kind {
     if (!c.save_fault.empty()) s += " save-fault=" + typed_as_utf8(c.save_fault);
     return s;
   }
-  std::string operator()(const MenuQuestion& c) const { return std::string("menu-question ask=") + kMenuNames[c.ask]; }
+  std::string operator()(const MenuQuestion& c) const {
+    std::string s = std::string("menu-question ask=") + kMenuNames[c.ask];
+    if (!c.taken_as_no.empty()) s += " taken-as-no=" + typed_as_utf8(c.taken_as_no);
+    return s;
+  }
   std::string operator()(const LessonPageShown& c) const { return "lesson-page page=" + std::to_string(c.page); }
 };
 

@@ -39,13 +39,15 @@ struct KeyPause {
 // ---- Moments that pass on the clock ---------------------------------------------------------
 
 enum class Moment : std::uint8_t {
-  TitleBox,        // the title box while the files load
-  TitleMarch,      // the title page while the march plays
-  TitlePage,       // the title page held a moment, the march skipped
-  FreeSwing,       // the introduction's free swing, pendulum shown
-  LessonTalk,      // the lesson's cover while the teacher talks
-  Comparison,      // the real and the rebuilt pendulum moving side by side
-  LessonFarewell,  // the falling tones under "FINE DELLA LEZIONE"
+  TitleBox,         // the title box while the files load
+  TitleMarch,       // the title page while the march plays
+  TitlePage,        // the title page held a moment, the march skipped
+  FreeSwing,        // the introduction's free swing, pendulum shown
+  LessonTalk,       // the lesson's cover while the teacher talks
+  Comparison,       // the real and the rebuilt pendulum moving side by side
+  LessonFarewell,   // the falling tones under "FINE DELLA LEZIONE"
+  TitleSilence,     // the title page for the march's time, with no sound to hear it by
+  FarewellSilence,  // "FINE DELLA LEZIONE" for the falling tones' time, with no sound
   Count,
 };
 struct Passing {
@@ -69,6 +71,7 @@ struct Replay {
 /// The name entry under "E' IL MOMENTO DI GIOCARE" (first: the opening screen is shown).
 struct NameEntry {
   bool first_game = true;
+  std::string not_a_letter{};  // the key just refused that is no letter (a digit, "-"), CP437; empty when none
 };
 
 /// The listing "TEST # n" of the two questions to come.
@@ -151,6 +154,9 @@ struct LeaderboardShown {
 enum class MenuAsk : std::uint8_t { PlayAgain, AnotherPlayer, SeeLesson, ResetBoard, Count };
 struct MenuQuestion {
   MenuAsk ask = MenuAsk::PlayAgain;
+  // The answer to the question before, when it was neither yes nor a plain N but was taken as
+  // no ("y", "si"), CP437; empty otherwise.
+  std::string taken_as_no{};
 };
 
 /// A figure a lesson page shows, by the name its caption knows it ("gains"), as the page

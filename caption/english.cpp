@@ -70,6 +70,11 @@ const Words& english_words() {
            {"Watch the rebuilt pendulum (right) catch up with the real one (left)",
             "The estimator rebuilds the whole state from the cart position x1 alone.", ""}},
           {Moment::LessonFarewell, {"The end of the lesson (FINE DELLA LEZIONE): listen to the falling tones", "", ""}},
+          {Moment::TitleSilence,
+           {"Wait: no sound here; {next} begins when the title march ends",
+            "Keys pressed now count for the pauses that follow.", "{host_keys}"}},
+          {Moment::FarewellSilence,
+           {"The end of the lesson (FINE DELLA LEZIONE): the falling tones pass in silence", "", ""}},
       }}},
 
       .next_introduction = "the introduction",
@@ -88,6 +93,7 @@ const Words& english_words() {
       .name_entry_again = {"New player: type your name, then Enter",
                            "Letters only, up to 10; à è é ì á í ó ú are allowed too, but not ò or ù.",
                            "Backspace erases the last letter."},
+      .name_not_a_letter = "\"{typed}\" is not a letter: a name holds letters only; type on, then Enter",
 
       .test_listing = {"Press any key to start test {number} of 4", "Question 1: {question1}",
                        "Question 2: {question2}"},
@@ -171,6 +177,7 @@ const Words& english_words() {
           {"classifica occupata", "another game holds it"},
       }},
 
+      .menu_taken_as_no = "\"{typed}\" was taken as no: only S is yes.",
       .menu = {{{
           {MenuAsk::PlayAgain,
            {"{yes_no}", "\"Play again?\" Yes: a new game with the same name, from the example test.",
@@ -213,6 +220,12 @@ const Words& english_words() {
       .typed_ahead_one = "1 key typed ahead will answer the next pause",
       .typed_ahead_many = "{count} keys typed ahead will answer the next pauses",
       .keys_dropped = "Keys pressed now are dropped with a blip (the teacher's choice).",
+      .shorter_words = {{{"winnings so far:", "total:"},
+                         {"Sorry, answer 1 is wrong", "Answer 1 wrong"},
+                         {"Sorry, answer 2 is wrong", "Answer 2 wrong"},
+                         {"Sorry, both wrong", "Both wrong"},
+                         {"Well guessed, both right", "Both right"},
+                         {"Winnings so far:", "Total:"}}},
   };
   static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;

@@ -66,6 +66,10 @@ const Words& italian_words() {
            {"Guarda il pendolo ricostruito (a destra) raggiungere quello reale",
             "Lo stimatore ricostruisce tutto lo stato dalla sola posizione x1 del carrello.", ""}},
           {Moment::LessonFarewell, {"Fine della lezione: ascolta i toni che scendono", "", ""}},
+          {Moment::TitleSilence,
+           {"Attendi: qui la marcia passa senza suono; quando finisce comincia {next}",
+            "I tasti premuti ora valgono per le pause che seguono.", "{host_keys}"}},
+          {Moment::FarewellSilence, {"Fine della lezione: i toni che scendono passano senza suono", "", ""}},
       }}},
 
       .next_introduction = "l'introduzione",
@@ -84,6 +88,7 @@ const Words& italian_words() {
       .name_entry_again = {"Nuovo giocatore: scrivi il tuo nome, poi Invio",
                            "Solo lettere, al massimo 10; vanno bene anche à è é ì á í ó ú, ma non ò e ù.",
                            "Backspace cancella l'ultima lettera."},
+      .name_not_a_letter = "«{typed}» non è una lettera: il nome ha solo lettere; continua, poi Invio",
 
       .test_listing = {"Premi un tasto per cominciare il test {number} di 4",
                        "Leggi le due domande; poi guarda il carrello per 1 secondo.",
@@ -169,6 +174,7 @@ const Words& italian_words() {
           {"classifica occupata", "classifica occupata"},
       }},
 
+      .menu_taken_as_no = "«{typed}» vale come no: solo S è sì.",
       .menu = {{{
           {MenuAsk::PlayAgain,
            {"{yes_no}", "Giochi ancora? Sì: una nuova partita con lo stesso nome, dal test di esempio.",
@@ -206,6 +212,12 @@ const Words& italian_words() {
       .typed_ahead_one = "1 tasto in attesa: risponderà alla prossima pausa",
       .typed_ahead_many = "{count} tasti in attesa: risponderanno alle prossime pause",
       .keys_dropped = "I tasti premuti ora sono scartati con un bip (scelta del docente).",
+      .shorter_words = {{{"vincite finora", "in tutto"},
+                         {"Errata la seconda", "Seconda errata"},
+                         {"Vincite finora:", "In tutto:"},
+                         {"al massimo", "max"},
+                         {},
+                         {}}},
   };
   static_assert(complete(words), "a table of these words misses a row or has one out of order");
   return words;

@@ -76,7 +76,15 @@ Values values_of(const LabWords& w, const LabCue& cue) {
                                     {"count", std::to_string(6 - m->rank)},
                                 });
   }
+  if (const auto& m = cue.measured) {
+    values.emplace_back("small", m->noise_small);
+    values.emplace_back("large", m->noise_large);
+  }
   if (const auto& r = cue.run) {
+    values.emplace_back("model", std::string(r->game ? w.game : w.linear));
+    values.emplace_back("off", r->off);
+    values.emplace_back("growth", r->growth);
+    values.emplace_back("file", r->saved);
     values.emplace_back("noise", std::string(w.noise_name[r->noise]));
     values.emplace_back("within",
                         r->within.empty() ? std::string(w.never) : filled(w.within, {{"seconds", r->within}}));
@@ -91,11 +99,15 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
       if (cue.measured->rank < 6) lines = w.unobservable;
       break;
     case LabScreen::Gains:
-      if (cue.measured->rank < 6) lines[2] = w.gains_hidden;
+      if (cue.measured->rank < 6) lines[2] = cue.measured->rank == 5 ? w.gains_hidden_one : w.gains_hidden;
       if (!cue.gains.miss.empty()) lines[2] = w.gains_short;
       break;
     case LabScreen::ComparisonOver:
       if (!cue.run->within.empty()) lines[2] = "";
+      if (cue.run->game) lines[2] = w.game_off;
+      if (!cue.run->growth.empty()) lines[1] = w.grew;
+      if (!cue.run->saved.empty()) lines[2] = w.saved;
+      if (cue.run->unsaved) lines[2] = w.unsaved;
       break;
     default: break;
   }
@@ -109,6 +121,7 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
 
 // The names the caption's kind gives the screens and the menus' choices.
 constexpr Keyed<LabScreen, const char*> kScreenNames{{{
+    {LabScreen::Welcome, "welcome"},
     {LabScreen::Outputs, "outputs"},
     {LabScreen::Observability, "observability"},
     {LabScreen::Eigenvalues, "eigenvalues"},
@@ -117,6 +130,8 @@ constexpr Keyed<LabScreen, const char*> kScreenNames{{{
     {LabScreen::Noise, "noise"},
     {LabScreen::Comparison, "comparison"},
     {LabScreen::ComparisonOver, "comparison-over"},
+    {LabScreen::Growing, "growing"},
+    {LabScreen::Leaving, "leaving"},
 }}};
 static_assert(kScreenNames.complete());
 
@@ -150,7 +165,8 @@ static_assert(kNoiseDigits.complete());
 
 bool names_the_run(LabScreen s) { return s == LabScreen::Comparison || s == LabScreen::ComparisonOver; }
 bool names_the_output(LabScreen s) {
-  return s == LabScreen::Observability || s == LabScreen::Gains || names_the_run(s);
+  return s == LabScreen::Observability || s == LabScreen::Gains || s == LabScreen::Noise || s == LabScreen::Growing ||
+         names_the_run(s);
 }
 
 // A cue whose screen names a choice not yet made.
@@ -170,9 +186,12 @@ std::string kind_of(const LabCue& cue) {
     kind += " digits=" + std::to_string(cue.gains.digits) + (cue.gains.miss.empty() ? "" : " short=" + cue.gains.miss);
   if (names_the_run(cue.screen)) {
     kind += std::string(" start=") + kStartDigits[cue.run->start] + " noise=" + kNoiseDigits[cue.run->noise];
+    if (cue.run->game) kind += " pendulum=game";
   }
   if (cue.screen == LabScreen::ComparisonOver)
-    kind += " within=" + (cue.run->within.empty() ? "never" : cue.run->within);
+    kind += " within=" + (cue.run->within.empty() ? "never" : cue.run->within) +
+            (cue.run->growth.empty() ? "" : " grew=" + cue.run->growth) +
+            (cue.run->saved.empty() ? "" : " saved=" + cue.run->saved) + (cue.run->unsaved ? " unsaved" : "");
   if (cue.refused) kind += " refused";
   return kind;
 }

@@ -18,6 +18,7 @@ struct Caption;  // console/caption.h, for those who read the caption composed
 namespace morbi::cues {
 
 enum class LabScreen : std::uint8_t {
+  Welcome,         // what the lab lets the class try, and its keys
   Outputs,         // the menu of what is measured
   Observability,   // c, the rank of O, det O or what cannot be told
   Eigenvalues,     // the error eigenvalues typed, or a speed
@@ -26,6 +27,8 @@ enum class LabScreen : std::uint8_t {
   Noise,           // the noise on the measurement
   Comparison,      // the two pendulums moving, the error plotted beneath
   ComparisonOver,  // the last frame, with the time within a pixel
+  Growing,         // the warning before an error that grows
+  Leaving,         // F pressed: leave the lab?
   Count
 };
 
@@ -59,8 +62,9 @@ enum class LabRefusal : std::uint8_t {
   NotAChoice,   // a menu line that is none of its digits
   NotANumber,   // an eigenvalue that is no number
   WrongCount,   // not six eigenvalues
-  NotDecaying,  // a real part of 0 or more
+  NotDecaying,  // a speed of 0
   TooFast,      // beyond 100 per second
+  TooSlow,      // a real part nearer 0 than the screen's digits show
   Count
 };
 
@@ -70,6 +74,8 @@ struct LabMeasured {
   int rank = 6;                                  // of the observability matrix
   std::vector<std::array<long long, 6>> hidden;  // the directions that cannot be told
   std::string det;                               // det O as the screen prints it ("16 g^6 = 14173478.1")
+  std::string noise_small;                       // the noise levels in the output's unit ("1 mm", "0.1°")
+  std::string noise_large;
 };
 
 /// The estimator's gains as printed.
@@ -83,7 +89,12 @@ struct LabGains {
 struct LabRun {
   LabStart start = LabStart::Lesson;
   LabNoise noise = LabNoise::None;
-  std::string within;  // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
+  std::string within;    // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
+  bool game = false;     // the real pendulum is the game's own, not the lab's linear model
+  std::string off;       // at its end, with the game's pendulum: the pixels apart over the last second
+  std::string growth;    // at its end, for an error that grows: how many times larger it ends ("" else)
+  std::string saved;     // after E: the file the run was written to ("laboratorio-1.csv")
+  bool unsaved = false;  // after E: nothing could be written
 };
 
 /// A line refused, and what was typed (WrongCount: the count read).

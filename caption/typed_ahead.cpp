@@ -14,7 +14,10 @@ bool passes_on_clock(const Cue& cue) {
 
 int kept_keys_line(const Cue& cue) {
   const auto* passing = std::get_if<Passing>(&cue);
-  return passing && (passing->moment == Moment::TitleMarch || passing->moment == Moment::LessonTalk) ? 1 : -1;
+  return passing && (passing->moment == Moment::TitleMarch || passing->moment == Moment::TitleSilence ||
+                     passing->moment == Moment::LessonTalk)
+             ? 1
+             : -1;
 }
 
 TypedAheadWords typed_ahead_words() {

@@ -47,8 +47,9 @@ struct Words {
   Lines hidden_run;
   Lines replay;  // {test}, {note}: the stake as staked_point says it, or nothing
 
-  Lines name_entry_first;  // under the opening screen, the first game of the run
-  Lines name_entry_again;  // another player's name
+  Lines name_entry_first;              // under the opening screen, the first game of the run
+  Lines name_entry_again;              // another player's name
+  std::string_view name_not_a_letter;  // line 1 after a key that is no letter: {typed}
 
   Lines test_listing;  // {number}, {question1}, {question2}
 
@@ -101,6 +102,8 @@ struct Words {
   // Why a file of the leaderboard was not written, as the screen says it, and in these words.
   std::array<std::pair<std::string_view, std::string_view>, 12> file_faults;
 
+  // Before line 3 of the next question, when an answer was neither yes nor N: {typed}.
+  std::string_view menu_taken_as_no;
   Keyed<MenuAsk, Lines> menu;
 
   // Pages 1 to 7; a figure the page prints is filled in from the page ({determinant},
@@ -116,6 +119,10 @@ struct Words {
   std::string_view typed_ahead_one;
   std::string_view typed_ahead_many;
   std::string_view keys_dropped;  // in place of a passing moment's line that says keys are kept
+
+  // A line too wide for the bar says these words in their shorter form, one pair after the
+  // other until it fits; its amounts and what the player typed stay as they are.
+  std::array<std::pair<std::string_view, std::string_view>, 6> shorter_words;
 };
 
 /// Every table keyed by an enum has one row for each of its values, in order.

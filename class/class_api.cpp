@@ -11,15 +11,16 @@
 namespace morbi::classroom {
 namespace {
 
-// A standings page hears at least this often, news or not, so it knows the server is there.
-constexpr std::chrono::seconds kStandingsHeartbeat{15};
+// How much sooner than its game's time a result may arrive: the start's answer and the result
+// each cross the network, and the start's time is kept to the second.
+constexpr std::chrono::seconds kNetworkSlack{5};
 
 using Members = std::map<std::string, std::string>;
 
 // The members of a request, when its address may send one more of its kind and its body is an
 // object of strings; otherwise the refusal is answered, and nothing is returned.
-std::optional<Members> admitted(RateLimits& limits, const httplib::Request& req, httplib::Response& res,
-                                const char* kind, const std::string& too_many) {
+std::optional<Members> admitted(RateLimits& limits, const Request& req, Response& res, const char* kind,
+                                const std::string& too_many) {
   if (!limits.allow(req.remote_addr, kind)) {
     refuse(res, 429, too_many);
     return std::nullopt;
@@ -32,53 +33,69 @@ std::optional<Members> admitted(RateLimits& limits, const httplib::Request& req,
 
 }  // namespace
 
-void ClassServer::State::start(const httplib::Request& req, httplib::Response& res) {
+void ClassServer::State::start(const Request& req, Response& res) {
   if (!rates.allow(req.remote_addr, "start"))
     return refuse(res, 429, "too many games started from this address; wait a minute");
-  std::string detail;
-  const auto opened = sessions.open(unix_now(), detail, config.fixed_clock);
-  if (!opened) return refuse(res, 503, detail.empty() ? "no game can be started now" : detail);
-  const BoardState now = board.read();
+  // Nothing is written: the game is the token, which only this server's key signs.
+  const auto [token, session] = sessions.open(now(), config.fixed_clock);
+  const BoardState board_now = board.read();
   answer(res, 200,
-         "{\"session\":" + json_string(opened->first) + ",\"clock\":" + json_string(opened->second.clock) +
-             ",\"class\":" + json_string(config.class_name) + ",\"board\":" + board_json(now.board) +
-             ",\"file\":" + json_string(now.bytes) + "}");
+         "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +
+             ",\"class\":" + json_string(config.class_name) + ",\"board\":" + board_json(board_now.board) +
+             ",\"file\":" + json_string(board_now.bytes) + "}");
 }
 
-void ClassServer::State::result(const httplib::Request& req, httplib::Response& res) {
+void ClassServer::State::result(const Request& req, Response& res) {
   const auto members = admitted(rates, req, res, "result", "too many results from this address; wait a minute");
   if (!members) return;
   const auto id = members->find("session");
   const auto keys = members->find("keys");
   if (id == members->end() || keys == members->end() || members->size() != 2)
     return refuse(res, 400, "a result is {\"session\": \"…\", \"keys\": \"…\"}");
-  std::string clock;
-  switch (sessions.claim(id->second, unix_now(), clock)) {
+  const std::int64_t arrived = now();
+  Session session;
+  switch (sessions.claim(id->second, arrived, session)) {
     case Claim::Ok: break;
     case Claim::Unknown: return refuse(res, 404, "no such game: start one with POST /api/start");
     case Claim::Expired: return refuse(res, 410, "this game was started too long ago");
     case Claim::AlreadyPlaced: return refuse(res, 409, "this game's result is already on the board");
     case Claim::Busy: return refuse(res, 409, "this game's result is being placed now");
+    case Claim::Full: return refuse(res, 503, "the server has placed as many games as it keeps; try again later");
   }
-  bool placed = false;
+  bool given_back = false;
+  const auto give_back = [&](bool placed) {
+    given_back = true;
+    return sessions.finish(session, placed, now());
+  };
   try {
     const BoardState before = board.read();
-    const ReplayVerdict verdict = replay_record(pictures, clock, keys->second, before.bytes, config.bounds);
+    const ReplayVerdict verdict = replay_record(pictures, session.clock, keys->second, before.bytes, config.bounds);
     if (verdict.outcome == ReplayOutcome::BadKeys) {
-      sessions.finish(id->second, false);
+      give_back(false);
       return refuse(res, 400, verdict.detail);
     }
     if (verdict.outcome != ReplayOutcome::Placed) {
-      sessions.finish(id->second, false);
+      give_back(false);
       return refuse(res, 422, "the record places no result: " + verdict.detail);
+    }
+    // Every pause, tone and animation of the game runs on its clock: a result cannot come
+    // sooner after its start than the game takes, less a moment for the network.
+    const std::int64_t taken = arrived - session.started;
+    if (static_cast<double>(taken + kNetworkSlack.count()) < verdict.game_seconds) {
+      give_back(false);
+      return refuse(res, 425,
+                    "this game takes " + std::to_string(static_cast<long long>(verdict.game_seconds)) +
+                        " s; its result came after " + std::to_string(taken) + " s");
     }
     const PlacedResult merged = board.place(verdict.result, local_stamp());
     if (!merged.ok) {
-      sessions.finish(id->second, false);
+      give_back(false);
       return refuse(res, 503, "the class board could not be written: " + merged.detail);
     }
-    placed = true;
-    sessions.finish(id->second, true);
+    const std::string unrecorded = give_back(true);
+    if (!unrecorded.empty())
+      return refuse(res, 503,
+                    "the result is on the class board, but its game could not be noted as placed: " + unrecorded);
     const std::string name = display_name(verdict.result.name);
     const std::string place = merged.place ? std::to_string(*merged.place) : "null";
     const std::string board_text = board_json(merged.now.board);
@@ -89,12 +106,12 @@ void ClassServer::State::result(const httplib::Request& req, httplib::Response& 
                ",\"points\":" + points_json(verdict.result.points) + ",\"board\":" + board_text +
                ",\"file\":" + json_string(merged.now.bytes) + "}");
   } catch (...) {
-    if (!placed) sessions.finish(id->second, false);
+    if (!given_back) give_back(false);
     throw;
   }
 }
 
-void ClassServer::State::reset(const httplib::Request& req, httplib::Response& res) {
+void ClassServer::State::reset(const Request& req, Response& res) {
   const auto members = admitted(rates, req, res, "reset", "too many resets from this address; wait a minute");
   if (!members) return;
   const auto secret = members->find("secret");
@@ -107,22 +124,23 @@ void ClassServer::State::reset(const httplib::Request& req, httplib::Response& r
   answer(res, 200, "{\"reset\":true,\"board\":" + board_json(now.board) + "}");
 }
 
-void ClassServer::State::events(httplib::Response& res) {
-  if (!feed.add_viewer()) return refuse(res, 503, "as many standings pages are open as the server feeds");
+void ClassServer::State::events(const Request& req, Response& res) {
+  if (!feed.has_room()) return refuse(res, 503, "as many standings pages are open as the server feeds");
+  // A page that comes back says the last news it heard, and hears what it missed.
+  std::uint64_t seen = feed.last();
+  const std::string last_heard = req.get_header_value("Last-Event-ID");
+  if (!last_heard.empty() && last_heard.size() <= 19 &&
+      last_heard.find_first_not_of("0123456789") == std::string::npos && std::stoull(last_heard) <= seen)
+    seen = std::stoull(last_heard);
   res.set_header("Cache-Control", "no-store");
-  auto seen = std::make_shared<std::uint64_t>(feed.last());
-  res.set_chunked_content_provider(
-      "text/event-stream",
-      [this, seen](std::size_t, httplib::DataSink& sink) {
-        if (feed.closed()) return false;
-        const std::vector<std::string> news = feed.after(*seen, kStandingsHeartbeat);
-        if (feed.closed()) return false;
-        std::string text;
-        for (const std::string& data : news) text += "data: " + data + "\n\n";
-        if (text.empty()) text = ": still here\n\n";  // keeps proxies and the page's watchdog content
-        return sink.write(text.data(), text.size());
-      },
-      [this](bool) { feed.remove_viewer(); });
+  res.content_type = "text/event-stream";
+  res.stream = [this, seen](std::weak_ptr<EventSink> page) {
+    if (auto sink = page.lock()) {
+      // The first line tells the page it is heard at once, before any news.
+      sink->send(std::make_shared<const std::string>(": listening\n\n"));
+      if (!feed.add_viewer(page, seen)) sink->send(std::make_shared<const std::string>(": the feed is full\n\n"));
+    }
+  };
 }
 
 }  // namespace morbi::classroom

@@ -1,5 +1,6 @@
 #include "class/class_board.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include <fcntl.h>
@@ -12,6 +13,9 @@ namespace morbi::classroom {
 namespace fs = std::filesystem;
 
 namespace {
+
+// What a teacher who shares the folder on purpose says.
+constexpr const char* kSharedHint = " (chmod go-w it, or say --shared-folder if it is shared on purpose)";
 
 // Whether the account behind `st` is someone other than us and root.
 bool foreign_owner(const struct stat& st) { return st.st_uid != ::geteuid() && st.st_uid != 0; }
@@ -32,7 +36,7 @@ BoardState state_of(const std::optional<std::string>& bytes) {
 
 }  // namespace
 
-std::string unsafe_board_place(const fs::path& board) {
+std::string unsafe_board_place(const fs::path& board, bool shared) {
   const fs::path folder = board.parent_path().empty() ? fs::path(".") : board.parent_path();
   // Opened first, then checked: what is looked at is what would be written in.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -43,8 +47,10 @@ std::string unsafe_board_place(const fs::path& board) {
     why = "the folder " + folder.string() + " cannot be examined";
   } else if (foreign_owner(st)) {
     why = "the folder " + folder.string() + " belongs to another account";
-  } else if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) {
-    why = "the folder " + folder.string() + " can be written by every account";
+  } else if ((st.st_mode & S_IWOTH) && !(shared && (st.st_mode & S_ISVTX))) {
+    why = "the folder " + folder.string() + " can be written by every account" + kSharedHint;
+  } else if ((st.st_mode & S_IWGRP) && !shared) {
+    why = "the folder " + folder.string() + " can be written by its group" + kSharedHint;
   } else if (::faccessat(dir, ".", W_OK, AT_EACCESS) != 0) {
     why = "the folder " + folder.string() + " cannot be written by this account";
   }
@@ -61,6 +67,8 @@ std::string unsafe_board_place(const fs::path& board) {
       why = "the board " + board.string() + " has other hard links";
     } else if (fst.st_mode & S_IWOTH) {
       why = "the board " + board.string() + " can be written by every account";
+    } else if ((fst.st_mode & S_IWGRP) && !shared) {
+      why = "the board " + board.string() + " can be written by its group" + kSharedHint;
     }
     if (file >= 0) ::close(file);
   }
@@ -77,8 +85,30 @@ BoardState ClassBoard::read() const {
   return state_of(bytes);
 }
 
-std::string ClassBoard::prepare(const std::string& stamp) const {
-  return failure(update_desktop_file(file_, [&](const std::optional<std::string>& current) {
+namespace {
+
+// Takes the group's and others' bits off the board, when it is there, so no other account can
+// open it (nor hold its lock); opened without following a link, and only this account's own.
+std::string keep_to_ourselves(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? "" : file.string() + " cannot be opened as this account's board";
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    why = file.string() + " cannot be opened as this account's board";
+  else if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)
+    why = "cannot make " + file.string() + " readable by this account alone";
+  ::close(fd);
+  return why;
+}
+
+}  // namespace
+
+std::string ClassBoard::prepare(const std::string& stamp, bool only_ours) const {
+  // Before a damaged board is copied aside (the copy takes its mode) and after a new one is made.
+  if (only_ours)
+    if (std::string why = keep_to_ourselves(file_); !why.empty()) return why;
+  const std::string made = failure(update_desktop_file(file_, [&](const std::optional<std::string>& current) {
     FileChange change;
     if (!current) {
       change.bytes = reset_bytes();
@@ -91,6 +121,8 @@ std::string ClassBoard::prepare(const std::string& stamp) const {
     }
     return change;
   }));
+  if (!made.empty() || !only_ours) return made;
+  return keep_to_ourselves(file_);
 }
 
 PlacedResult ClassBoard::place(const LeaderboardEntry& result, const std::string& stamp) const {

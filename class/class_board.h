@@ -13,10 +13,11 @@
 namespace morbi::classroom {
 
 /// Why a board may not be kept by the server; empty when it may. The board's folder must be a
-/// real folder (no symbolic link), owned by this account or root, writable by nobody outside
-/// this account and its group unless it is sticky; the file, when there, a regular file owned
-/// by this account with no other links and writable by no other account outside the group.
-std::string unsafe_board_place(const std::filesystem::path& board);
+/// real folder (no symbolic link), owned by this account or root and writable by no other
+/// account; the file, when there, a regular file owned by this account with no other links,
+/// writable by no other account. A folder `shared` on purpose may also be written by its group,
+/// or by everyone when it is sticky, and the board by its group.
+std::string unsafe_board_place(const std::filesystem::path& board, bool shared = false);
 
 struct BoardState {
   Leaderboard board;
@@ -40,8 +41,9 @@ class ClassBoard {
   /// The board as the file holds it now (under the lock, as a save reads it).
   BoardState read() const;
   /// Makes the file when there is none (an empty board); a damaged one is copied aside as
-  /// "<file>.bad-STAMP" and written whole. The detail of a failure, or "".
-  std::string prepare(const std::string& stamp) const;
+  /// "<file>.bad-STAMP" and written whole. `only_ours`: the board is then made readable by this
+  /// account alone (0600), so no other account can hold its lock. The detail of a failure, or "".
+  std::string prepare(const std::string& stamp, bool only_ours = true) const;
   /// Merges one replayed result into the file as it is now; written and synced before this returns.
   PlacedResult place(const LeaderboardEntry& result, const std::string& stamp) const;
   /// Twenty empty places; the old board kept as "<file>.before-reset-STAMP". The detail of a failure, or "".

@@ -2,8 +2,10 @@
 // taken into its class mode, and the routes with the policies every answer carries.
 #include "class/class_server.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "class/address_qr.h"
 #include "class/board_json.h"
@@ -24,7 +26,8 @@ constexpr const char* kPagePolicy =
 constexpr const char* kGamePolicy =
     "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
     "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-constexpr std::size_t kMaxStandingsViewers = 16;  // each holds one of the server's threads
+// A standings page hears at least this often, news or not, so it knows the server is there.
+constexpr std::chrono::seconds kStandingsHeartbeat{15};
 
 // The game's page is a few kilobytes; its script and WebAssembly some megabytes.
 constexpr std::size_t kLargestGamePage = std::size_t{1} << 20;
@@ -43,38 +46,30 @@ std::optional<std::string> read_whole(const fs::path& path, std::size_t cap) {
 
 }  // namespace
 
-void answer(httplib::Response& res, int status, const std::string& json) {
+void answer(Response& res, int status, const std::string& json) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
   res.set_content(json, "application/json; charset=utf-8");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) { answer(res, status, error_json(why)); }
-
-fs::path sessions_file_for(const fs::path& board) {
-  fs::path file = board;
-  file += ".class-sessions";
-  return file;
-}
+void refuse(Response& res, int status, const std::string& why) { answer(res, status, error_json(why)); }
 
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
       board(config.board),
-      sessions(sessions_file_for(config.board), {config.limits.max_sessions, config.limits.session_lifetime_s}),
+      sessions(config.board, {config.limits.session_lifetime_s, config.limits.max_placed}),
       pictures(config.picture_dirs),
       rates(config.limits.per_address_per_minute),
-      feed(kMaxStandingsViewers) {}
+      feed(config.limits.max_viewers) {}
 
 ClassServer::ClassServer(ServerConfig config) {
-  const std::string unsafe = unsafe_board_place(config.board);
+  const std::string unsafe = unsafe_board_place(config.board, config.shared_folder);
   if (!unsafe.empty()) throw std::runtime_error("will not keep the class board there: " + unsafe);
-  const std::string sessions_unsafe = unsafe_board_place(sessions_file_for(config.board));
-  if (!sessions_unsafe.empty()) throw std::runtime_error("will not keep the open games there: " + sessions_unsafe);
   state_ = std::make_unique<State>(std::move(config));
-  const std::string prepared = state_->board.prepare(local_stamp());
+  const std::string prepared = state_->board.prepare(local_stamp(), !state_->config.shared_folder);
   if (!prepared.empty()) throw std::runtime_error("cannot keep the class board: " + prepared);
-  const std::string loaded = state_->sessions.load(unix_now());
-  if (!loaded.empty()) throw std::runtime_error("cannot read the open games: " + loaded);
+  const std::string loaded = state_->sessions.load(state_->now());
+  if (!loaded.empty()) throw std::runtime_error("cannot keep the placed games: " + loaded);
   if (!state_->config.site.empty()) {
     // The page's script comes after the game's, so it can take the page into its class mode.
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);
@@ -84,111 +79,155 @@ ClassServer::ClassServer(ServerConfig config) {
                     game_script + "\n<script src=\"class_mode.js\"></script>");
       state_->game_page = std::move(page);
     }
+    // Only these fixed names, read from the site folder: no part of an address becomes a path.
+    for (const char* name : {"morbilantesca.js", "morbilantesca.wasm", "class_mode.js"})
+      if (std::optional<std::string> bytes = read_whole(state_->config.site / name, kLargestSiteFile))
+        state_->site_files[name] = std::make_shared<const std::string>(std::move(*bytes));
   }
   state_->qr = qr_svg(state_->config.student_address);
-  state_->routes();
+  State& s = *state_;
+  TransportLimits limits = s.config.limits.transport;
+  limits.max_body = s.config.limits.max_body;
+  limits.workers = s.config.limits.threads;
+  s.transport = std::make_unique<HttpTransport>(
+      limits, [&s](const Request& req, Response& res) { s.route(req, res); },
+      [](Response& res, int status, const std::string& why) { refuse(res, status, why); });
+  s.transport->every(kStandingsHeartbeat, [&s] { s.feed.heartbeat(); });
 }
 
 ClassServer::~ClassServer() { stop(); }
 
 int ClassServer::bind() {
-  httplib::Server& http = state_->http;
-  if (state_->config.port == 0) {
-    const int port = http.bind_to_any_port(state_->config.bind);
-    if (port <= 0) throw std::runtime_error("cannot listen on " + state_->config.bind);
-    return port;
-  }
-  if (!http.bind_to_port(state_->config.bind, state_->config.port))
-    throw std::runtime_error("cannot listen on " + state_->config.bind + " port " +
-                             std::to_string(state_->config.port) + " (in use, or not this machine's address)");
-  return state_->config.port;
+  State& s = *state_;
+  const int port = s.transport->bind(s.config.bind, s.config.port);
+  s.answer_hosts(port);
+  return port;
 }
 
-bool ClassServer::serve() { return state_->http.listen_after_bind(); }
+bool ClassServer::serve() { return state_->transport->serve(); }
 
-bool ClassServer::running() const { return state_->http.is_running(); }
+bool ClassServer::running() const { return state_->transport->running(); }
 
 void ClassServer::stop() {
   if (!state_) return;
   state_->feed.close();
-  state_->http.stop();
+  state_->transport->stop();
 }
 
-void ClassServer::State::routes() {
-  const int threads = config.limits.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http.set_payload_max_length(config.limits.max_body);
-  // A client that stops sending for this long is let go: a slow one cannot hold a thread for long.
-  http.set_read_timeout(5, 0);
-  http.set_write_timeout(5, 0);
-  http.set_keep_alive_timeout(5);
-  http.set_keep_alive_max_count(100);
-  http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                            {"Referrer-Policy", "no-referrer"},
-                            {"Cross-Origin-Opener-Policy", "same-origin"}});
-  // Every answer says what may run in it; only the game's page allows its WebAssembly.
-  http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.has_header("Content-Security-Policy")) res.set_header("Content-Security-Policy", kPagePolicy);
-  });
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    const char* why = res.status == 404   ? "no such page"
-                      : res.status == 413 ? "the request is larger than any game's record"
-                      : res.status == 405 ? "not allowed here"
-                                          : "bad request";
-    refuse(res, res.status, why);
-  });
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    refuse(res, 500, "the server met a fault");
-  });
+namespace {
 
-  http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-    if (!game_page) {
-      res.set_content(no_game_page(config.class_name), "text/html; charset=utf-8");
-      return;
-    }
+std::string lower_case(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// "http://host:port/path" → "host:port"; the port said, 80 when none is.
+std::string authority_of(const std::string& address) {
+  std::string rest = address;
+  const std::size_t scheme = rest.find("://");
+  if (scheme != std::string::npos) rest = rest.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  const std::size_t bracket = rest.rfind(']');
+  const std::size_t colon = rest.rfind(':');
+  if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket)) rest += ":80";
+  return lower_case(rest);
+}
+
+bool is_loopback(const std::string& address) {
+  return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
+}
+
+bool is_every_address(const std::string& address) { return address == "0.0.0.0" || address == "::"; }
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+void ClassServer::State::answer_hosts(int port) {
+  // The addresses the server printed, and on this machine the loopback names: a page that a
+  // renamed host (DNS rebinding) or another site sends here is not answered.
+  const std::string at = ":" + std::to_string(port);
+  const auto host = [](const std::string& address) {
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+  };
+  hosts.clear();
+  if (!config.student_address.empty()) hosts.push_back(authority_of(config.student_address));
+  if (!is_every_address(config.bind)) hosts.push_back(lower_case(host(config.bind) + at));
+  if (is_every_address(config.bind))
+    for (const std::string& a : outside_ipv4_addresses()) hosts.push_back(a + at);
+  if (is_every_address(config.bind) || is_loopback(config.bind))
+    for (const char* name : {"localhost", "127.0.0.1", "[::1]"}) hosts.push_back(name + at);
+  // A browser leaves out the port 80 it means.
+  for (std::size_t i = 0, n = hosts.size(); i < n; ++i)
+    if (hosts[i].ends_with(":80")) hosts.push_back(hosts[i].substr(0, hosts[i].size() - 3));
+}
+
+void ClassServer::State::route(const Request& req, Response& res) {
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Referrer-Policy", "no-referrer");
+  res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+  res.set_header("Content-Security-Policy", kPagePolicy);
+  const std::string host = lower_case(req.get_header_value("Host"));
+  if (host.empty()) return refuse(res, 400, "a request names the host it is for (Host)");
+  if (std::find(hosts.begin(), hosts.end(), host) == hosts.end())
+    return refuse(res, 421, "this server answers only at the addresses it printed, not at " + host);
+
+  const auto get = [&](const char* path) { return req.method == "GET" && req.path == path; };
+  const auto post = [&](const char* path) { return req.method == "POST" && req.path == path; };
+  if (req.method == "POST") {
+    // A post comes from the game's own page (or a program of the class's own, which says no
+    // Origin) and says it sends JSON: another site's page cannot send that without asking.
+    if (req.has_header("Origin") && lower_case(req.get_header_value("Origin")) != "http://" + host)
+      return refuse(res, 403, "posts come from this server's own page, not from " + req.get_header_value("Origin"));
+    const std::string type = req.get_header_value("Content-Type");
+    if (lower_case(trimmed(std::string_view(type).substr(0, type.find(';')))) != "application/json")
+      return refuse(res, 415, "a post's body is JSON, sent as Content-Type: application/json");
+  }
+
+  if (get("/")) {
+    if (!game_page) return res.set_content(no_game_page(config.class_name), "text/html; charset=utf-8");
     res.set_header("Content-Security-Policy", kGamePolicy);
-    res.set_content(*game_page, "text/html; charset=utf-8");
-  });
-  http.Get("/morbilantesca.js", [this](const httplib::Request&, httplib::Response& res) {
-    site_file("morbilantesca.js", "text/javascript; charset=utf-8", res);
-  });
-  http.Get("/morbilantesca.wasm", [this](const httplib::Request&, httplib::Response& res) {
-    site_file("morbilantesca.wasm", "application/wasm", res);
-  });
-  http.Get("/class_mode.js", [this](const httplib::Request&, httplib::Response& res) {
-    site_file("class_mode.js", "text/javascript; charset=utf-8", res);
-  });
-  http.Get("/standings", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(standings_html(), "text/html; charset=utf-8");
-  });
-  http.Get("/standings.js", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(standings_js(), "text/javascript; charset=utf-8");
-  });
-  http.Get("/standings.css", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(standings_css(), "text/css; charset=utf-8");
-  });
-  http.Get("/qr.svg",
-           [this](const httplib::Request&, httplib::Response& res) { res.set_content(qr, "image/svg+xml"); });
-  http.Get("/api/board", [this](const httplib::Request&, httplib::Response& res) {
+    return res.set_content(*game_page, "text/html; charset=utf-8");
+  }
+  if (get("/morbilantesca.js")) return site_file("morbilantesca.js", "text/javascript; charset=utf-8", res);
+  if (get("/morbilantesca.wasm")) return site_file("morbilantesca.wasm", "application/wasm", res);
+  if (get("/class_mode.js")) return site_file("class_mode.js", "text/javascript; charset=utf-8", res);
+  if (get("/standings")) return res.set_content(standings_html(), "text/html; charset=utf-8");
+  if (get("/standings.js")) return res.set_content(standings_js(), "text/javascript; charset=utf-8");
+  if (get("/standings.css")) return res.set_content(standings_css(), "text/css; charset=utf-8");
+  if (get("/qr.svg")) return res.set_content(qr, "image/svg+xml");
+  if (get("/api/board")) {
     const BoardState now = board.read();
-    answer(res, 200,
-           "{\"class\":" + json_string(config.class_name) + ",\"address\":" + json_string(config.student_address) +
-               ",\"board\":" + board_json(now.board) + ",\"file\":" + json_string(now.bytes) + "}");
-  });
-  http.Get("/api/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
-  http.Post("/api/start", [this](const httplib::Request& req, httplib::Response& res) { start(req, res); });
-  http.Post("/api/result", [this](const httplib::Request& req, httplib::Response& res) { result(req, res); });
-  http.Post("/api/reset", [this](const httplib::Request& req, httplib::Response& res) { reset(req, res); });
+    return answer(res, 200,
+                  "{\"class\":" + json_string(config.class_name) +
+                      ",\"address\":" + json_string(config.student_address) + ",\"board\":" + board_json(now.board) +
+                      ",\"file\":" + json_string(now.bytes) + "}");
+  }
+  if (get("/api/events")) return events(req, res);
+  if (post("/api/start")) return start(req, res);
+  if (post("/api/result")) return result(req, res);
+  if (post("/api/reset")) return reset(req, res);
+  static const char* const known[] = {"/",          "/morbilantesca.js", "/morbilantesca.wasm", "/class_mode.js",
+                                      "/standings", "/standings.js",     "/standings.css",      "/qr.svg",
+                                      "/api/board", "/api/events",       "/api/start",          "/api/result",
+                                      "/api/reset"};
+  for (const char* path : known)
+    if (req.path == path) return refuse(res, 405, "not allowed here");
+  refuse(res, 404, "no such page");
 }
 
-void ClassServer::State::site_file(const std::string& name, const char* type, httplib::Response& res) {
+void ClassServer::State::site_file(const std::string& name, const char* type, Response& res) {
   if (config.site.empty()) return refuse(res, 404, "the browser game is not built beside this server");
-  // Only these fixed names, read from the site folder: no part of an address becomes a path.
-  std::optional<std::string> bytes = read_whole(config.site / name, kLargestSiteFile);
-  if (!bytes) return refuse(res, 404, "the browser game's " + name + " is missing");
+  const auto file = site_files.find(name);
+  if (file == site_files.end()) return refuse(res, 404, "the browser game's " + name + " is missing");
   res.set_header("Cache-Control", "no-cache");
-  res.set_content(std::move(*bytes), type);
+  res.content_type = type;
+  res.shared_body = file->second;
 }
 
 }  // namespace morbi::classroom

@@ -6,22 +6,27 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "class/http_transport.h"
 #include "class/replay_check.h"
 
 namespace morbi::classroom {
 
-/// How much the server takes on: from one address, in open games, in a request, in threads.
+/// How much the server takes on: from one address, in placed games, in a request, in threads.
 struct ServerLimits {
-  int per_address_per_minute = 60;  // starts, and results, each
-  std::size_t max_sessions = 5000;
+  int per_address_per_minute = 60;     // starts, and results, each
+  std::size_t max_placed = 1'000'000;  // games placed and not yet expired (a few dozen bytes each)
   std::int64_t session_lifetime_s = 4 * 3600;
   std::size_t max_body = 64 * 1024;  // a whole game's key record is a few KB
-  int threads = 32;
+  int threads = 32;                  // that run the routes (replays); connections cost none
+  std::size_t max_viewers = 4000;    // standings pages listening at once
+  // Deadlines, connections in all and per address; its body cap and workers are the two above.
+  TransportLimits transport;
 };
 
 struct ServerConfig {
@@ -36,6 +41,12 @@ struct ServerConfig {
   ServerLimits limits;
   ReplayBounds bounds;
   std::optional<std::string> fixed_clock;  // every game at this clock instead of a random one (tests)
+  // Seconds since the epoch that games are timed by; none: the system's clock. Tests advance
+  // one of their own instead of waiting out a game's time.
+  std::function<std::int64_t()> clock;
+  // The teacher says the board's folder is shared on purpose: a folder or a board its group may
+  // write is then taken, and the board's mode is left as it is.
+  bool shared_folder = false;
 };
 
 class ClassServer {
@@ -59,8 +70,5 @@ class ClassServer {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-/// The file beside the board that keeps the open sessions.
-std::filesystem::path sessions_file_for(const std::filesystem::path& board);
 
 }  // namespace morbi::classroom

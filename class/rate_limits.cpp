@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "class/http_transport.h"
+
 namespace morbi::classroom {
 namespace {
 
@@ -17,7 +19,8 @@ bool RateLimits::allow(const std::string& address, const char* kind) {
   const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   std::lock_guard lock(mutex_);
   if (buckets_.size() > kMaxAddressesTracked) buckets_.clear();  // an address storm: start counting afresh
-  Bucket& b = buckets_[address + " " + kind];
+  // An IPv6 client chooses among its network's 2^64 addresses: the bucket is the network's.
+  Bucket& b = buckets_[address_share(address) + " " + kind];
   if (b.at == 0) {
     b.tokens = per_minute_;
     b.at = now;

@@ -24,12 +24,16 @@ struct ReplayTooLong {
 // the first save ends the replay before anything is written.
 class ReplayHost : public ScriptHost {
  public:
-  ReplayHost(ScriptOptions options, const PictureShelf& pictures, const std::string& board, const ReplayBounds& bounds)
+  ReplayHost(ScriptOptions options, const PictureShelf& pictures, const std::string& board, const ReplayBounds& bounds,
+             ReplayPixels pixels)
       : ScriptHost(std::move(options)),
         pictures_(pictures),
         board_(board),
         bounds_(bounds),
+        pixels_(pixels),
         started_(std::chrono::steady_clock::now()) {}
+
+  bool shows_pixels() const override { return pixels_ == ReplayPixels::Painted; }
 
   FileRead read_picture(std::string_view name) override { return pictures_.read(name); }
 
@@ -59,6 +63,7 @@ class ReplayHost : public ScriptHost {
   const PictureShelf& pictures_;
   const std::string& board_;
   ReplayBounds bounds_;
+  ReplayPixels pixels_;
   std::chrono::steady_clock::time_point started_;
 };
 
@@ -84,7 +89,7 @@ FileRead PictureShelf::read(std::string_view name) const {
 }
 
 ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clock, const std::string& keys,
-                            const std::string& board_bytes, const ReplayBounds& bounds) {
+                            const std::string& board_bytes, const ReplayBounds& bounds, ReplayPixels pixels) {
   ReplayVerdict verdict;
   ScriptOptions options;
   options.clock = clock;
@@ -95,7 +100,7 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
     verdict.detail = e.what();
     return verdict;
   }
-  ReplayHost host(std::move(options), pictures, board_bytes, bounds);
+  ReplayHost host(std::move(options), pictures, board_bytes, bounds, pixels);
   // The result the game placed is the last one it could not save: the replay's board takes none.
   std::vector<LeaderboardEntry> unsaved;
   ProgramRun run;
@@ -117,6 +122,7 @@ ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clo
     verdict.detail = e.why;
   }
   verdict.input_waits = host.input_waits();
+  verdict.game_seconds = host.now_s();
   return verdict;
 }
 

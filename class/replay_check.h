@@ -47,12 +47,20 @@ struct ReplayVerdict {
   ReplayOutcome outcome = ReplayOutcome::NotPlaced;
   LeaderboardEntry result;  // when placed: the name (CP437) and the winnings the game gave
   int input_waits = 0;
+  // The game's clock when the replay stopped (at the save of a placed result): the least time a
+  // player takes to play these keys, for every pause, tone and animation runs on it.
+  double game_seconds = 0;
   std::string detail;  // why not placed, in a line for the player's device
 };
+
+/// Whether a replay paints the graphics screen's pixels. Nobody sees the server's replays, so
+/// they paint none; the game plays the same either way.
+enum class ReplayPixels : std::uint8_t { Skipped, Painted };
 
 /// Plays `keys` (the key-script form) from the start-up at `clock` ("HH:MM:SS") against the
 /// board `board_bytes` (the class board as it is), and stops at the first save of a placed result.
 ReplayVerdict replay_record(const PictureShelf& pictures, const std::string& clock, const std::string& keys,
-                            const std::string& board_bytes, const ReplayBounds& bounds = {});
+                            const std::string& board_bytes, const ReplayBounds& bounds = {},
+                            ReplayPixels pixels = ReplayPixels::Skipped);
 
 }  // namespace morbi::classroom

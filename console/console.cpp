@@ -7,7 +7,7 @@
 
 namespace morbi {
 
-Console::Console(Host& host) : host_(host), caption_(std::make_unique<Caption>()) {
+Console::Console(Host& host) : host_(host), paints_(host.shows_pixels()), caption_(std::make_unique<Caption>()) {
   // A machine starts with a blank text screen in white on black.
   for (std::size_t i = 0; i < screen_.text.size(); i += 2) {
     screen_.text[i] = ' ';

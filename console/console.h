@@ -106,6 +106,8 @@ class Console {
   /// Throws ConsoleError naming the string and position on a bad command.
   void music(std::string_view commands);
   bool background_music() const { return music_.background; }
+  /// Whether the tones are heard now (see Host::sound_heard).
+  bool sound_heard() { return host_.sound_heard(); }
 
   // ---- Keyboard -----------------------------------------------------------------------------
   /// The waiting key or "" at once (an extended key is "\0" followed by its scan code).
@@ -183,6 +185,7 @@ class Console {
   void changed() { ++screen_.generation; }
 
   Host& host_;
+  const bool paints_;  // the host shows the graphics screen's pixels
   Adapter screen_;
   KeyBuffer keys_;
   DataLists data_;

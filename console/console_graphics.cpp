@@ -37,6 +37,11 @@ void Console::plot(int x, int y, int colour) {
 
 void Console::line(int x1, int y1, int x2, int y2, int colour) {
   check_colour(colour, "line");
+  if (!paints_) {
+    last_x_ = x2;
+    last_y_ = y2;
+    return changed();
+  }
   // Bresenham's line, both end points included; points off the screen are skipped one by one.
   const int dx = std::abs(x2 - x1);
   const int dy = -std::abs(y2 - y1);
@@ -80,9 +85,11 @@ void Console::filled_box(int x1, int y1, int x2, int y2, int colour) {
   const int right = std::min(std::max(x1, x2), kGraphicsWidth - 1);
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), kGraphicsHeight - 1);
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) screen_.set_pixel(x, y, colour);
-  forget_covered_text(left, top, right, bottom);
+  if (paints_) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) screen_.set_pixel(x, y, colour);
+    forget_covered_text(left, top, right, bottom);
+  }
   last_x_ = x2;
   last_y_ = y2;
   changed();
@@ -91,6 +98,11 @@ void Console::filled_box(int x1, int y1, int x2, int y2, int colour) {
 void Console::circle(int cx, int cy, int radius, int colour) {
   check_colour(colour, "circle");
   if (radius < 0) throw ConsoleError("circle: radius " + std::to_string(radius) + " is negative");
+  if (!paints_) {
+    last_x_ = cx;
+    last_y_ = cy;
+    return changed();
+  }
   const auto plot4 = [&](int x, int y) {
     plot(cx + x, cy + y, colour);
     plot(cx - x, cy + y, colour);
@@ -141,6 +153,11 @@ void Console::circle(int cx, int cy, int radius, int colour) {
 void Console::fill(int x, int y, int paint, int border) {
   check_colour(paint, "fill");
   check_colour(border, "fill border");
+  if (!paints_) {
+    last_x_ = x;
+    last_y_ = y;
+    return changed();
+  }
   if (!on_screen(x, y) || screen_.pixel(x, y) == border) return;
   // Every pixel not of the border colour that is reachable from the seed in the four
   // directions takes the paint; an explicit stack keeps deep regions off the call stack.
@@ -217,6 +234,7 @@ void Console::place(int x, int y, const SpriteImage& image, Placement action) {
   const int width = image.width_px();
   const int height = image.height();
   const int row_bytes = image.row_bytes();
+  if (!paints_) return changed();
   for (int r = 0; r < height; ++r) {
     const int py = y + r;
     if (py < 0 || py >= kGraphicsHeight) continue;
@@ -241,6 +259,7 @@ void Console::load_screen(const ScreenImage& image, std::optional<std::uint16_t>
     throw ConsoleError("screen image of " + std::to_string(image.bytes.size()) + " bytes at offset " +
                        std::to_string(at) + " runs past the " + std::to_string(size) + " bytes of " +
                        (text ? "text" : "graphics") + " screen memory");
+  if (!text && !paints_) return changed();
   if (!image.bytes.empty()) std::memcpy(memory + at, image.bytes.data(), image.bytes.size());
   if (!text) forget_covered_text(0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1);
   changed();

@@ -168,6 +168,7 @@ void Console::scroll_up() {
 // rest in colour 0.
 void Console::paint_graphics_cell(int row, int col, std::uint8_t c) {
   screen_.graphics_text[static_cast<std::size_t>((row - 1) * kGraphicsTextColumns + (col - 1))] = c;
+  if (!paints_) return;
   const auto& glyph = kFont8x8[c];
   for (int gy = 0; gy < 8; ++gy) {
     std::uint8_t* bytes = graphics_row(screen_, (row - 1) * 8 + gy) + (col - 1) * 2;

@@ -172,6 +172,10 @@ class Host {
   virtual FileUpdate update_data(std::string_view name, const FileChanger& change) = 0;
   /// The data file as the person running the program knows it (a path), for messages.
   virtual std::string data_location(std::string_view name) = 0;
+  /// Whether anyone sees the graphics screen's pixels. A host that shows none (the class
+  /// server's replay of a key record) says no, and the console then paints none: the text, the
+  /// cursor, the colours and each drawing's last point move as ever.
+  virtual bool shows_pixels() const { return true; }
 
   /// Keeps `bytes` (results that could not be saved in the data file `name`) in a new file of
   /// the player's own, where no other account reads it, as "<name>.unsaved-<stamp>"; where it
@@ -189,6 +193,9 @@ class Host {
   }
   /// Removes a file of kept results once they are saved.
   virtual void forget_kept(const std::string& where) { (void)where; }
+  /// Whether the tones scheduled now are heard: false when there is no sound device, or the
+  /// player has switched the sound off. The tones keep their time either way.
+  virtual bool sound_heard() { return true; }
 
   /// One line for the person running the program, about its files (a damaged leaderboard, a
   /// save that failed). A desktop host writes it to stderr; the script host also keeps it.

@@ -15,19 +15,34 @@ bool accepted_in_name(int code) {
          code == 141 || (code >= 160 && code <= 163);
 }
 
+// A key a player may have typed for a name but that is no letter: a digit, "-", a blank or a
+// mark of ASCII. The caption says so; keys that are letters but not allowed (ò, ù) are
+// named in the caption from the start.
+bool no_letter(int code) { return code >= 32 && code < 127 && !accepted_in_name(code); }
+
 }  // namespace
 
 void enter_player_name(Console& con, GameState& game, NameScreen screen) {
-  cues::say(con, cues::NameEntry{.first_game = screen == NameScreen::Opening});
+  const bool first_game = screen == NameScreen::Opening;
+  cues::say(con, cues::NameEntry{.first_game = first_game});
   con.locate(kNameRow, 1, false);
   con.print("Inserisci il tuo nome: __________");
   std::string& name = game.player_name;
   name.clear();
   int column = kFirstColumn;
+  std::string refused;  // the key the caption names as no letter
   for (;;) {
     const std::string key = con.wait_key();
     // An extended key begins with code 0 and so is never accepted.
     const int code = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    // The caption tells of the last key that is no letter, until a letter or Backspace follows.
+    if (no_letter(code) && key.substr(0, 1) != refused) {
+      refused = key.substr(0, 1);
+      cues::say(con, cues::NameEntry{.first_game = first_game, .not_a_letter = refused});
+    } else if (!refused.empty() && (accepted_in_name(code) || code == kBackspaceKey)) {
+      refused.clear();
+      cues::say(con, cues::NameEntry{.first_game = first_game});
+    }
     if (accepted_in_name(code)) {
       if (column == kEndColumn) continue;
       name += key[0];

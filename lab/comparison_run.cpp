@@ -6,6 +6,7 @@
 
 #include "caption/keyed.h"
 #include "console/random.h"
+#include "sim/model.h"
 
 namespace morbi::lab {
 namespace {
@@ -25,10 +26,11 @@ constexpr StartingStates kStarts[] = {
 };
 
 constexpr NoiseLevel kNoise[] = {
-    {'0', cues::LabNoise::None, "nessuno", 0},
-    {'1', cues::LabNoise::Small, "piccolo (1 mm)", 0.001},
-    {'2', cues::LabNoise::Large, "grande (1 cm)", 0.01},
+    {'0', cues::LabNoise::None, "nessuno", 0, 0},
+    {'1', cues::LabNoise::Small, "piccolo", 0.001, 0.1},
+    {'2', cues::LabNoise::Large, "grande", 0.01, 1},
 };
+constexpr double kRadiansPerDegree = M_PI / 180;
 
 // Both menus list their entries by key, each with the caption's name of the same place.
 static_assert(
@@ -53,21 +55,30 @@ struct Pair {
   Vector rebuilt{};
 };
 
-// The estimator hears the output all the time, with the noise of the current frame on it.
-Pair slope(const Matrix& a, const ComparisonSetup& s, double noise, const Pair& p) {
+// y = c x, added to `start` term by term in the order of the state.
+double output_of(const IntRow& c, const Vector& x, double start = 0) {
+  double y = start;
+  for (int j = 0; j < 6; ++j) y += static_cast<double>(c[j]) * x[j];
+  return y;
+}
+
+Vector model_slope(const Matrix& a, const Vector& x) {
+  Vector d{};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) d[i] += a[i][j] * x[j];
+  return d;
+}
+
+// The estimator hears the output all the time, with the noise of the current frame on it. With
+// the lab's model the real pendulum moves along in the same steps; with the game's (real not
+// stepped here) the output comes from `heard` instead.
+Pair slope(const Matrix& a, const ComparisonSetup& s, double noise, const Pair& p, const double* heard) {
   Pair d;
-  double seen = 0, measured = noise;
-  for (int j = 0; j < 6; ++j) {
-    seen += static_cast<double>(s.c[j]) * p.rebuilt[j];
-    measured += static_cast<double>(s.c[j]) * p.real[j];
-  }
-  for (int i = 0; i < 6; ++i) {
-    for (int j = 0; j < 6; ++j) {
-      d.real[i] += a[i][j] * p.real[j];
-      d.rebuilt[i] += a[i][j] * p.rebuilt[j];
-    }
-    d.rebuilt[i] += s.gains[i] * (seen - measured);
-  }
+  const double measured = heard ? *heard + noise : output_of(s.c, p.real, noise);
+  const double seen = output_of(s.c, p.rebuilt);
+  if (!heard) d.real = model_slope(a, p.real);
+  d.rebuilt = model_slope(a, p.rebuilt);
+  for (int i = 0; i < 6; ++i) d.rebuilt[i] += s.gains[i] * (seen - measured);
   return d;
 }
 
@@ -80,21 +91,8 @@ Pair moved(const Pair& p, const Pair& d, double h) {
   return out;
 }
 
-// How far apart the two pictures stand, in pixels: the pivots and both spheres.
-double pixel_distance(const Vector& x, const Vector& y) {
-  const auto points = [](const Vector& s) {
-    const double pivot = s[0] * kPixelsPerMetre;
-    const double s1x = pivot + kRodLength * std::sin(s[2]), s1y = kRodLength * std::cos(s[2]);
-    return std::array<double, 5>{pivot, s1x, s1y, s1x + kRodLength * std::sin(s[4]), s1y + kRodLength * std::cos(s[4])};
-  };
-  const auto p = points(x), q = points(y);
-  double most = 0;
-  for (int i = 0; i < 5; ++i) most = std::max(most, std::abs(p[i] - q[i]));
-  return most;
-}
-
-ComparisonFrame frame_of(double t, const Pair& p) {
-  ComparisonFrame f{t, p.real, p.rebuilt, 0, pixel_distance(p.real, p.rebuilt)};
+ComparisonFrame frame_of(double t, const Pair& p, double measured, double noise) {
+  ComparisonFrame f{t, p.real, p.rebuilt, measured, noise, 0, pixel_distance(p.real, p.rebuilt)};
   for (int i = 0; i < 6; ++i) f.error += (p.rebuilt[i] - p.real[i]) * (p.rebuilt[i] - p.real[i]);
   f.error = std::sqrt(f.error);
   return f;
@@ -116,37 +114,124 @@ const NoiseLevel* noise_level(char key) {
   return nullptr;
 }
 
+OutputUnit output_unit(const IntRow& c) {
+  const bool rate = c[1] != 0 || c[3] != 0 || c[5] != 0;
+  const bool length = c[0] != 0 || c[1] != 0;
+  if (length) return rate ? OutputUnit::MetresPerSecond : OutputUnit::Metres;
+  return rate ? OutputUnit::DegreesPerSecond : OutputUnit::Degrees;
+}
+
+double noise_amplitude(const NoiseLevel& n, OutputUnit unit) {
+  const bool angle = unit == OutputUnit::Degrees || unit == OutputUnit::DegreesPerSecond;
+  return angle ? n.degrees * kRadiansPerDegree : n.amplitude;
+}
+
+std::string noise_amount(const NoiseLevel& n, OutputUnit unit, bool symbols) {
+  if (n.amplitude == 0) return "";
+  const bool rate = unit == OutputUnit::MetresPerSecond || unit == OutputUnit::DegreesPerSecond;
+  std::string text;
+  if (unit == OutputUnit::Metres || unit == OutputUnit::MetresPerSecond)
+    text =
+        n.amplitude < 0.01 ? decimal_text(n.amplitude * 1000, 3) + " mm" : decimal_text(n.amplitude * 100, 3) + " cm";
+  else text = decimal_text(n.degrees, 3) + (symbols ? "°" : n.degrees == 1 ? " grado" : " gradi");
+  return text + (rate ? "/s" : "");
+}
+
+std::string noise_name(const NoiseLevel& n, OutputUnit unit) {
+  const std::string amount = noise_amount(n, unit);
+  return std::string(n.italian) + (amount.empty() ? "" : " (" + amount + ")");
+}
+
+double drawn_position(double x) { return std::clamp(x, kLeftmost, kRightmost); }
+
+double pixel_distance(const Vector& x, const Vector& y) {
+  // The points as drawn: the pivot where the cart's drawn position puts it, each rod 50 pixels.
+  const auto points = [](const Vector& s) {
+    const double pivot = drawn_position(s[0]) * kPixelsPerMetre;
+    const double s1x = pivot + kRodLength * std::sin(s[2]), s1y = kRodLength * std::cos(s[2]);
+    return std::array<std::array<double, 2>, 3>{
+        {{pivot, 0}, {s1x, s1y}, {s1x + kRodLength * std::sin(s[4]), s1y + kRodLength * std::cos(s[4])}}};
+  };
+  const auto p = points(x), q = points(y);
+  double most = 0;
+  for (int i = 0; i < 3; ++i) most = std::max(most, std::hypot(p[i][0] - q[i][0], p[i][1] - q[i][1]));
+  return most;
+}
+
 std::vector<ComparisonFrame> run_comparison(const ComparisonSetup& setup) {
   const Matrix a = pendulum_matrix();
   Random noise;
   noise.seed(kNoiseSeed);
   Pair p{setup.real_start, setup.rebuilt_start};
-  std::vector<ComparisonFrame> frames{frame_of(0, p)};
+  // The game's pendulum keeps its own single-precision state and Gill's accumulators.
+  const PhysicalParams game_params;
+  PendulumState game_state;
+  RunData game_run;
+  for (int i = 0; i < 6; ++i) game_state.x[i] = static_cast<float>(setup.real_start[i]);
+  if (setup.game_steps)
+    for (int i = 0; i < 6; ++i) p.real[i] = game_state.x[i];
+
+  std::vector<ComparisonFrame> frames{frame_of(0, p, output_of(setup.c, p.real), 0)};
   const double h = kFrameSeconds / kStepsPerFrame;
+  bool held = false;
   for (int n = 1; n <= setup.frames; ++n) {
     // One draw of the noise for each frame, held until the next; the two pendulums are stepped
     // together, since the estimator's correction follows the real one's output.
     const double noise_now = setup.noise_amplitude * (2.0 * noise.next() - 1.0);
-    for (int step = 0; step < kStepsPerFrame; ++step) {
-      const Pair k1 = slope(a, setup, noise_now, p);
-      const Pair k2 = slope(a, setup, noise_now, moved(p, k1, h / 2));
-      const Pair k3 = slope(a, setup, noise_now, moved(p, k2, h / 2));
-      const Pair k4 = slope(a, setup, noise_now, moved(p, k3, h));
-      for (int i = 0; i < 6; ++i) {
-        p.real[i] += h / 6 * (k1.real[i] + 2 * k2.real[i] + 2 * k3.real[i] + k4.real[i]);
-        p.rebuilt[i] += h / 6 * (k1.rebuilt[i] + 2 * k2.rebuilt[i] + 2 * k3.rebuilt[i] + k4.rebuilt[i]);
+    if (setup.game_steps) {
+      // The game's step first; within the frame the estimator hears the output go in a straight
+      // line from the last frame's to this one's.
+      const double y0 = output_of(setup.c, p.real);
+      gill_step(game_params, *setup.game_steps, game_state, game_run);
+      Vector next{};
+      for (int i = 0; i < 6; ++i) next[i] = game_state.x[i];
+      const double y1 = output_of(setup.c, next);
+      for (int step = 0; step < kStepsPerFrame && !held; ++step) {
+        const double at[3] = {y0 + (y1 - y0) * step / kStepsPerFrame, y0 + (y1 - y0) * (step + 0.5) / kStepsPerFrame,
+                              y0 + (y1 - y0) * (step + 1.0) / kStepsPerFrame};
+        const Pair k1 = slope(a, setup, noise_now, p, &at[0]);
+        const Pair k2 = slope(a, setup, noise_now, moved(p, k1, h / 2), &at[1]);
+        const Pair k3 = slope(a, setup, noise_now, moved(p, k2, h / 2), &at[1]);
+        const Pair k4 = slope(a, setup, noise_now, moved(p, k3, h), &at[2]);
+        for (int i = 0; i < 6; ++i)
+          p.rebuilt[i] += h / 6 * (k1.rebuilt[i] + 2 * k2.rebuilt[i] + 2 * k3.rebuilt[i] + k4.rebuilt[i]);
+      }
+      p.real = next;
+    } else {
+      for (int step = 0; step < kStepsPerFrame; ++step) {
+        const Pair k1 = slope(a, setup, noise_now, p, nullptr);
+        const Pair k2 = slope(a, setup, noise_now, moved(p, k1, h / 2), nullptr);
+        const Pair k3 = slope(a, setup, noise_now, moved(p, k2, h / 2), nullptr);
+        const Pair k4 = slope(a, setup, noise_now, moved(p, k3, h), nullptr);
+        for (int i = 0; i < 6; ++i) {
+          p.real[i] += h / 6 * (k1.real[i] + 2 * k2.real[i] + 2 * k3.real[i] + k4.real[i]);
+          if (!held) p.rebuilt[i] += h / 6 * (k1.rebuilt[i] + 2 * k2.rebuilt[i] + 2 * k3.rebuilt[i] + k4.rebuilt[i]);
+        }
       }
     }
-    frames.push_back(frame_of(n * kFrameSeconds, p));
+    ComparisonFrame f = frame_of(n * kFrameSeconds, p, output_of(setup.c, p.real) + noise_now, noise_now);
+    // An error past the largest, or no longer a number, stops the estimator where it stood.
+    if (!held && !(f.error <= kLargestError)) {
+      held = true;
+      p.rebuilt = frames.back().rebuilt;
+      f = frame_of(n * kFrameSeconds, p, f.measured, noise_now);
+    }
+    frames.push_back(f);
   }
   return frames;
 }
 
 double time_within_a_pixel(const std::vector<ComparisonFrame>& frames) {
-  if (frames.empty() || frames.back().pixels >= 1) return -1;
+  if (frames.empty() || !(frames.back().pixels < 1)) return -1;
   std::size_t first = frames.size() - 1;
   while (first > 0 && frames[first - 1].pixels < 1) --first;
+  if (frames.back().t - frames[first].t < kWithinAtLeast - 1e-9) return -1;
   return frames[first].t;
+}
+
+double error_growth(const std::vector<ComparisonFrame>& frames) {
+  if (frames.empty() || frames.front().error == 0) return 0;
+  return frames.back().error / frames.front().error;
 }
 
 }  // namespace morbi::lab

@@ -1,5 +1,6 @@
 #include "lab/eigenvalue_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -13,11 +14,13 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// A plain decimal number: an optional sign, digits with at most one point, nothing else.
+// A plain decimal number: an optional sign (blanks may follow it, as in "- 2"), digits with at
+// most one point, nothing else.
 std::optional<double> plain_number(std::string_view s) {
   s = trimmed(s);
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s = trimmed(s.substr(1));
   std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   bool digits = false, point = false;
   for (; i < s.size(); ++i) {
     if (s[i] >= '0' && s[i] <= '9') digits = true;
@@ -25,7 +28,8 @@ std::optional<double> plain_number(std::string_view s) {
     else return std::nullopt;
   }
   if (!digits || s.size() > 20) return std::nullopt;
-  return std::strtod(std::string(s).c_str(), nullptr);
+  const double size = std::strtod(std::string(s).c_str(), nullptr);
+  return negative ? -size : size;
 }
 
 // "a", "a+bi", "a-bi", "a+i", "bi".
@@ -65,6 +69,8 @@ EigenvalueEntry read_eigenvalues(std::string_view typed) {
     if (!s) return cues::LabRefused{.why = cues::LabRefusal::NotANumber, .typed = std::string(typed)};
     const double speed = std::abs(*s);
     if (speed == 0) return cues::LabRefused{.why = cues::LabRefusal::NotDecaying, .typed = std::string(typed)};
+    if (speed < kSlowestEigenvalue)
+      return cues::LabRefused{.why = cues::LabRefusal::TooSlow, .typed = std::string(typed)};
     if (speed + 0.5 > kFastestEigenvalue)
       return cues::LabRefused{.why = cues::LabRefusal::TooFast, .typed = std::string(typed)};
     std::vector<Eigenvalue> out;
@@ -72,25 +78,39 @@ EigenvalueEntry read_eigenvalues(std::string_view typed) {
     return out;
   }
   std::vector<Eigenvalue> out;
+  // The second halves of the pairs typed so far, each waiting for the student to type it too:
+  // "-1+2i,-1-2i" is the one pair, as "-1+2i" alone is.
+  std::vector<Eigenvalue> implied;
   std::size_t start = 0;
   while (start <= typed.size()) {
     const std::size_t comma = std::min(typed.find(',', start), typed.size());
     const std::string_view item = typed.substr(start, comma - start);
     const auto z = eigenvalue(item);
     if (!z) return cues::LabRefused{.why = cues::LabRefusal::NotANumber, .typed = std::string(trimmed(item))};
-    if (z->real() >= 0)
-      return cues::LabRefused{.why = cues::LabRefusal::NotDecaying, .typed = std::string(trimmed(item))};
-    if (z->real() < -kFastestEigenvalue || std::abs(z->imag()) > kFastestEigenvalue)
+    if (z->real() != 0 && std::abs(z->real()) < kSlowestEigenvalue)
+      return cues::LabRefused{.why = cues::LabRefusal::TooSlow, .typed = std::string(trimmed(item))};
+    if (std::abs(z->real()) > kFastestEigenvalue || std::abs(z->imag()) > kFastestEigenvalue)
       return cues::LabRefused{.why = cues::LabRefusal::TooFast, .typed = std::string(trimmed(item))};
-    out.push_back(*z);
-    if (z->imag() != 0) out.push_back(std::conj(*z));
-    if (out.size() > 6) break;
     start = comma + 1;
+    if (const auto twin = std::find(implied.begin(), implied.end(), *z); twin != implied.end()) {
+      implied.erase(twin);
+      continue;
+    }
+    out.push_back(*z);
+    if (z->imag() != 0) {
+      out.push_back(std::conj(*z));
+      implied.push_back(std::conj(*z));
+    }
+    if (out.size() > 6) break;
   }
   if (out.size() != 6)
     return cues::LabRefused{.why = cues::LabRefusal::WrongCount,
                             .typed = std::to_string(out.size() > 6 ? 7 : out.size())};
   return out;
+}
+
+bool error_grows(const std::vector<Eigenvalue>& values) {
+  return std::any_of(values.begin(), values.end(), [](const Eigenvalue& z) { return z.real() >= 0; });
 }
 
 std::string eigenvalue_text(Eigenvalue z, int decimals) {

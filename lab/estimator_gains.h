@@ -1,6 +1,6 @@
-// The estimator's gains for chosen error eigenvalues, by Ackermann's formula in double
-// precision, and how many digits of them the screen must print for the printed numbers to place
-// the eigenvalues where they were asked.
+// The estimator's gains for chosen error eigenvalues, by Ackermann's formula in fifty digits,
+// and how many digits of them the screen must print for the printed numbers to place the
+// eigenvalues where they were asked.
 //
 // The estimator runs dx^/dt = A x^ + l (c x^ - y), so its error e = x^ - x obeys
 // de/dt = (A + l c) e, as the lesson writes it.
@@ -35,8 +35,11 @@ Vector ackermann_gains(const IntRow& c, int rank, const std::vector<Eigenvalue>&
 /// pair the count would split standing as its real part.
 std::vector<Eigenvalue> placed_eigenvalues(const std::vector<Eigenvalue>& wanted, int rank);
 
-/// The eigenvalues of A + l c, found from its characteristic polynomial.
+/// The eigenvalues of A + l c, found from its characteristic polynomial in fifty digits; the
+/// list comes in exact conjugate pairs.
 std::vector<Eigenvalue> error_eigenvalues(const IntRow& c, const Vector& l);
+/// The same for gains as printed, read as the decimals they are.
+std::vector<Eigenvalue> error_eigenvalues(const IntRow& c, const std::array<std::string, 6>& printed);
 
 /// The largest distance between a wanted eigenvalue and the found one it is paired with, over
 /// the best pairing of the two lists (of equal length).

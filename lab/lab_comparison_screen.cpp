@@ -7,10 +7,13 @@
 
 #include "caption/lab_cues.h"
 #include "console/rounding.h"
+#include "lab/eigenvalue_entry.h"
 #include "lab/estimator_gains.h"
 #include "lab/lab_keys.h"
 #include "lab/lab_screen_text.h"
 #include "lab/lab_session.h"
+#include "lab/run_export.h"
+#include "sim/model.h"
 #include "sim/scene.h"
 
 namespace morbi::lab {
@@ -24,12 +27,10 @@ struct Half {
 };
 constexpr Half kReal{128, 136};
 constexpr Half kRebuilt{248, 256};
-// A cart that wanders beyond these (m) is drawn at the edge of its half, so it stays in sight.
-constexpr double kLeftmost = -2.6;
-constexpr double kRightmost = 0.3;
 
-// The plot of the error: 1e2 at the top row, 1e-4 at the bottom one, 3 pixels a decade; two
-// pixels a frame across the screen.
+// The plot of the error: 1e2 at the top row, 1e-4 at the bottom one, 3 pixels a decade, its
+// decades named beside it; the 8 s across the rest of the screen, a tick every second.
+constexpr int kPlotLeft = 32;
 constexpr int kPlotTop = 172;
 constexpr int kPlotBottom = 190;
 constexpr int kPixelsPerDecade = 3;
@@ -40,9 +41,18 @@ int plot_y(double error) {
   const double decades = error > 0 ? kTopDecade - std::log10(error) : 99;
   return std::clamp(kPlotTop + static_cast<int>(std::lround(decades * kPixelsPerDecade)), kPlotTop, kPlotBottom);
 }
-int plot_x(std::size_t frame) { return std::min(static_cast<int>(frame) * 2, kGraphicsWidth - 1); }
+int plot_x(std::size_t frame) {
+  const double across = static_cast<double>(kGraphicsWidth - 1 - kPlotLeft) / kComparisonFrames;
+  return std::min(kPlotLeft + static_cast<int>(std::lround(static_cast<double>(frame) * across)), kGraphicsWidth - 1);
+}
 
-double drawn_position(double x) { return std::clamp(x, kLeftmost, kRightmost); }
+// The decades' names, on the text rows whose middle their lines cross: 1e2 (y 172), 1 (y 178)
+// and 1e-4 (y 190).
+void draw_plot_labels(Console& con) {
+  text_at(con, 22, 1, "1e2");
+  text_at(con, 23, 1, "1");
+  text_at(con, 24, 1, "1e-4");
+}
 
 PendulumPose pose_of(const Half& half, const Vector& s) {
   PendulumPose pose;
@@ -68,13 +78,18 @@ std::string seconds_text(double t) {
 void draw_plot_frame(Console& con) {
   con.filled_box(0, kPlotTop, kGraphicsWidth - 1, kPlotAxis, 0);
   // The axes in the text's colour, the error in the rods' green.
-  con.line(0, kPlotAxis, kGraphicsWidth - 1, kPlotAxis, 3);
+  con.line(kPlotLeft, kPlotAxis, kGraphicsWidth - 1, kPlotAxis, 3);
   for (int d = 0; d <= (kPlotBottom - kPlotTop) / kPixelsPerDecade; ++d) {
     const int y = kPlotTop + d * kPixelsPerDecade;
-    con.line(0, y, 2, y, 3);
+    con.line(kPlotLeft - 3, y, kPlotLeft - 1, y, 3);
   }
   // A tick every second along the axis.
-  for (int s = 1; s * 40 < kGraphicsWidth; ++s) con.line(s * 40, kPlotAxis - 2, s * 40, kPlotAxis, 3);
+  const int frames_a_second = static_cast<int>(std::lround(1 / kFrameSeconds));
+  for (int s = 1; s * frames_a_second <= kComparisonFrames; ++s) {
+    const int x = plot_x(static_cast<std::size_t>(s * frames_a_second));
+    con.line(x, kPlotAxis - 2, x, kPlotAxis, 3);
+  }
+  draw_plot_labels(con);
 }
 
 // The pendulums and carts of one frame over a freshly painted scene. A rebuilt pendulum far off
@@ -87,11 +102,30 @@ void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f,
   con.place(cart_left(kRebuilt, f.rebuilt), kCartTop, cart, Placement::Xor);
   draw_pendulum(con, pose_of(kReal, f.real));
   draw_pendulum(con, pose_of(kRebuilt, f.rebuilt));
-  text_at(con, 1, 1, " Pendolo reale      Pendolo ricostruito");
-  text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + std::string(s.noise->italian));
+  text_at(con, 1, 1,
+          s.game_pendulum ? " Reale (del gioco)  Pendolo ricostruito" : " Reale (lineare)    Pendolo ricostruito");
+  text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + noise_menu_name(s, *s.noise));
+  draw_plot_labels(con);
 }
 
 enum class RunEnd { Over, Replay, Back, Leave };
+
+// The largest distance between the two pictures over the run's last second, pixels.
+double largest_distance_at_the_end(const std::vector<ComparisonFrame>& frames) {
+  double most = 0;
+  for (const ComparisonFrame& f : frames)
+    if (f.t >= frames.back().t - kWithinAtLeast - 1e-9) most = std::max(most, f.pixels);
+  return most;
+}
+
+// A growth as a factor: "35", "2.4e5".
+std::string growth_text(double factor) {
+  if (!std::isfinite(factor)) return "?";
+  if (factor < 1000) return decimal_text(factor, factor < 10 ? 1 : 0);
+  const int exponent = static_cast<int>(std::floor(std::log10(factor)));
+  std::string mantissa = decimal_text(factor / std::pow(10.0, exponent), 1);
+  return mantissa + "e" + std::to_string(exponent);
+}
 
 // The keys read while the pendulums move: R starts again, Esc goes back, F leaves.
 RunEnd key_during_run(Console& con) {
@@ -130,9 +164,16 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
   setup.gains = s.printed.value;  // the gains as printed on the screen before
   setup.real_start = s.start->real;
   setup.rebuilt_start = s.start->rebuilt;
-  setup.noise_amplitude = s.noise->amplitude;
+  setup.noise_amplitude = noise_amplitude(*s.noise, output_unit(s.output->c));
+  if (s.game_pendulum) {
+    // The game's own constants, read as every run of the game reads them.
+    Simulation game;
+    begin_run(con.data(), game);
+    setup.game_steps = game.gill;
+  }
   const std::vector<ComparisonFrame> frames = run_comparison(setup);
   const double within = time_within_a_pixel(frames);
+  const bool grows = error_grows(placed_eigenvalues(s.wanted, s.seen.rank));
 
   con.screen_mode(ScreenMode::Graphics);
   con.graphics_colour(4, 0);
@@ -143,24 +184,37 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
     switch (play(con, s, scene.cart_sprite, frames)) {
       case RunEnd::Replay: continue;
       case RunEnd::Back: return LabStep::Noise;
-      case RunEnd::Leave: return LabStep::Leave;
+      case RunEnd::Leave: return LabStep::Leaving;
       case RunEnd::Over: break;
     }
     cues::LabCue over = lab_cue(s, cues::LabScreen::ComparisonOver);
-    if (within >= 0) {
+    if (s.game_pendulum) over.run->off = decimal_text(largest_distance_at_the_end(frames), 1);
+    if (grows) {
+      over.run->growth = growth_text(error_growth(frames));
+      text_at(con, 25, 17, "errore x " + over.run->growth);
+    } else if (within >= 0) {
       over.run->within = seconds_text(within);
       con.line(plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotTop,
                plot_x(static_cast<std::size_t>(std::lround(within / kFrameSeconds))), kPlotBottom, 3);
       text_at(con, 25, 17, "entro 1 pixel da " + over.run->within + " s");
     } else {
-      text_at(con, 25, 17, "mai entro 1 pixel");
+      text_at(con, 25, 16, "mai entro 1 px a lungo");
     }
-    cues::say(con, over);
-    switch (wait_lab_key(con, true)) {
-      case LabKey::Replay: continue;
-      case LabKey::Next: return LabStep::Outputs;
-      case LabKey::Back: return LabStep::Noise;
-      case LabKey::Leave: return LabStep::Leave;
+    while (true) {
+      cues::say(con, over);
+      const LabKey key = wait_lab_key(con, true);
+      if (key != LabKey::Export) {
+        if (key == LabKey::Replay) break;
+        return key == LabKey::Next ? LabStep::Outputs : key == LabKey::Back ? LabStep::Noise : LabStep::Leaving;
+      }
+      // E: the run as CSV in the player's folder; the comparison's last frame stays.
+      const ExportResult saved = export_run(con, comparison_csv(frames));
+      over.run->saved = saved.saved ? saved.name : "";
+      over.run->unsaved = !saved.saved;
+      con.report(saved.saved ? "the lab's run is saved as " + saved.where
+                             : "the lab's run could not be saved: " + saved.why);
+      blank_row(con, 24, 6);
+      text_at(con, 24, 6, saved.saved ? "E: " + saved.name : "E: non salvato");
     }
   }
 }

@@ -47,6 +47,10 @@ LabKey wait_lab_key(Console& con, bool replay) {
       case 'R':
         if (replay) return LabKey::Replay;
         break;
+      case 'e':
+      case 'E':
+        if (replay) return LabKey::Export;
+        break;
       default: break;
     }
   }

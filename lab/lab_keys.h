@@ -13,9 +13,9 @@ namespace morbi::lab {
 std::optional<std::string> read_lab_line(Console& con, int row, int col, std::size_t longest);
 
 /// What a key pause of the lab asks for.
-enum class LabKey { Next, Back, Replay, Leave };
-/// Waits for Enter, Esc, R or F (in either case); other keys are passed over. Replay only when
-/// `replay` is allowed.
+enum class LabKey { Next, Back, Replay, Leave, Export };
+/// Waits for Enter, Esc, R or F (in either case); other keys are passed over. Replay and E (the
+/// run's export) only when `replay` is allowed: after a comparison.
 LabKey wait_lab_key(Console& con, bool replay = false);
 
 }  // namespace morbi::lab

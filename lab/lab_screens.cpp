@@ -34,6 +34,35 @@ std::optional<char> read_choice(Console& con, int row, int col, cues::LabCue cue
   }
 }
 
+// What the lab is for, in four lines, and its keys.
+LabStep show_welcome(Console& con) {
+  begin_lab_screen(con, 7, "LABORATORIO DELL'OSSERVATORE");
+  text_at(con, 4, 1, " Si sceglie che cosa misurare, si vede");
+  text_at(con, 5, 1, " se lo stato si ricava, si sceglie come");
+  text_at(con, 6, 1, " si spegne l'errore e lo si guarda.");
+  text_at(con, 8, 1, " Invio avanti, Esc indietro, F fine.");
+  LabSession blank;
+  cues::say(con, lab_cue(blank, cues::LabScreen::Welcome));
+  switch (wait_lab_key(con)) {
+    case LabKey::Next: return LabStep::Outputs;
+    default: return LabStep::Leaving;
+  }
+}
+
+// F asks before the lab ends: Enter or F leaves, Esc goes back to the screen it came from.
+bool confirm_leaving(Console& con) {
+  begin_lab_screen(con, 8, "USCIRE DAL LABORATORIO?");
+  text_at(con, 4, 1, " Invio o F: esci.");
+  text_at(con, 5, 1, " Esc: resta.");
+  LabSession blank;
+  cues::say(con, lab_cue(blank, cues::LabScreen::Leaving));
+  switch (wait_lab_key(con)) {
+    case LabKey::Next:
+    case LabKey::Leave: return true;
+    default: return false;
+  }
+}
+
 LabStep show_outputs(Console& con, LabSession& s) {
   begin_lab_screen(con, 7, "LABORATORIO DELL'OSSERVATORE");
   text_at(con, 3, 1, " Che cosa si misura?        y = c x");
@@ -48,7 +77,7 @@ LabStep show_outputs(Console& con, LabSession& s) {
   LabSession blank;
   const auto key = read_choice(con, 16, 30, lab_cue(blank, cues::LabScreen::Outputs),
                                [](char c) { return output_choice(c) != nullptr; });
-  if (!key) return LabStep::Leave;
+  if (!key) return LabStep::Leaving;
   s.output = output_choice(*key);
   s.seen = observe(s.output->c);
   return LabStep::Observability;
@@ -82,7 +111,7 @@ LabStep show_observability(Console& con, const LabSession& s) {
   cues::say(con, lab_cue(s, cues::LabScreen::Observability));
   switch (wait_lab_key(con)) {
     case LabKey::Next: return LabStep::Eigenvalues;
-    case LabKey::Leave: return LabStep::Leave;
+    case LabKey::Leave: return LabStep::Leaving;
     default: return LabStep::Outputs;
   }
 }
@@ -92,12 +121,31 @@ std::string_view refusal_text(cues::LabRefusal why) {
   switch (why) {
     case cues::LabRefusal::NotANumber: return " Non e' un numero:";
     case cues::LabRefusal::WrongCount: return " Servono sei autovalori; letti:";
-    case cues::LabRefusal::NotDecaying: return " Parte reale 0 o positiva:";
+    case cues::LabRefusal::NotDecaying: return " Velocita' 0: l'errore non si spegne:";
     case cues::LabRefusal::TooFast: return " Troppo veloce (al massimo 100):";
+    case cues::LabRefusal::TooSlow: return " Troppo lento (almeno 0.01):";
     case cues::LabRefusal::NotAChoice:
     case cues::LabRefusal::Count: break;
   }
   return "";
+}
+
+// The warning before an error that grows: Enter goes on to the gains, Esc back to the
+// eigenvalues.
+LabStep show_growing(Console& con, const LabSession& s) {
+  begin_lab_screen(con, 15, "ATTENZIONE");
+  text_at(con, 3, 1, " Una parte reale e' 0 o positiva:");
+  text_at(con, 4, 1, " l'errore non si spegne, crescera'.");
+  text_at(con, 6, 1, " Guarda: il grafico e il disegno");
+  text_at(con, 7, 1, " restano nello schermo, la riga in");
+  text_at(con, 8, 1, " fondo dice di quanto e' cresciuto.");
+  text_at(con, 22, 1, kKeysLine);
+  cues::say(con, lab_cue(s, cues::LabScreen::Growing));
+  switch (wait_lab_key(con)) {
+    case LabKey::Next: return LabStep::Gains;
+    case LabKey::Leave: return LabStep::Leaving;
+    default: return LabStep::Eigenvalues;
+  }
 }
 
 LabStep show_eigenvalues(Console& con, LabSession& s) {
@@ -123,6 +171,10 @@ LabStep show_eigenvalues(Console& con, LabSession& s) {
     const EigenvalueEntry entry = read_eigenvalues(*typed);
     if (const auto* values = std::get_if<std::vector<Eigenvalue>>(&entry)) {
       s.wanted = *values;
+      if (error_grows(placed_eigenvalues(s.wanted, s.seen.rank))) {
+        const LabStep next = show_growing(con, s);
+        if (next != LabStep::Gains) return next;
+      }
       s.gains = ackermann_gains(s.output->c, s.seen.rank, s.wanted);
       s.printed = printed_gains(s.output->c, s.seen.rank, s.wanted, s.gains);
       return LabStep::Gains;
@@ -157,39 +209,50 @@ LabStep show_gains(Console& con, const LabSession& s) {
   cues::say(con, lab_cue(s, cues::LabScreen::Gains));
   switch (wait_lab_key(con)) {
     case LabKey::Next: return LabStep::Start;
-    case LabKey::Leave: return LabStep::Leave;
+    case LabKey::Leave: return LabStep::Leaving;
     default: return LabStep::Eigenvalues;
   }
 }
 
-void show_start_and_noise_lists(Console& con) {
+// The start's menu: the three starts with the lab's linear pendulum as the real one, then the
+// same three with the game's own pendulum.
+constexpr int kGameStarts = 3;
+const StartingStates* start_of_key(char key) {
+  if (key >= '4' && key <= '6') return starting_state(static_cast<char>(key - kGameStarts));
+  return starting_state(key);
+}
+
+void show_start_and_noise_lists(Console& con, const LabSession& s) {
   begin_lab_screen(con, 14, "IL CONFRONTO");
   text_at(con, 3, 1, " Da dove partono i due pendoli?");
   int row = 5;
   for (const StartingStates& st : starting_states())
     text_at(con, row++, 1, std::string(" ") + st.key + "  " + std::string(st.italian));
-  text_at(con, 9, 1, " Scegli (1-3):");
+  text_at(con, 8, 1, " 4-6 le stesse col pendolo del gioco");
+  text_at(con, 9, 1, " Scegli (1-6):");
+  text_at(con, 10, 1, " (1-3: il pendolo reale e' lineare)");
   text_at(con, 12, 1, " Rumore sulla misura:");
   row = 13;
   for (const NoiseLevel& n : noise_levels())
-    text_at(con, row++, 1, std::string(" ") + n.key + "  " + std::string(n.italian));
+    text_at(con, row++, 1, std::string(" ") + n.key + "  " + noise_menu_name(s, n));
   text_at(con, 17, 1, " Scegli (0-2):");
   text_at(con, 22, 1, " Invio conferma   Esc indietro");
 }
 
 LabStep show_start(Console& con, LabSession& s) {
-  show_start_and_noise_lists(con);
+  show_start_and_noise_lists(con, s);
   const auto key =
-      read_choice(con, 9, 16, lab_cue(s, cues::LabScreen::Start), [](char c) { return starting_state(c) != nullptr; });
+      read_choice(con, 9, 16, lab_cue(s, cues::LabScreen::Start), [](char c) { return start_of_key(c) != nullptr; });
   if (!key) return LabStep::Gains;
-  s.start = starting_state(*key);
+  s.start = start_of_key(*key);
+  s.game_pendulum = *key > '3';
   return LabStep::Noise;
 }
 
 LabStep show_noise(Console& con, LabSession& s, bool fresh_screen) {
   if (fresh_screen) {
-    show_start_and_noise_lists(con);
-    text_at(con, 9, 16, std::string(1, s.start->key));
+    show_start_and_noise_lists(con, s);
+    text_at(con, 9, 16, std::string(1, static_cast<char>(s.start->key + (s.game_pendulum ? kGameStarts : 0))));
   }
   const auto key =
       read_choice(con, 17, 16, lab_cue(s, cues::LabScreen::Noise), [](char c) { return noise_level(c) != nullptr; });
@@ -204,11 +267,18 @@ LabStep show_noise(Console& con, LabSession& s, bool fresh_screen) {
 void run_observer_lab(Console& con) {
   using lab::LabStep;
   lab::LabSession session;
-  LabStep step = LabStep::Outputs, last = LabStep::Outputs;
+  LabStep step = LabStep::Welcome, last = LabStep::Welcome;
   while (step != LabStep::Leave) {
     const LabStep previous = last;
+    if (step == LabStep::Leaving) {
+      // Esc goes back to the screen F was pressed on; the noise's is drawn afresh.
+      step = lab::confirm_leaving(con) ? LabStep::Leave : previous;
+      last = LabStep::Leaving;
+      continue;
+    }
     last = step;
     switch (step) {
+      case LabStep::Welcome: step = lab::show_welcome(con); break;
       case LabStep::Outputs: step = lab::show_outputs(con, session); break;
       case LabStep::Observability: step = lab::show_observability(con, session); break;
       case LabStep::Eigenvalues: step = lab::show_eigenvalues(con, session); break;
@@ -218,6 +288,7 @@ void run_observer_lab(Console& con) {
       // the screen is drawn again.
       case LabStep::Noise: step = lab::show_noise(con, session, previous != LabStep::Start); break;
       case LabStep::Comparison: step = lab::show_lab_comparison(con, session); break;
+      case LabStep::Leaving:
       case LabStep::Leave: break;
     }
   }

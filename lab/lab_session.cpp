@@ -19,7 +19,9 @@ std::optional<cues::LabMeasured> measured_of(const LabSession& s) {
   return cues::LabMeasured{.output = s.output->output,
                            .rank = s.seen.rank,
                            .hidden = std::move(hidden),
-                           .det = s.seen.rank == 6 ? determinant_text(s.seen) : ""};
+                           .det = s.seen.rank == 6 ? determinant_text(s.seen) : "",
+                           .noise_small = noise_amount(*noise_level('1'), output_unit(s.output->c), true),
+                           .noise_large = noise_amount(*noise_level('2'), output_unit(s.output->c), true)};
 }
 
 cues::LabGains gains_of(const LabSession& s) {
@@ -31,15 +33,27 @@ cues::LabGains gains_of(const LabSession& s) {
     slowest = decimal_text(most, 2);
   }
   return {.digits = s.printed.digits,
-          .miss = s.printed.miss > kPlacementTolerance ? decimal_text(s.printed.miss, 2) : "",
+          .miss = s.printed.miss > kPlacementTolerance ? decimal_text(s.printed.miss, 3) : "",
           .slowest = slowest};
 }
 
 }  // namespace
 
+std::string noise_menu_name(const LabSession& s, const NoiseLevel& n) {
+  return noise_name(n, output_unit(s.output->c));
+}
+
 cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
   std::optional<cues::LabRun> run;
-  if (s.start && s.noise) run = cues::LabRun{.start = s.start->start, .noise = s.noise->level, .within = ""};
+  if (s.start && s.noise)
+    run = cues::LabRun{.start = s.start->start,
+                       .noise = s.noise->level,
+                       .within = "",
+                       .game = s.game_pendulum,
+                       .off = "",
+                       .growth = "",
+                       .saved = "",
+                       .unsaved = false};
   return {.screen = screen, .measured = measured_of(s), .gains = gains_of(s), .run = run, .refused = std::nullopt};
 }
 

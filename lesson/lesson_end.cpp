@@ -14,7 +14,8 @@ void show_lesson_end(Console& con) {
   con.clear();
   con.locate(23, 12);
   con.print("FINE DELLA LEZIONE", LineEnd::Yes);
-  cues::say(con, cues::Passing{.moment = cues::Moment::LessonFarewell});
+  cues::say(con,
+            cues::Passing{.moment = con.sound_heard() ? cues::Moment::LessonFarewell : cues::Moment::FarewellSilence});
   for (int sweep = 0; sweep < 3; ++sweep)
     for (int hz = 2000; hz >= 100; hz -= 25) con.tone(static_cast<float>(hz), 0.1f);
   cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::LessonEnd});

@@ -3,6 +3,7 @@
 // is replayed here and placed on the board the game itself keeps.
 //
 //   morbilantesca-class [--port 8080] [--bind ADDRESS] [--board FILE] [--name "Teoria dei sistemi, 2a"]
+//                       [--shared-folder] [--new-secret]
 //
 // Exit status: 0 when stopped (Ctrl+C), 2 for bad arguments, 1 when the server cannot start.
 #include <csignal>
@@ -20,7 +21,9 @@
 #include "app/options.h"
 #include "app/program_state.h"
 #include "class/address_qr.h"
+#include "class/class_board.h"
 #include "class/class_server.h"
+#include "class/private_file.h"
 #include "class/sessions.h"
 #include "hosts/desktop/desktop_main.h"
 #include "platform/file_places.h"
@@ -44,6 +47,8 @@ struct Arguments {
   std::string site;
   int per_address = 60;
   std::optional<std::string> clock;
+  bool shared_folder = false;
+  bool new_secret = false;
 };
 
 int number_in(std::string_view value, int low, int high, const char* option) {
@@ -80,6 +85,10 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
        }},
       {"per-address", 0, "N", "games started, and results sent, a minute from one address (default 60; 0: no limit)",
        [&a](std::string_view v) { a.per_address = number_in(v, 0, 1000000, "per-address"); }},
+      {"shared-folder", 0, "", "the board's folder is shared on purpose: take it though its group may write it",
+       [&a](std::string_view) { a.shared_folder = true; }},
+      {"new-secret", 0, "", "make a new teacher's secret (the old one no longer resets the board)",
+       [&a](std::string_view) { a.new_secret = true; }},
   };
 }
 
@@ -129,8 +138,8 @@ int run(int argc, char** argv) {
   config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);
   for (const fs::path& dir : {inputs.executable_dir, inputs.share_dir})
     if (!dir.empty()) config.picture_dirs.push_back(dir);
-  config.secret = room::random_hex(12);
   config.fixed_clock = args.clock;
+  config.shared_folder = args.shared_folder;
 
   const std::vector<std::string> addresses = room::outside_ipv4_addresses();
   const bool every_address = args.bind == "0.0.0.0";
@@ -150,7 +159,14 @@ int run(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   std::unique_ptr<room::ClassServer> server;
+  fs::path secret_file;
   try {
+    // The board's place is checked (by the server) before a secret is written beside it.
+    const std::string unsafe = room::unsafe_board_place(config.board, config.shared_folder);
+    if (!unsafe.empty()) throw std::runtime_error("will not keep the class board there: " + unsafe);
+    const room::TeacherSecret secret = room::teacher_secret(config.board, args.new_secret);
+    config.secret = secret.secret;
+    secret_file = secret.file;
     server = std::make_unique<room::ClassServer>(config);
     server->bind();
   } catch (const std::exception& e) {
@@ -159,7 +175,6 @@ int run(int argc, char** argv) {
   }
 
   std::cout << "MORBILANTESCA for the class \"" << args.name << "\"\n";
-  std::cout << "Board: " << config.board.string() << "\n";
   if (config.site.empty()) std::cout << "(The browser game is not built here: only the window game can join.)\n";
   if (shown.empty()) std::cout << "This machine has no network address but loopback: the class cannot reach it.\n";
   std::cout << "The students open:\n";
@@ -168,9 +183,9 @@ int run(int argc, char** argv) {
     std::cout << "The projector shows " << shown.front() << "standings\n";
     for (const std::string& line : room::qr_terminal_lines(shown.front())) std::cout << "  " << line << "\n";
   }
-  std::cout << "Teacher's secret for resetting the board: " << config.secret << "\n"
-            << "  (curl -d '{\"secret\":\"" << config.secret << "\"}' http://127.0.0.1:" << args.port << "/api/reset)\n"
-            << "Ctrl+C stops the server; the board and the open games stay on disk." << std::endl;
+  // The secret itself stays off the projector: only the teacher's account reads its file.
+  std::cout << "The teacher's secret for resetting the board is in " << secret_file.string() << "\n"
+            << "Ctrl+C stops the server; the board and the placed games stay on disk." << std::endl;
 
   room::ClassServer* serving = server.get();
   std::thread stopper([&stop_signals, serving] {

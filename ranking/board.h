@@ -29,6 +29,10 @@ struct PodiumSprites {
   ScreenImage picture;                 // PODIO
 };
 
+/// What may enter the board: a final result of 0 or more (a loss gets no place). Whether it
+/// finds a place is place_entry's to say.
+inline bool may_enter_board(float points) { return points >= 0; }
+
 /// The leaderboard's file.
 inline constexpr std::string_view kLeaderboardFile = "graduor";
 

@@ -70,27 +70,53 @@ std::string damage_line(const std::string& path, const FileDamage& damage) {
   return line;
 }
 
-// Results an earlier game could not save: placed on the board in play, and saved with this
-// game's own at the next save.
-void take_kept_results(Console& con, Ranking& ranking) {
-  for (const KeptResults& kept : con.kept_unsaved(ranking.board_file)) {
-    Leaderboard records;
-    const FileDamage damage = read_board(kept.bytes, records);
-    for (std::size_t i = 0; i < damage.good; ++i) {
-      const LeaderboardEntry& result = records.entries[i];
-      if (result.points >= 1 && place_entry(ranking.board, result)) ranking.unsaved_results.push_back(result);
-    }
-    ranking.kept_files.push_back(kept.where);
-    con.report("the results an earlier game kept in " + kept.where + " are placed on the leaderboard " +
-               con.data_file_location(ranking.board_file) + " at the next save");
-  }
-}
-
 std::string results_named(const std::vector<LeaderboardEntry>& results) {
   std::string names;
   for (const LeaderboardEntry& result : results)
     names += (names.empty() ? "" : ", ") + result.name + " " + points_text(result.points);
   return names;
+}
+
+// Results an earlier game could not save: each placed on the board in play by the rule a fresh
+// result meets (a loss takes no place, and a result must beat an entry to find one), and saved
+// with this game's own at the next save. A kept file with a line that is no record is left as
+// it is, and so is one of more results than a board holds: the save that forgets kept files
+// would lose what the reading left out.
+void take_kept_results(Console& con, Ranking& ranking) {
+  const std::string board = con.data_file_location(ranking.board_file);
+  for (const KeptResults& kept : con.kept_unsaved(ranking.board_file)) {
+    Leaderboard records;
+    const FileDamage damage = read_board(kept.bytes, records);
+    if (damage.bad > 0 || damage.too_many) {
+      con.report("the results an earlier game kept in " + kept.where + " are not placed: " + describe(damage) +
+                 "; the file is left as it is, for a later game");
+      continue;
+    }
+    std::vector<LeaderboardEntry> placed, losses, no_place;
+    for (std::size_t i = 0; i < damage.good; ++i) {
+      const LeaderboardEntry& result = records.entries[i];
+      if (!may_enter_board(result.points)) {
+        losses.push_back(result);
+      } else if (place_entry(ranking.board, result)) {
+        placed.push_back(result);
+        ranking.unsaved_results.push_back(result);
+      } else {
+        no_place.push_back(result);
+      }
+    }
+    ranking.kept_files.push_back(kept.where);
+    std::string line = "of the results an earlier game kept in " + kept.where + ", ";
+    line += placed.empty() ? "none is placed"
+                           : results_named(placed) + (placed.size() == 1 ? " is" : " are") +
+                                 " placed on the leaderboard " + board + " and saved there at the next save";
+    if (!no_place.empty())
+      line += "; " + results_named(no_place) + (no_place.size() == 1 ? " finds" : " find") +
+              " no place, every entry has at least as many points";
+    if (!losses.empty())
+      line += "; " + results_named(losses) +
+              (losses.size() == 1 ? " is a loss, which takes no place" : " are losses, which take no place");
+    con.report(line);
+  }
 }
 
 // The board as the file holds it at start-up.

@@ -3,8 +3,8 @@
 // is; the keys are handed to the game one at each wait for a key, as the replay runner hands
 // them, and recorded so. When the game saves its result, the record goes to the server, which
 // replays it and places what the game really gives; the class board it answers with is shown
-// beneath the picture. A result the server has not answered is kept in this browser and sent
-// again until it is.
+// beneath the picture. A result the server has not answered is kept in this browser, one key
+// for each result, and sent again until it is.
 'use strict';
 
 (function () {
@@ -13,6 +13,7 @@
   const BOARD_FILE = BOARD_DIR + '/graduor';
   const PENDING = 'morbilantesca-class-pending';
   const RETRY_MS = 5000;
+  const ANSWER_MS = 10000;  // the longest a request waits for its whole answer
   // The page's extended keys, by the browser's names, as the key script names them.
   const NAMED = {
     ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
@@ -58,45 +59,119 @@
   }
 
   // ---- Results the server has not answered yet ------------------------------------------------
-  function pending() {
+  // Each kept under a key of its own (UNSENT + its session), so tabs finishing together never
+  // write over each other's; a tab sends one only while it holds that key's Web Lock, so two tabs
+  // do not send the same one at once. Kept results of earlier games go when the page has joined
+  // and whenever the browser is back online.
+  const UNSENT = 'morbi.class.unsent.';
+  const inMemory = new Map();  // the same, for a browser that keeps no storage
+  function unsentKeys() {
+    const keys = new Set(inMemory.keys());
     try {
-      return JSON.parse(localStorage.getItem(PENDING) || '[]');
-    } catch (e) {
-      return [];
-    }
+      for (let i = 0; i < localStorage.length; i++) {
+        const key = localStorage.key(i);
+        if (key && key.startsWith(UNSENT)) keys.add(key);
+      }
+    } catch (e) {}
+    return [...keys];
   }
-  function keep(list) {
+  function kept(key) {
     try {
-      localStorage.setItem(PENDING, JSON.stringify(list));
+      const text = localStorage.getItem(key);
+      if (text !== null) {
+        const result = JSON.parse(text);
+        if (result && typeof result.session === 'string' && typeof result.keys === 'string') return result;
+      }
+    } catch (e) {}
+    return inMemory.get(key) || null;
+  }
+  function keep(result) {
+    const key = UNSENT + result.session;
+    inMemory.set(key, result);
+    try {
+      localStorage.setItem(key, JSON.stringify(result));
     } catch (e) {}  // no storage: the record lasts as long as the page
   }
-  let unsent = pending();
-  let sending = false;
-  function sendAll() {
-    if (sending || !unsent.length) return;
-    sending = true;
-    const result = unsent[0];
-    fetch('api/result', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(result) })
-      .then((res) => res.json().then((answer) => ({ status: res.status, answer }), () => ({ status: res.status, answer: {} })))
-      .then(({ status, answer }) => {
-        sending = false;
-        if (status >= 500 || status === 429) throw new Error(answer.error || 'the server answers ' + status);
-        unsent.shift();
-        keep(unsent);
-        if (status === 200) {
-          say('Your result is on the class board' + (answer.place ? ', in place ' + answer.place : '') + '. Reload the page for another class game.');
-          showBoard(answer.board, answer.place);
-        } else {
-          say('The class board did not take this result: ' + (answer.error || 'status ' + status) + '.');
-        }
-        sendAll();
-      })
-      .catch((e) => {
-        sending = false;
-        say('The result is not on the class board yet (' + (e.message || e) + '); it is kept here and sent again.');
-        setTimeout(sendAll, RETRY_MS);
-      });
+  function forget(key) {
+    inMemory.delete(key);
+    try {
+      localStorage.removeItem(key);
+    } catch (e) {}
   }
+  // The list an earlier page kept all its results in, one key each from now on.
+  try {
+    const list = JSON.parse(localStorage.getItem(PENDING) || '[]');
+    if (Array.isArray(list)) for (const r of list) if (r && typeof r.session === 'string' && typeof r.keys === 'string') keep(r);
+    localStorage.removeItem(PENDING);
+  } catch (e) {}
+
+  function withLock(key, send) {
+    if (navigator.locks && navigator.locks.request) return navigator.locks.request(key, { ifAvailable: true }, (lock) => (lock ? send() : null));
+    return send();
+  }
+  // Sends one kept result; null when it is answered for good (or another tab has it), else why not.
+  async function sendOne(key) {
+    const result = kept(key);
+    if (!result) return null;
+    let status;
+    let answer = {};
+    try {
+      const res = await fetch('api/result', {
+        method: 'POST', headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ session: result.session, keys: result.keys }),
+        signal: AbortSignal.timeout ? AbortSignal.timeout(ANSWER_MS) : undefined,
+      });
+      status = res.status;
+      answer = await res.json().catch(() => ({}));
+    } catch (e) {
+      return e.message || String(e);
+    }
+    if (status >= 500 || status === 429 || status === 408) return answer.error || 'the server answers ' + status;
+    forget(key);
+    const mine = result.session === session;
+    if (status === 200) {
+      if (mine) {
+        say('Your result is on the class board' + (answer.place ? ', in place ' + answer.place : '') + '. Reload the page for another class game.');
+        if (Array.isArray(answer.board)) showBoard(answer.board, answer.place);
+      } else {
+        say('A result an earlier game kept in this browser is on the class board now.');
+        if (Array.isArray(answer.board)) showBoard(answer.board);
+      }
+    } else {
+      say('The class board did not take ' + (mine ? 'this result' : 'a result an earlier game kept') + ': ' + (answer.error || 'status ' + status) + '.');
+    }
+    return null;
+  }
+  let sending = false;
+  let again = false;  // asked while sending: a result kept meanwhile goes too
+  let retry = null;
+  async function sendAll() {
+    if (sending) {
+      again = true;
+      return;
+    }
+    sending = true;
+    clearTimeout(retry);
+    let failed = null;
+    do {
+      again = false;
+      for (const key of unsentKeys()) {
+        const why = await withLock(key, () => sendOne(key));
+        if (why) failed = why;
+      }
+    } while (again && !failed);
+    sending = false;
+    if (failed) {
+      say('The result is not on the class board yet (' + failed + '); it is kept here and sent again.');
+      retry = setTimeout(sendAll, RETRY_MS);
+    }
+  }
+  window.addEventListener('online', sendAll);
+  // This tab's result sent by another tab of the same browser.
+  window.addEventListener('storage', (event) => {
+    if (session && event.key === UNSENT + session && event.newValue === null && sent)
+      say('Your result is on the class board (sent by another tab of this browser). Reload the page for another class game.');
+  });
 
   // ---- The keys, one at each wait for a key -----------------------------------------------------
   const record = [];
@@ -126,8 +201,7 @@
     page.endUpdate(changed, answer);
     if (!changed || sent || !session) return;
     sent = true;
-    unsent.push({ session, keys: record.join(' ') });
-    keep(unsent);
+    keep({ session, keys: record.join(' ') });
     say('Sending your result to the class board\u2026');
     sendAll();
   };

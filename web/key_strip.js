@@ -27,12 +27,13 @@ var MorbiKeyStrip = (function () {
   // its screen's keys. The comparison runs on the clock: it reads Esc, F and R as it runs, but
   // a player is only asked to watch it.
   const LAB_LAYOUTS = new Map([
-    ['outputs', 'lab-outputs'], ['observability', 'lab-pause'], ['eigenvalues', 'lab-eigenvalues'],
+    ['welcome', 'lab-pause'], ['growing', 'lab-pause'], ['leaving', 'lab-pause'], ['outputs', 'lab-outputs'], ['observability', 'lab-pause'], ['eigenvalues', 'lab-eigenvalues'],
     ['gains', 'lab-pause'], ['start', 'lab-start'], ['noise', 'lab-noise'], ['comparison', 'wait'],
     ['comparison-over', 'lab-over'],
   ]);
-  // The digits each lab menu takes: the measured output, the pendulums' start, the noise.
-  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123', 'lab-noise': '012' };
+  // The digits each lab menu takes: the measured output, the pendulums' start (4 to 6 with the
+  // game's own pendulum), the noise.
+  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123456', 'lab-noise': '012' };
 
   /// The strip's layout for a caption's kind line ("question test=1 slot=1 sphere=1 asks=position").
   function layoutOf(kind) {
@@ -107,7 +108,8 @@ var MorbiKeyStrip = (function () {
       case 'lab-pause':
         return [enterKey(), escKey('indietro / back'), leaveKey()];
       case 'lab-over':
-        return [enterKey(), escKey('indietro / back'), leaveKey(), charKey('R', 'rivedi / replay')];
+        return [enterKey(), escKey('indietro / back'), leaveKey(), charKey('R', 'rivedi / replay'),
+          charKey('E', 'salva CSV / save CSV')];
       case 'name': {
         const letters = LETTERS.map((c) => charKey(upper ? c : c.toLowerCase()));
         const accents = NAME_ACCENTS.map((c) => charKey(c));  // small only, as the code page has them

@@ -218,6 +218,8 @@ Look SdlHost::look() const {
 
 void SdlHost::show_caption(const Caption& caption) { impl_->bar.set_caption(caption); }
 
+bool SdlHost::sound_heard() { return impl_->audio.has_device() && !impl_->audio.silenced(); }
+
 std::string SdlHost::timestamp() { return local_time("%Y%m%d-%H%M%S"); }
 
 }  // namespace morbi

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
+#include "console/caption.h"
 #include "console/random.h"
+#include "hosts/script/script_host.h"
 #include "tests/support/rig.h"
 
 namespace morbi {
@@ -28,6 +30,47 @@ TEST(StartUpSeed, ClockReadingsGiveTheirSeeds) {
     Random expected;
     expected.seed(c.seed);
     EXPECT_EQ(rig.con.random(), expected.next()) << "the generator is seeded from clock " << c.clock;
+  }
+}
+
+// A host that plays the tones' time without sound: the captions of the march and of the
+// lesson's falling tones do not ask the player to listen.
+class UnheardHost : public ScriptHost {
+ public:
+  using ScriptHost::ScriptHost;
+  bool heard = true;
+  std::vector<Caption> shown;
+  bool sound_heard() override { return heard; }
+  void show_caption(const Caption& caption) override {
+    shown.push_back(caption);
+    ScriptHost::show_caption(caption);
+  }
+};
+
+TEST(StartUpMarch, TheMarchCaptionAsksToListenOnlyWhenTheSoundIsHeard) {
+  for (const bool heard : {true, false}) {
+    SCOPED_TRACE(heard ? "heard" : "unheard");
+    const std::filesystem::path dir = test::make_test_dir();
+    UnheardHost host(test::rig_script_options({}, dir));
+    host.heard = heard;
+    Console con(host);
+    Program p(con);
+    start_up(p);
+    const auto march = std::find_if(host.shown.begin(), host.shown.end(), [](const Caption& c) {
+      return c.kind.starts_with("passing moment=title-") && c.kind != "passing moment=title-box";
+    });
+    ASSERT_NE(march, host.shown.end());
+    EXPECT_EQ(march->kind, heard ? "passing moment=title-march" : "passing moment=title-silence");
+    for (const auto& [lines, word] : {std::pair{&march->english, "listen"}, std::pair{&march->italian, "ascolta"}}) {
+      bool asks = false;
+      for (std::string line : *lines) {
+        for (char& ch : line) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        asks = asks || line.find(word) != std::string::npos;
+      }
+      EXPECT_EQ(asks, heard) << lines->front();
+    }
+    EXPECT_EQ(march->kept_keys_line, 1) << "the line on keys typed during the march is not named";
+    std::filesystem::remove_all(dir);
   }
 }
 

@@ -54,6 +54,43 @@ TEST(ClosingMenu, AnswersChooseTheNextGameOrTheEnd) {
   }
 }
 
+// An answer that is neither yes nor a plain N is a no the player may not have meant: the next
+// question's caption says how it was taken. N, n and the empty line, named as no in the
+// caption itself, are not repeated; blanks around an answer are not part of it.
+TEST(ClosingMenu, TheNextCaptionSaysAnAnswerOtherThanSWasTakenAsNo) {
+  const struct {
+    const char* keys;   // the answer to "Giochi ancora", then no to the rest
+    const char* taken;  // as the next caption names it; "" for none
+  } cases[] = {
+      {"y", "y"},      {"<space> y <space>", "y"},
+      {"Si", "Si"},    {"SS", "SS"},
+      {"yes", "yes"},  {"N", ""},
+      {"n", ""},       {"", ""},
+      {"<space>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Rig rig(with_keys(std::string(c.keys) + " <Enter> <Enter> <Enter> <Enter>"));
+    std::vector<Caption> captions;
+    // A line input waits once for each key: one caption for each question.
+    rig.host.on_input_wait = [&](const Adapter&, int) {
+      if (captions.empty() || captions.back().kind != rig.host.caption().kind) captions.push_back(rig.host.caption());
+    };
+    EXPECT_EQ(show_closing_menu(rig.p), NextGame::None);
+    ASSERT_EQ(captions.size(), 4u);
+    const std::string taken(c.taken);
+    EXPECT_EQ(captions[1].kind, "menu-question ask=another-player" + (taken.empty() ? "" : " taken-as-no=" + taken));
+    ASSERT_EQ(captions[1].english.size(), 3u);
+    EXPECT_EQ(captions[1].english[2].starts_with("\"" + taken + "\" was taken as no: only S is yes."), !taken.empty())
+        << captions[1].english[2];
+    EXPECT_EQ(captions[1].italian[2].find("«" + taken + "»") != std::string::npos, !taken.empty())
+        << captions[1].italian[2];
+    // Only the question right after the answer says it.
+    for (std::size_t i : {std::size_t{0}, std::size_t{2}, std::size_t{3}})
+      EXPECT_EQ(captions[i].kind.find("taken-as-no"), std::string::npos) << captions[i].kind;
+  }
+}
+
 TEST(ClosingMenu, QuestionsStandInGreenAtTheirPlaces) {
   Rig rig(with_keys("<Enter> <Enter> <Enter> <Enter>"));
   show_closing_menu(rig.p);

@@ -39,8 +39,10 @@ std::vector<Cue> extreme_cues() {
     cues.push_back(Replay{t, 0, ""});
     for (const char* typed : {"1.000", "+999.999", "1"}) cues.push_back(Replay{t, std::stof(typed), typed});
   }
-  cues.push_back(NameEntry{true});
-  cues.push_back(NameEntry{false});
+  for (const char* key : {"", "7", "-", " ", "\"", "\xDB"}) {
+    cues.push_back(NameEntry{true, key});
+    cues.push_back(NameEntry{false, key});
+  }
   for (int t = 1; t <= 4; ++t) cues.push_back(TestListing{t, {kS1Position, kS2Position}});
   cues.push_back(TestListing{3, {kS1Position, kS1Velocity}});
   cues.push_back(TestListing{4, {kS2Position, kS2Velocity}});
@@ -61,14 +63,15 @@ std::vector<Cue> extreme_cues() {
   // The stake as typed: a point before three digits ("999.999") is said plainly.
   const std::pair<float, const char*> stakes[] = {{0.5f, "0.5"},     {10000.0f, "10000"},   {9990.25f, "9990.25"},
                                                   {1e-45f, "1e-45"}, {9999.99f, "9999.99"}, {999.999f, "999.999"},
-                                                  {1.0f, "1.000"},   {0.1f, "0.1"}};
+                                                  {1.0f, "1.000"},   {0.1f, "0.1"},         {0.001f, "0.001"}};
   for (const auto& [stake, typed] : stakes)
     for (bool betting : {false, true}) {
       cues.push_back(ReplayAhead{3, {kS1Position, kS1Velocity}, {0, 0}, betting, stake, typed});
       cues.push_back(ReplayAhead{1, {kS1Position, kS2Position}, {1, 1}, betting, stake, typed});
       cues.push_back(ReplayAhead{4, {kS2Position, kS2Velocity}, {0, 1}, betting, stake, typed});
       cues.push_back(ReplayAhead{2, {kS1Velocity, kS2Velocity}, {1, 0}, betting, stake, typed});
-      for (float w : {-40000.0f, 40000.0f, -39990.5f, 0.0f, -30000.0f, -6.1e-06f})
+      for (float w :
+           {-40000.0f, 40000.0f, -39990.5f, 0.0f, -30000.0f, -6.1e-06f, -39999.99f, -28999.99f, 39999.99f, 0.004f})
         for (int answers = 0; answers < 4; ++answers) {
           const std::array<int, 2> given{answers & 1, answers >> 1};
           // Positions decided by less than a pixel: none, either, or both (test 1 asks two).
@@ -96,7 +99,9 @@ std::vector<Cue> extreme_cues() {
           std::string("copia di riserva non riuscita"), std::string("collegamento non sicuro"),
           std::string("classifica occupata"), long_typed()})
       cues.push_back(LeaderboardShown{place, fault});
-  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m) cues.push_back(MenuQuestion{static_cast<MenuAsk>(m)});
+  for (int m = 0; m < static_cast<int>(kCount<MenuAsk>); ++m)
+    for (const std::string& answer : {std::string(), std::string("y"), std::string("si"), long_typed()})
+      cues.push_back(MenuQuestion{static_cast<MenuAsk>(m), answer});
   for (int page = 0; page <= 8; ++page) cues.push_back(LessonPageShown{page, lesson_page_figures(page)});
   return cues;
 }
@@ -158,6 +163,46 @@ TEST(CaptionFit, EachScreenMomentQuestionAndPageHasItsOwnWords) {
       EXPECT_NE(a.italian, b.italian) << a.kind << " / " << b.kind;
       EXPECT_NE(a.english, b.english) << a.kind << " / " << b.kind;
     }
+}
+
+// The longest amounts the game can reach, in the verdict's line that says the stake and the
+// winnings: the line is shortened in its words, and each amount stands whole with its unit, as
+// the language writes it.
+TEST(CaptionFit, TheLongestAmountsStandWholeWithTheirUnitWhenALineIsShortened) {
+  struct Case {
+    float stake, winnings;
+    int answers;                                // both right 0, first wrong 1, second wrong 2, both wrong 3
+    std::vector<std::string> italian, english;  // in line 2, in this order
+  };
+  const Case cases[] = {
+      {9999.99f, -28999.99f, 1, {"9999.99 lire", "-28999.99 lire."}, {"9999.99 lire", "-28999.99 lire."}},
+      {9999.99f, -39999.99f, 3, {"9999.99 lire", "-39999.99 lire."}, {"9999.99 lire", "-39999.99 lire."}},
+      {0.001f, -39999.99f, 2, {"meno di un centesimo", "-39999.99 lire."}, {"under a cent", "-39999.99 lire."}},
+      {0.001f, 0.004f, 0, {"meno di un centesimo", "meno di un centesimo."}, {"under a cent", "under a cent."}},
+      {1e-45f, -0.004f, 1, {"meno di un centesimo", "appena sotto lo 0."}, {"under a cent", "just below 0."}},
+      {9999.99f, 39999.99f, 0, {"9999.99 lire", "39999.99 lire."}, {"9999.99 lire", "39999.99 lire."}},
+  };
+  for (const Case& c : cases) {
+    const std::array<int, 2> truths{0, 0};
+    const std::array<int, 2> given{(c.answers & 1) != 0 ? 1 : 0, (c.answers & 2) != 0 ? 1 : 0};
+    const Caption caption = caption_of(Verdict{
+        1, c.answers == 0, {kS1Position, kS2Position}, given, truths, true, c.stake, c.winnings, {false, false}});
+    for (const auto& [lines, said] :
+         {std::pair{&caption.italian, &c.italian}, std::pair{&caption.english, &c.english}}) {
+      ASSERT_GE(lines->size(), 2u);
+      const std::string& line = (*lines)[1];
+      SCOPED_TRACE(line);
+      EXPECT_LE(cells(line), static_cast<std::size_t>(kCaptionColumns));
+      EXPECT_EQ(line.find("..."), std::string::npos) << "cut instead of shortened";
+      std::size_t from = 0;
+      for (const std::string& amount : *said) {
+        const std::size_t at = line.find(amount, from);
+        EXPECT_NE(at, std::string::npos) << "\"" << amount << "\" is not whole in its place";
+        if (at != std::string::npos) from = at + amount.size();
+      }
+      EXPECT_TRUE(line.ends_with(said->back())) << "the line does not end with the winnings";
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/class/class_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,7 @@ ClassServerRun::ClassServerRun(const fs::path& board, const std::function<void(c
   config_.secret = "teacher-secret-for-tests";
   config_.student_address = "http://127.0.0.1/";
   config_.limits.threads = 8;
+  config_.clock = [offset = offset_] { return static_cast<std::int64_t>(std::time(nullptr)) + offset->load(); };
   if (tune) tune(config_);
   server_ = std::make_unique<classroom::ClassServer>(config_);
   port_ = server_->bind();
@@ -96,6 +98,15 @@ std::string member(const std::string& json, const std::string& name) {
 
 std::string string_member(const std::string& json, const std::string& name) {
   return classroom::string_member(json, name).value_or("");
+}
+
+double last_waited_tone_end(const std::string& golden_case) {
+  std::istringstream lines(golden(golden_case + "/tones.txt"));
+  double start = 0, hz = 0, ticks = 0, end = 0;
+  std::string mode;
+  while (lines >> start >> hz >> ticks >> mode)
+    if (mode == "MF") end = std::max(end, start + ticks / 18.2);
+  return end;
 }
 
 std::string result_body(const std::string& session, const std::string& keys) {

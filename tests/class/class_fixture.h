@@ -2,6 +2,8 @@
 // client for it; and the replay runner's board for the same clock and keys, to compare with.
 #pragma once
 
+#include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,9 +44,12 @@ class ClassServerRun {
   httplib::Client client() const;
   int port() const { return port_; }
   const classroom::ServerConfig& config() const { return config_; }
+  /// Moves the server's clock on: a result sent now is timed as if its game had taken so long.
+  void advance(std::int64_t seconds) { *offset_ += seconds; }
 
  private:
   classroom::ServerConfig config_;
+  std::shared_ptr<std::atomic<std::int64_t>> offset_ = std::make_shared<std::atomic<std::int64_t>>(0);
   std::unique_ptr<classroom::ClassServer> server_;
   std::thread thread_;
   int port_ = 0;
@@ -54,6 +59,13 @@ class ClassServerRun {
 std::string member(const std::string& json, const std::string& name);
 /// The string member's text without its quotes.
 std::string string_member(const std::string& json, const std::string& name);
+
+/// Longer than any game of the goldens takes on its clock, well within a game's lifetime.
+inline constexpr std::int64_t kAGamesTime = 20 * 60;
+
+/// When the last tone a golden game waits for ("MF" in its tones.txt) has ended, in seconds on
+/// its clock: the game cannot reach its save sooner.
+double last_waited_tone_end(const std::string& golden_case);
 
 /// {"session": id, "keys": keys} as the page sends it.
 std::string result_body(const std::string& session, const std::string& keys);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "class/sessions.h"
 #include "ranking/board_merge.h"
 #include "tests/class/class_fixture.h"
 
@@ -59,6 +61,21 @@ pid_t start_server(const fs::path& board, int port) {
   const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return failed ? -1 : pid;
+}
+
+// A game begun an hour ago at the golden clock, signed by the server's own key as it keeps it
+// beside the board: its result is taken at once, as if its player had played the game's time.
+std::string game_begun_an_hour_ago(const fs::path& board) {
+  const std::string hex = read_text(classroom::Sessions::key_file(board)).substr(0, 64);
+  classroom::SessionKey key{};
+  for (std::size_t i = 0; i < key.size(); ++i)
+    key[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  classroom::Session game;
+  game.id = classroom::random_hex(16);
+  game.clock = "09:41:27";
+  game.started = static_cast<std::int64_t>(std::time(nullptr)) - 3600;
+  game.expires = game.started + 4 * 3600;
+  return classroom::session_token(key, game);
 }
 
 // A port no one listens on now: bound to port 0, read, closed.
@@ -117,14 +134,11 @@ TEST(ClassKill, EveryAnsweredResultIsOnTheBoardAfterAKill) {
     });
     std::vector<std::string> answered;
     for (int i = 0; i < kResultsPerRound; ++i) {
-      const auto start = c.Post("/api/start", "{}", "application/json");
-      if (!start || start->status != 200) break;
       const std::string name = student_name(name_number++);
       std::string record = keys;
       const std::string typed = "Giò <Backspace> <Backspace> Ada";
       record.replace(record.find(typed), typed.size(), name);
-      const auto res =
-          c.Post("/api/result", result_body(string_member(start->body, "session"), record), "application/json");
+      const auto res = c.Post("/api/result", result_body(game_begun_an_hour_ago(board), record), "application/json");
       if (!res) break;
       ASSERT_EQ(res->status, 200) << res->body;
       answered.push_back(name);

@@ -1,31 +1,20 @@
 // The window game with a class: keys handed over one at each wait and recorded in the key-script
-// form, the result sent at the save and placed by the server, kept and sent again while the
-// server is away.
+// form, the result sent at the save and placed by the server; one the server missed kept in the
+// player's folder and placed at the next start.
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
-#include "app/program.h"
-#include "app/program_state.h"
-#include "console/console.h"
 #include "hosts/class/class_play.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
+#include "tests/class/class_play_rig.h"
 #include "tests/support/rig.h"
 
 namespace morbi::test {
 namespace {
 namespace fs = std::filesystem;
-
-// Plays the script host's keys through the class host until they run out or the game ends; the
-// table's failed-save line, "" when the save went through.
-std::string play_with_class(classroom::ClassPlayHost& host) {
-  Console con(host);
-  Program p(con);
-  try {
-    program_entry(p);
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnd&) {}
-  return p.ranking.file_warning;
-}
 
 ScriptOptions script_for(const std::string& keys) {
   ScriptOptions options;
@@ -55,6 +44,7 @@ TEST(ClassPlay, AWindowGameIsPlacedAsTheGoldenGame) {
   const classroom::ClassGame game = classroom::join_class("http://127.0.0.1:" + std::to_string(run.port()) + "/");
   EXPECT_EQ(game.clock, "09:41:27");
   EXPECT_EQ(game.board, golden("win/board-before"));
+  run.advance(kAGamesTime);  // the script host plays the game's time at once
   ScriptHost inner(script_for(golden("win/keys")));
   classroom::ClassPlayHost host(inner, game);
   EXPECT_EQ(play_with_class(host), "");
@@ -62,24 +52,72 @@ TEST(ClassPlay, AWindowGameIsPlacedAsTheGoldenGame) {
   EXPECT_EQ(read_text(dir.path() / "graduor"), golden("win/board-after"));
 }
 
-TEST(ClassPlay, AResultTheServerMissedIsSentAgainWhenItIsBack) {
-  TempFolder dir;
-  const fs::path board = dir.path() / "graduor";
-  write_text_file(board, golden("win/board-before"));
-  classroom::ClassGame game;
-  int port = 0;
-  {
-    ClassServerRun run(board, [](classroom::ServerConfig& c) { c.fixed_clock = "09:41:27"; });
-    port = run.port();
-    game = classroom::join_class("http://127.0.0.1:" + std::to_string(port));
+bool any_report_has(const ScriptHost& host, const std::string& words) {
+  for (const std::string& line : host.reports())
+    if (line.find(words) != std::string::npos) return true;
+  return false;
+}
+
+// A result whose server went away before it: kept, and at the next start with the same server
+// placed when its game's time has passed, or refused and said so when its game's lifetime has.
+TEST(ClassPlay, AResultTheServerMissedIsKeptAndSentAtTheNextStart) {
+  struct Row {
+    const char* name;
+    std::int64_t later_s;  // on the server's clock, from the start to the next start
+    const char* board_after;
+    const char* told;
+  };
+  const Row rows[] = {
+      {"the game's time passed", kAGamesTime, "win/board-after", " is on the class board at "},
+      {"the game's lifetime passed", 5 * 3600, "win/board-before", "answers 410: this game was started too long ago"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder dir;
+    TempFolder own;
+    const fs::path board = dir.path() / "graduor";
+    write_text_file(board, golden("win/board-before"));
+    classroom::ClassGame game;
+    int port = 0;
+    {
+      ClassServerRun run(board, [](classroom::ServerConfig& c) { c.fixed_clock = "09:41:27"; });
+      port = run.port();
+      game = classroom::join_class("http://127.0.0.1:" + std::to_string(port));
+    }
+    ScriptOptions options = script_for(golden("win/keys"));
+    options.places.own_dir = own.path();
+    {
+      ScriptHost inner(options);
+      classroom::ClassPlayHost host(inner, game);
+      EXPECT_NE(play_with_class(host), "") << "the table does not say the result is not on the class board";
+      EXPECT_TRUE(any_report_has(inner, "is kept in " + own.path().string())) << "stderr does not say where";
+      EXPECT_FALSE(any_report_has(inner, "takes one result")) << "the result is said taken when it was not";
+    }
+    EXPECT_EQ(read_text(board), golden("win/board-before"));
+    const std::vector<fs::path> kept = kept_class_results(own.path());
+    ASSERT_EQ(kept.size(), 1u) << "the result not taken is not kept in the player's folder";
+    EXPECT_EQ(fs::status(kept[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The record as the save found it: the golden game's keys but the table's and the closing menu's nine.
+    std::vector<std::string> to_save = parse_key_script(golden("win/keys"));
+    to_save.resize(to_save.size() - 9);
+    EXPECT_EQ(parse_key_script(string_member(read_text(kept[0]), "keys")), to_save);
+
+    // The next game with the same server sends it first; that game's own result is not needed for it.
+    ClassServerRun back(board, [port](classroom::ServerConfig& c) { c.port = port; });
+    back.advance(row.later_s);
+    ScriptHost inner(options);
+    {
+      classroom::ClassPlayHost next(inner, classroom::join_class("http://127.0.0.1:" + std::to_string(port)));
+      for (int i = 0; i < 200 && !kept_class_results(own.path()).empty(); ++i) {
+        KeyBuffer keys;
+        next.collect_keys(keys);  // the reports of the sending thread are told on the game's thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    EXPECT_EQ(read_text(board), golden(row.board_after));
+    EXPECT_TRUE(kept_class_results(own.path()).empty()) << "the file of the answered result is still there";
+    EXPECT_TRUE(any_report_has(inner, row.told)) << "stderr does not say what became of the kept result";
   }
-  ScriptHost inner(script_for(golden("win/keys")));
-  auto host = std::make_unique<classroom::ClassPlayHost>(inner, game);
-  EXPECT_NE(play_with_class(*host), "") << "the table does not say the result is not on the class board yet";
-  EXPECT_EQ(read_text(board), golden("win/board-before"));
-  ClassServerRun back(board, [port](classroom::ServerConfig& c) { c.port = port; });
-  host.reset();  // waits for the result to be sent again
-  EXPECT_EQ(read_text(board), golden("win/board-after")) << "the kept result was not placed when the server came back";
 }
 
 }  // namespace

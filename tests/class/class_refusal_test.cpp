@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 #include "tests/class/server_case.h"
 
@@ -51,6 +52,7 @@ TEST_F(ClassServerTest, BadRequestsAreRefusedAndChangeNothing) {
     EXPECT_EQ(read_text(board()), before) << k.what << " changed the board";
   }
   // After all of them the game is still open and places its real result.
+  run.advance(kAGamesTime);
   const auto res = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -118,36 +120,81 @@ TEST_F(ClassServerTest, AnAddressThatStartsTooManyGamesWaits) {
   EXPECT_EQ(res->status, 429);
 }
 
-TEST_F(ClassServerTest, NoMoreGamesOpenThanTheServerKeeps) {
-  ClassServerRun run(board(), [&](ServerConfig& c) { c.limits.max_sessions = 2; });
+// Starting writes nothing and keeps nothing: only games placed within a lifetime are kept, and
+// past the server's bound a result is refused (and kept by the player) rather than forgotten.
+TEST_F(ClassServerTest, NoMoreGamesPlacedThanTheServerKeeps) {
+  ClassServerRun run(board(), [&](ServerConfig& c) {
+    c.fixed_clock = kWinClock;
+    c.limits.max_placed = 1;
+  });
   httplib::Client c = run.client();
-  start_game(c);
-  start_game(c);
-  const auto res = c.Post("/api/start", "{}", "application/json");
+  const std::string placed_file = read_text(board().string() + ".class-placed");
+  const Started first = start_game(c);
+  const Started second = start_game(c);
+  EXPECT_EQ(read_text(board().string() + ".class-placed"), placed_file) << "a start wrote to the record";
+  run.advance(kAGamesTime);
+  auto res = c.Post("/api/result", result_body(first.session, golden("win/keys")), "application/json");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 503);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const std::string after = read_text(board());
+  res = c.Post("/api/result", result_body(second.session, golden("win/keys")), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503) << res->body;
+  EXPECT_EQ(read_text(board()), after);
 }
 
+// Whether the server takes a board: the folder's and the board's modes, as the teacher left
+// them, with and without saying the folder is shared on purpose.
 TEST_F(ClassServerTest, ABoardAnotherAccountCouldChangeIsRefused) {
-  const fs::path open_folder = dir_.path() / "open";
-  fs::create_directory(open_folder);
-  ::chmod(open_folder.c_str(), 0777);
-  EXPECT_THROW(ClassServerRun run(open_folder / "graduor"), std::runtime_error) << "a folder every account writes";
+  struct Case {
+    const char* what;
+    fs::perms folder;
+    std::optional<fs::perms> file;  // none: no board yet
+    bool taken;
+    bool taken_shared;
+  };
+  using P = fs::perms;
+  const P rwx = P::owner_all;
+  const P r_x = P::group_read | P::group_exec | P::others_read | P::others_exec;
+  const P rw = P::owner_read | P::owner_write;
+  const Case cases[] = {
+      {"a private folder", rwx, std::nullopt, true, true},
+      {"a folder others may read", rwx | r_x, rw | P::group_read | P::others_read, true, true},
+      {"a folder its group writes", rwx | r_x | P::group_write, std::nullopt, false, true},
+      {"a folder every account writes", rwx | r_x | P::group_write | P::others_write, std::nullopt, false, false},
+      {"a sticky folder every account writes, as /tmp", rwx | r_x | P::group_write | P::others_write | P::sticky_bit,
+       std::nullopt, false, true},
+      {"a board its group writes", rwx | r_x, rw | P::group_read | P::group_write, false, true},
+      {"a board every account writes", rwx | r_x, rw | P::group_write | P::others_read | P::others_write, false, false},
+  };
+  int n = 0;
+  for (const Case& k : cases)
+    for (const bool shared : {false, true}) {
+      const fs::path folder = dir_.path() / ("case" + std::to_string(n++));
+      fs::create_directory(folder);
+      if (k.file) {
+        write_text_file(folder / "graduor", golden("win/board-before"));
+        fs::permissions(folder / "graduor", *k.file);
+      }
+      fs::permissions(folder, k.folder);
+      const bool expected = shared ? k.taken_shared : k.taken;
+      bool taken = true;
+      try {
+        ClassServerRun run(folder / "graduor", [shared](ServerConfig& c) { c.shared_folder = shared; });
+      } catch (const std::runtime_error& e) {
+        taken = false;
+        EXPECT_NE(std::string(e.what()).find(folder.string()), std::string::npos) << "the refusal names no place";
+      }
+      EXPECT_EQ(taken, expected) << k.what << (shared ? ", said shared" : "");
+      if (taken && !shared) {
+        // Taken without sharing: the board is this account's alone from now on.
+        EXPECT_EQ(fs::status(folder / "graduor").permissions() & (P::group_all | P::others_all), P::none) << k.what;
+      }
+    }
 
   const fs::path linked = dir_.path() / "linked";
   fs::create_symlink(board(), linked);
   EXPECT_THROW(ClassServerRun run(linked), std::runtime_error) << "a board that is a symbolic link";
-
-  const fs::path shared = dir_.path() / "shared";
-  write_text_file(shared, golden("win/board-before"));
-  ::chmod(shared.c_str(), 0666);
-  EXPECT_THROW(ClassServerRun run(shared), std::runtime_error) << "a board every account writes";
-
-  const fs::path sticky = dir_.path() / "sticky";
-  fs::create_directory(sticky);
-  ::chmod(sticky.c_str(), 01777);
-  EXPECT_NO_THROW(ClassServerRun run(sticky / "graduor"))
-      << "a sticky shared folder, as /tmp, is safe for our own file";
 }
 
 // A client that sends half a request and then nothing is let go, and others are answered meanwhile.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/caption.h"
 #include "console/cp437.h"
 #include "game/quiz.h"
 #include "tests/game/typed_keys.h"
@@ -65,6 +66,43 @@ TEST(NameEntry, LettersShowBrightWhiteAndBackspaceRestoresCyanUnderscores) {
   }
   EXPECT_EQ(s.text_attr(23, 33), 0x03);
   EXPECT_FALSE(s.cursor_visible) << "the cursor shows during the name entry";
+}
+
+// A key that is no letter (a digit, "-", a blank, a mark) is named in the caption's first line
+// until a letter or Backspace follows; a letter that is not allowed (ò) and a key of no
+// character leave the caption as it is.
+TEST(NameEntry, TheCaptionSaysAKeyIsNoLetterUntilALetterOrBackspaceFollows) {
+  const std::string plain = "name-entry first-game=yes";
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;    // the last one is Enter
+    std::vector<std::string> marked;  // the key each wait's caption names, from the wait before the first key
+  };
+  const Case cases[] = {
+      {"a digit, then a letter", {"7", "a", kEnter}, {"", "7", ""}},
+      {"a minus twice, then Backspace", {"a", "-", "-", kBackspace, "b", kEnter}, {"", "", "-", "-", "", ""}},
+      {"ò and F1 keep the last one named", {"a", " ", "\x95", kF1, "3", "b", kEnter}, {"", "", " ", " ", " ", "3", ""}},
+      {"ò alone names nothing", {"\x95", "a", kEnter}, {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig({.typed = c.keys});
+    prepare(rig);
+    std::vector<std::string> kinds, first_lines;
+    rig.host.on_input_wait = [&](const Adapter&, int) {
+      kinds.push_back(rig.host.caption().kind);
+      first_lines.push_back(rig.host.caption().english.at(0));
+    };
+    enter_player_name(rig.p.con, rig.p.game);
+    ASSERT_EQ(kinds.size(), c.marked.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      SCOPED_TRACE("wait " + std::to_string(i));
+      EXPECT_EQ(kinds[i], c.marked[i].empty() ? plain : plain + " not-a-letter=" + c.marked[i]);
+      EXPECT_EQ(first_lines[i].find("\"" + c.marked[i] + "\" is not a letter") != std::string::npos,
+                !c.marked[i].empty())
+          << first_lines[i];
+    }
+  }
 }
 
 }  // namespace

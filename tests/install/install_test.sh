@@ -54,7 +54,7 @@ if [ -e "$prefix/bin/morbilantesca-class" ]; then
   server=$!
   answer=""
   for _ in $(seq 50); do
-    answer=$(python3 -c "import urllib.request,sys; print(urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:$port/api/start', data=b'{}')).read().decode())" 2>/dev/null) && break
+    answer=$(python3 -c "import urllib.request,sys; print(urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:$port/api/start', data=b'{}', headers={'Content-Type': 'application/json'})).read().decode())" 2>/dev/null) && break
     sleep 0.1
   done
   kill "$server"; wait "$server" || true

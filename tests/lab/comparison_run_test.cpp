@@ -7,15 +7,17 @@
 #include <cmath>
 #include <vector>
 
+#include "console/data_lists.h"
 #include "lab/comparison_run.h"
 #include "lab/estimator_gains.h"
 #include "lab/observability.h"
+#include "sim/model.h"
 
 namespace morbi {
 namespace {
 
 std::vector<lab::ComparisonFrame> run(const lab::IntRow& c, const std::vector<lab::Eigenvalue>& wanted, char start,
-                                      char noise = '0') {
+                                      char noise = '0', bool game = false) {
   const lab::StartingStates* s = lab::starting_state(start);
   const lab::NoiseLevel* n = lab::noise_level(noise);
   lab::ComparisonSetup setup;
@@ -23,7 +25,13 @@ std::vector<lab::ComparisonFrame> run(const lab::IntRow& c, const std::vector<la
   setup.gains = lab::ackermann_gains(c, lab::observe(c).rank, wanted);
   setup.real_start = s->real;
   setup.rebuilt_start = s->rebuilt;
-  setup.noise_amplitude = n->amplitude;
+  setup.noise_amplitude = lab::noise_amplitude(*n, lab::output_unit(c));
+  if (game) {
+    DataLists lists;
+    Simulation sim;
+    begin_run(lists, sim);
+    setup.game_steps = sim.gill;
+  }
   return lab::run_comparison(setup);
 }
 
@@ -106,6 +114,101 @@ TEST(LabComparison, NoiseLeavesAFloorThatRisesWithTheSpeed) {
   EXPECT_GT(floor_of(12, '2'), 3 * floor_of(4, '2'));
   // The same seed at every run: a replay shows the same noise.
   EXPECT_EQ(floor_of(5, '2'), floor_of(5, '2'));
+}
+
+// The distance a student reads: between each drawn point and its twin, in the plane. Worked by
+// hand: a cart moved by d metres moves every point 48 d pixels; a rod turned by an angle a moves
+// its sphere (and everything below it) along a chord of 2 * 50 * sin(a / 2) pixels.
+TEST(LabComparison, TheDistanceIsThePlanesBetweenTwinPoints) {
+  struct Case {
+    const char* what;
+    lab::Vector real, rebuilt;
+    double pixels;
+  };
+  const Case cases[] = {
+      {"the cart moved 1 cm", {0, 0, 0, 0, 0, 0}, {0.01, 0, 0, 0, 0, 0}, 0.48},
+      // Rod 1 at 0.8 rad turned by 0.025: the chord slants, so neither axis alone reaches 1.
+      {"rod 1 turned, slanting", {0, 0, 0.8, 0, 0.8, 0}, {0, 0, 0.825, 0, 0.8, 0}, 100 * std::sin(0.0125)},
+      {"rod 2 turned", {0, 0, 0, 0, -1.0, 0}, {0, 0, 0, 0, -0.97, 0}, 100 * std::sin(0.015)},
+      {"both carts beyond the left edge are drawn at it", {-3, 0, 0, 0, 0, 0}, {-4, 0, 0, 0, 0, 0}, 0},
+      {"both rods upside down: S2 from 100 below to 100 above", {0, 0, 0, 0, 0, 0}, {0, 0, M_PI, 0, M_PI, 0}, 200},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_NEAR(lab::pixel_distance(k.real, k.rebuilt), k.pixels, 1e-9);
+  }
+  // The slanting case is the one a per-axis measure would call within a pixel.
+  EXPECT_GT(100 * std::sin(0.0125), 1);
+  EXPECT_LT(50 * (std::sin(0.825) - std::sin(0.8)), 1);
+  EXPECT_LT(50 * (std::cos(0.8) - std::cos(0.825)), 1);
+}
+
+// "Within a pixel from T" holds only to the last frame and for at least a second.
+TEST(LabComparison, WithinAPixelHoldsToTheEndAndForASecond) {
+  struct Case {
+    const char* what;
+    double first_below;    // frames from this time on are within a pixel...
+    double dip_from = -1;  // ...and these earlier ones too (a dip that ends)
+    double dip_to = -1;
+    double last_pixels = 0.5;
+    double within;
+  };
+  const Case cases[] = {
+      {"from 2.75 s on", 2.75, -1, -1, 0.5, 2.75},
+      {"the last frame only", 8.0, -1, -1, 0.5, -1},
+      {"exactly the last second", 7.0, -1, -1, 0.5, 7.0},
+      {"a frame short of a second", 7.05, -1, -1, 0.5, -1},
+      {"an earlier dip does not count", 3.0, 1.0, 1.5, 0.5, 3.0},
+      {"not within at the end", 2.0, -1, -1, 1.0, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<lab::ComparisonFrame> frames;
+    for (int n = 0; n <= lab::kComparisonFrames; ++n) {
+      lab::ComparisonFrame f;
+      f.t = n * lab::kFrameSeconds;
+      const bool below = f.t >= k.first_below - 1e-9 || (f.t >= k.dip_from - 1e-9 && f.t <= k.dip_to + 1e-9);
+      f.pixels = below ? 0.5 : 3;
+      frames.push_back(f);
+    }
+    frames.back().pixels = k.last_pixels;
+    EXPECT_NEAR(lab::time_within_a_pixel(frames), k.within, 1e-9);
+  }
+}
+
+// With large noise on a fast estimator, the pendulums only touch within a pixel now and then:
+// never for long, as the end line says.
+TEST(LabComparison, NoisyFastEstimatorIsNeverWithinAPixelForLong) {
+  const auto frames = run({1, 0, 0, 0, 0, 0}, {-0.5, -1, -10, -20, -50, -100}, '1', '2');
+  EXPECT_LT(lab::time_within_a_pixel(frames), 0);
+}
+
+// The game's own pendulum as the real one is the game's integrator on the game's equations:
+// after 8 s its state is, to the bit, what the game's own steps give.
+TEST(LabComparison, TheGamesPendulumIsTheGamesStepsToTheBit) {
+  for (char start : {'1', '2'}) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
+    const auto frames = run({1, 0, 0, 0, 0, 0}, {-3, -3.1, -3.2, -3.3, -3.4, -3.5}, start, '0', true);
+    DataLists lists;
+    Simulation sim;
+    begin_run(lists, sim);
+    for (int i = 0; i < 6; ++i) sim.state.x[i] = static_cast<float>(lab::starting_state(start)->real[i]);
+    for (int n = 0; n < lab::kComparisonFrames; ++n) gill_step(sim.physical, sim.gill, sim.state, sim.run_data);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<float>(frames.back().real[i]), sim.state.x[i]) << "x" << i + 1;
+    // The estimator, on the lab's model, still follows it within a few pixels.
+    EXPECT_LT(frames.back().pixels, 5);
+  }
+}
+
+// An unstable set grows as its fastest growing eigenvalue says, and is held before it overflows.
+TEST(LabComparison, AnErrorThatGrowsGrowsAtItsRateAndStaysANumber) {
+  const auto slow = run({1, 0, 0, 0, 0, 0}, {1, -3, -4, -5, -6, -7}, '1');
+  EXPECT_NEAR(decay_rate(slow, 3, 8), 1, 0.05);
+  EXPECT_GT(lab::error_growth(slow), 10);
+  const auto fast = run({1, 0, 0, 0, 0, 0}, {50, -3, -4, -5, -6, -7}, '1');
+  for (const lab::ComparisonFrame& f : fast) ASSERT_TRUE(std::isfinite(f.error)) << f.t;
+  EXPECT_LE(fast.back().error, 10 * lab::kLargestError);
+  EXPECT_GT(lab::error_growth(fast), 1e5);
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // time as the captions say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -31,8 +36,10 @@ struct Seen {
   std::vector<std::string> english;  // the caption's English lines
 };
 
-// Every wait of a lab session: the screen's rows and the caption's kind.
-std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr) {
+// Every wait of a lab session: the screen's rows and the caption's kind; `after` sees the rig
+// once the session is over, with the files it left in the rig's folder.
+std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr,
+                              const std::function<void(const test::Rig&)>& after = nullptr) {
   test::Rig rig({.keys = keys, .ahead = ""});
   std::vector<Seen> seen;
   rig.host.on_input_wait = [&](const Adapter&, int) {
@@ -46,6 +53,7 @@ std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr) {
     returned = true;
   } catch (const ScriptExhausted&) {}
   if (left) *left = returned;
+  if (after) after(rig);
   return seen;
 }
 
@@ -86,7 +94,8 @@ std::vector<Complex> listed(const std::vector<std::string>& rows) {
 }
 
 TEST(LabScreens, TheCartsScreensPrintARankADeterminantAndGainsThatHold) {
-  const auto seen = lab_session("1 <Enter> <Enter> -4.8,-4.9,-5,-5.1,-5.2,-5.3 <Enter> <Enter> 1 <Enter> 0 <Enter> f");
+  const auto seen =
+      lab_session("<Enter> 1 <Enter> <Enter> -4.8,-4.9,-5,-5.1,-5.2,-5.3 <Enter> <Enter> 1 <Enter> 0 <Enter> f");
   const Seen& o = last_of(seen, "lab screen=observability");
   EXPECT_NE(o.rows[8].find("rango 6"), std::string::npos) << o.rows[8];
   // det O from the page's O (the lesson's page 5): 16 g^6 at g = 9.8.
@@ -113,7 +122,7 @@ TEST(LabScreens, TheCartsScreensPrintARankADeterminantAndGainsThatHold) {
 }
 
 TEST(LabScreens, AnAngleAloneSaysTheCartCannotBeTold) {
-  const auto seen = lab_session("2 <Enter> <Enter> 5 <Enter> <Enter> 3 <Enter> 0 <Enter> f");
+  const auto seen = lab_session("<Enter> 2 <Enter> <Enter> 5 <Enter> <Enter> 3 <Enter> 0 <Enter> f");
   const Seen& o = last_of(seen, "lab screen=observability output=2 rank=4");
   EXPECT_NE(o.rows[8].find("rango 4"), std::string::npos) << o.rows[8];
   EXPECT_EQ(trimmed(o.rows[15]), "  v = (1 0 0 0 0 0)");
@@ -127,7 +136,7 @@ TEST(LabScreens, AnAngleAloneSaysTheCartCannotBeTold) {
   for (int i = 0; i < 6; ++i) l[i] = std::strtold(after(g.rows[7 + i], " = ").c_str(), nullptr);
   const auto found = test::roots(test::error_polynomial({0, 0, 1, 0, 0, 0}, l));
   EXPECT_LE(test::worst_miss(found, {-5, -5.1L, -5.2L, -5.3L, 0, 0}), 0.01L);
-  EXPECT_NE(last_of(seen, "lab screen=comparison-over").rows[25].find("mai entro 1 pixel"), std::string::npos);
+  EXPECT_NE(last_of(seen, "lab screen=comparison-over").rows[25].find("mai entro 1 px a lungo"), std::string::npos);
 }
 
 // Esc goes back one screen, wipes a half-typed line first, and leaves from the menu; F leaves
@@ -139,24 +148,43 @@ TEST(LabScreens, KeysGoBackOneScreenAtATime) {
     bool leaves;
   };
   const Case cases[] = {
-      {"<Esc>", {"outputs"}, true},
-      {"1 <Enter> <Esc> <Esc>", {"outputs", "outputs", "observability", "outputs"}, true},
-      {"1 <Enter> <Enter> <Esc> f", {"outputs", "outputs", "observability", "eigenvalues", "observability"}, true},
-      {"1 <Enter> <Enter> 9 <Esc> <Esc> f",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "eigenvalues", "observability"},
+      {"<Enter> <Esc> <Enter>", {"welcome", "outputs", "leaving"}, true},
+      {"f <Enter>", {"welcome", "leaving"}, true},
+      {"<Enter> 1 <Enter> <Esc> <Esc> <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "outputs", "leaving"},
        true},
-      {"1 <Enter> <Enter> 5 <Enter> <Esc> <Esc>",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "eigenvalues", "observability"},
+      {"<Enter> 1 <Enter> <Enter> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "observability", "leaving"},
+       true},
+      // F asks first: Esc stays on the screen F was pressed on.
+      {"<Enter> 1 <Enter> f <Esc> <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "leaving", "observability", "eigenvalues"},
        false},
-      {"1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> <Esc> <Esc> f",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start", "noise",
-        "start", "gains"},
+      {"<Enter> 1 <Enter> <Enter> 9 <Esc> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "eigenvalues", "observability",
+        "leaving"},
        true},
-      {"1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> r <Esc> <Esc> <Esc> f",
-       {"outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start", "noise",
-        "noise", "comparison-over", "comparison-over", "noise", "start", "gains"},
+      {"<Enter> 1 <Enter> <Enter> 5 <Enter> <Esc> <Esc>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "eigenvalues",
+        "observability"},
+       false},
+      {"<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> <Esc> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start",
+        "noise", "start", "gains", "leaving"},
        true},
-      {"x <Backspace> 7 <Enter> F", {"outputs", "outputs", "outputs", "outputs", "observability"}, true},
+      {"<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> r <Esc> <Esc> <Esc> f <Enter>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "gains", "start", "start",
+        "noise", "noise", "comparison-over", "comparison-over", "noise", "start", "gains", "leaving"},
+       true},
+      {"<Enter> x <Backspace> 7 <Enter> F <Enter>",
+       {"welcome", "outputs", "outputs", "outputs", "outputs", "observability", "leaving"},
+       true},
+      // An error that grows is warned of first; Esc there goes back to the eigenvalues.
+      {"<Enter> 1 <Enter> <Enter> 0,0,0,0,0,0 <Enter> <Esc> <Esc>",
+       {"welcome", "outputs", "outputs", "observability", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues",
+        "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues", "eigenvalues",
+        "eigenvalues", "growing", "eigenvalues", "observability"},
+       false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -190,7 +218,7 @@ TEST(LabCaptions, EachChoiceIsCaptionedAsTheEntryTyped) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
-    const auto seen = lab_session(k.keys);
+    const auto seen = lab_session(std::string("<Enter> ") + k.keys);
     const Seen& o = last_of(seen, "lab screen=observability");
     ASSERT_GE(o.english.size(), 2u);
     EXPECT_EQ(o.english[1].rfind(k.measuring, 0), 0u) << o.english[1];
@@ -201,7 +229,7 @@ TEST(LabCaptions, EachChoiceIsCaptionedAsTheEntryTyped) {
 
 // A refused line is named on the caption's last line, in the student's own characters.
 TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
-  const auto seen = lab_session("x <Enter> 1 <Enter> <Enter> -1,-2 <Enter> -1,-2,-3,-4,-5,0 <Enter> f");
+  const auto seen = lab_session("<Enter> x <Enter> 1 <Enter> <Enter> -1,-2 <Enter> -1,-2,-3,-4,-5,-0.001 <Enter> f");
   // Each refusal's caption stays up while the next line is typed: one entry per refusal.
   std::vector<std::string> refused;
   for (const Seen& s : seen)
@@ -212,7 +240,7 @@ TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
   EXPECT_EQ(refused, (std::vector<std::string>{
                          "lab screen=outputs: 'x' is not one of the choices.",
                          "lab screen=eigenvalues: Six eigenvalues are needed; 2 were read.",
-                         "lab screen=eigenvalues: 0: with a real part of 0 or more the error never dies away.",
+                         "lab screen=eigenvalues: -0.001: too slow to show; a real part at least 0.01 in size.",
                      }));
 }
 
@@ -220,30 +248,60 @@ TEST(LabCaptions, ARefusedLineIsNamedWithWhatWasTyped) {
 // a screen that names a choice not yet made is refused, never captioned with a made-up one.
 TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
   using cues::LabScreen;
-  const cues::LabMeasured observable{
-      .output = cues::LabOutput::S1Position, .rank = 6, .hidden = {}, .det = "16 g^6 = 14173478.1"};
+  const cues::LabMeasured observable{.output = cues::LabOutput::S1Position,
+                                     .rank = 6,
+                                     .hidden = {},
+                                     .det = "16 g^6 = 14173478.1",
+                                     .noise_small = "0.1°/s",
+                                     .noise_large = "1°/s"};
   const cues::LabMeasured hidden{.output = cues::LabOutput::Rod2AngularVelocity,
                                  .rank = 4,
                                  .hidden = {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
-                                 .det = ""};
-  const cues::LabMeasured combination{
-      .output = cues::LabOutput::AnglesAdded, .rank = 5, .hidden = {{0, 0, 0, -10, 0, 3}}, .det = ""};
+                                 .det = "",
+                                 .noise_small = "1 mm",
+                                 .noise_large = "1 cm"};
+  const cues::LabMeasured combination{.output = cues::LabOutput::AnglesAdded,
+                                      .rank = 5,
+                                      .hidden = {{0, 0, 0, -10, 0, 3}},
+                                      .det = "",
+                                      .noise_small = "0.1°",
+                                      .noise_large = "1°"};
   std::vector<std::optional<cues::LabRefused>> refusals{std::nullopt};
   for (int why = 0; why < static_cast<int>(cues::LabRefusal::Count); ++why)
     refusals.push_back(
         cues::LabRefused{.why = static_cast<cues::LabRefusal>(why), .typed = "-1,-2,-3,-4,-5,-6,-7,-8,-9"});
-  const bool needs_output[] = {false, true, false, true, false, false, true, true};
-  const bool needs_run[] = {false, false, false, false, false, false, true, true};
+  const bool needs_output[] = {false, false, true, false, true, false, true, true, true, true, false};
+  const bool needs_run[] = {false, false, false, false, false, false, false, true, true, false, false};
   static_assert(std::size(needs_output) == cues::kCount<LabScreen>);
 
   for (int screen = 0; screen < static_cast<int>(LabScreen::Count); ++screen)
     for (const auto& measured : {std::optional<cues::LabMeasured>{}, std::optional{observable}, std::optional{hidden},
                                  std::optional{combination}})
       for (const auto& run : {std::optional<cues::LabRun>{},
-                              std::optional{cues::LabRun{
-                                  .start = cues::LabStart::FromZero, .noise = cues::LabNoise::Large, .within = "2.75"}},
-                              std::optional{cues::LabRun{
-                                  .start = cues::LabStart::WiderSwing, .noise = cues::LabNoise::Small, .within = ""}}})
+                              std::optional{cues::LabRun{.start = cues::LabStart::FromZero,
+                              .noise = cues::LabNoise::Large,
+                              .within = "2.75",
+                              .game = false,
+                              .off = "",
+                              .growth = "",
+                              .saved = "laboratorio-99.csv",
+                              .unsaved = false}},
+                              std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
+                              .noise = cues::LabNoise::Small,
+                              .within = "",
+                              .game = true,
+                              .off = "12.5",
+                              .growth = "",
+                              .saved = "",
+                              .unsaved = true}},
+                              std::optional{cues::LabRun{.start = cues::LabStart::Lesson,
+                              .noise = cues::LabNoise::None,
+                              .within = "",
+                              .game = false,
+                              .off = "",
+                              .growth = "2.4e5",
+                              .saved = "",
+                              .unsaved = false}}})
         for (const auto& refused : refusals) {
           const cues::LabCue cue{
               .screen = static_cast<LabScreen>(screen),
@@ -269,6 +327,68 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
           }
           EXPECT_EQ(c.italian.size(), c.english.size());
         }
+}
+
+// E after a comparison writes the run as CSV in the player's folder, under a new name each time;
+// read back, its frames give the time within a pixel the screen printed, worked out here from
+// the drawn points (pivot and spheres, 48 pixels a metre, rods of 50) with no code of the lab.
+TEST(LabExport, TheSavedRunReadsBackAsTheScreenShowedIt) {
+  std::map<std::string, std::string> files;
+  const auto seen =
+      lab_session("<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> e E f <Enter>", nullptr,
+                  [&](const test::Rig& rig) {
+                    for (const char* name : {"laboratorio-1.csv", "laboratorio-2.csv", "laboratorio-3.csv"}) {
+                      std::ifstream in(rig.dir() / name);
+                      if (in) files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+                    }
+                  });
+  const Seen& over = last_of(seen, "lab screen=comparison-over");
+  EXPECT_NE(over.kind.find("saved=laboratorio-2.csv"), std::string::npos) << over.kind;
+  EXPECT_NE(over.rows[24].find("E: laboratorio-2.csv"), std::string::npos) << over.rows[24];
+  const std::string within = after(over.rows[25], "entro 1 pixel da ");
+  ASSERT_FALSE(within.empty()) << over.rows[25];
+
+  // Two exports, two files; no third.
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    std::istringstream in(text);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "t,x1,x2,x3,x4,x5,x6,x1_hat,x2_hat,x3_hat,x4_hat,x5_hat,x6_hat,y,noise");
+    std::vector<std::array<double, 15>> rows;
+    for (std::string line; std::getline(in, line);) {
+      std::stringstream cells(line);
+      std::array<double, 15> row{};
+      for (double& v : row) {
+        std::string cell;
+        std::getline(cells, cell, ',');
+        v = std::stod(cell);
+      }
+      rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 161u);
+    EXPECT_EQ(rows.back()[0], 8.0);
+    // The lesson's start: the estimator from both rods at -0.785 rad, the cart's output is x1.
+    EXPECT_EQ(rows.front()[9], -0.785);
+    for (const auto& row : rows) EXPECT_EQ(row[13], row[1]) << row[0];  // no noise: y = x1
+    const auto points = [](const std::array<double, 15>& row, int at) {
+      const double pivot = row[at] * 48;
+      const double s1x = pivot + 50 * std::sin(row[at + 2]), s1y = 50 * std::cos(row[at + 2]);
+      return std::array<double, 6>{
+          pivot, 0, s1x, s1y, s1x + 50 * std::sin(row[at + 4]), s1y + 50 * std::cos(row[at + 4])};
+    };
+    std::size_t first = rows.size();
+    for (std::size_t n = rows.size(); n-- > 0;) {
+      const auto p = points(rows[n], 1), q = points(rows[n], 7);
+      double most = 0;
+      for (int k = 0; k < 6; k += 2) most = std::max(most, std::hypot(p[k] - q[k], p[k + 1] - q[k + 1]));
+      if (most >= 1) break;
+      first = n;
+    }
+    ASSERT_LT(first, rows.size());
+    EXPECT_NEAR(rows[first][0], std::stod(within), 1e-9) << "the screen said " << within;
+  }
 }
 
 }  // namespace

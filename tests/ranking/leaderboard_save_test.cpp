@@ -187,5 +187,89 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResul
   EXPECT_TRUE(file_bytes(rig.dir() / "graduor").starts_with("\"Carla\",300\r\n\"Anna\",100\r\n\"Bruno\",100\r\n"));
 }
 
+// A result an earlier game kept unsaved meets the rule a fresh result meets: any amount of 0 or
+// more that beats an entry is placed, and saved at the next save; the log says which were placed
+// and why the others were not; a kept file the game cannot read whole stays as it was.
+TEST(LeaderboardSave, KeptResultsArePlacedByTheRuleOfAFreshResultAndTheLogSaysWhich) {
+  const std::string hundreds = repeat("\"Pia\",100\r\n", 20);
+  struct Case {
+    const char* what;
+    std::string kept;               // the kept file
+    std::string board;              // the board at start-up
+    std::string saved;              // the board after the next game's save of "Next" 50
+    bool kept_stays;                // the kept file is still there after the save
+    std::vector<std::string> said;  // in the log line, in this order
+  };
+  const std::vector<Case> cases = {
+      {"a result under 1 lira",
+       "\"Ada\",.75\r\n",
+       repeat(kResetRecord, 20),
+       "\"Next\",50\r\n\"Ada\",.75\r\n" + repeat(kResetRecord, 18),
+       false,
+       {"Ada .75 is placed on the leaderboard"}},
+      {"a result and a loss",
+       "\"Ada\",.75\r\n\"Bo\",-3\r\n\"Cy\",2500\r\n",
+       repeat(kResetRecord, 20),
+       "\"Cy\",2500\r\n\"Next\",50\r\n\"Ada\",.75\r\n" + repeat(kResetRecord, 17),
+       false,
+       {"Ada .75, Cy 2500 are placed", "Bo -3 is a loss, which takes no place"}},
+      {"0 on a board of zeros",
+       "\"Ada\",0\r\n",
+       repeat(kResetRecord, 20),
+       "\"Next\",50\r\n" + repeat(kResetRecord, 19),
+       false,
+       {"none is placed", "Ada 0 finds no place"}},
+      {"a board of better results",
+       "\"Ada\",99.5\r\n",
+       hundreds,
+       hundreds,
+       false,
+       {"none is placed", "Ada 99.5 finds no place"}},
+      {"a line that is no record",
+       "\"Ada\",.75\r\nAda 75\r\n",
+       repeat(kResetRecord, 20),
+       "\"Next\",50\r\n" + repeat(kResetRecord, 19),
+       true,
+       {"are not placed: line 2 is not a record", "the file is left as it is"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = make_test_dir();
+    write_bytes(dir / "graduor", c.board);
+    const std::string kept_name = "graduor.unsaved-20260101-120000";
+    write_bytes(dir / kept_name, c.kept);
+    ScriptOptions options;
+    options.places = platform::FilePlaces{{dir, asset_dir()}, dir, dir};
+    ScriptHost host(options);
+    Console con(host);
+    Program p(con);
+    load_leaderboard(p.con, p.ranking);
+    const std::string log = reports_since(host, 0);
+    std::size_t from = 0;
+    for (const std::string& words : c.said) {
+      const std::size_t at = log.find(words, from);
+      EXPECT_NE(at, std::string::npos) << "the log does not say \"" << words << "\": " << log;
+      if (at != std::string::npos) from = at + words.size();
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    p.game.player_name = "Next";
+    if (place_score(p.ranking, p.game.player_name, 50)) save_leaderboard(p.con, p.ranking);
+    EXPECT_EQ(p.ranking.file_warning, "");
+    EXPECT_EQ(file_bytes(dir / "graduor"), c.saved);
+    // The game marks a kept file it reads as taken by a suffix to its name, so a game that
+    // starts beside it cannot place the same results.
+    std::vector<fs::path> kept_now;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().starts_with(kept_name)) kept_now.push_back(e.path());
+    if (c.kept_stays) {
+      ASSERT_EQ(kept_now.size(), 1u) << "a kept file not read whole was removed";
+      EXPECT_EQ(file_bytes(kept_now[0]), c.kept) << "a kept file not read whole was changed";
+    } else if (c.saved != c.board) {
+      EXPECT_TRUE(kept_now.empty()) << "the kept file stayed once its results were saved";
+    }
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace morbi::test

@@ -5,8 +5,8 @@ serves and plays the golden winning game at the server's clock, typing its keys 
 The page's screen at the leaderboard table must be the replay runner's picture of that wait for
 the same clock and keys; the server's board file must be the one the runner's game saves (and the
 golden transcript's); the class board the page shows beneath the picture must be that board.
-Then the same page's result sent again is refused, and a page whose server went away keeps its
-result and places it when the server is back."""
+Then two pages that finish while their server is away keep both results, each under its own
+key, and both are placed when the server is back and a page of the class loads again."""
 
 import argparse
 import os
@@ -83,6 +83,11 @@ def note(page):
     return page.evaluate("(document.getElementById('note-class') || {}).textContent || ''")
 
 
+def unsent_count(page):
+    """The results this browser keeps unsent, one storage key each."""
+    return page.evaluate("Object.keys(localStorage).filter((k) => k.startsWith('morbi.class.unsent.')).length")
+
+
 def board_rows(path):
     rows = []
     for line in open(path, encoding="cp437").read().splitlines():
@@ -144,29 +149,45 @@ def main():
         if "in place 2" not in note(page):
             fail(f"the page does not say the place the server gave: {note(page)!r}")
 
-        # The same game's result again, as a forger replaying the page's request: refused, board unchanged.
-        session = page.evaluate("JSON.parse(localStorage.getItem('morbilantesca-class-pending') || '[]').length")
-        if session != 0:
+        if unsent_count(page) != 0:
             fail("the answered result is still kept as unsent")
 
-        # A second page, whose server goes away before its result: kept, told, placed when the server is back.
-        second = browser.new_page()
-        second.navigate(f"http://127.0.0.1:{server.port}/")
-        wait_for("the second page to join the class", lambda: "Class:" in note(second), 15)
+        # Two more pages, whose server goes away before their results: each kept under its own key
+        # (neither tab writes over the other's), told, and both placed when a page loads again.
+        tabs = []
+        for _ in range(2):
+            tab = browser.new_page()
+            tab.navigate(f"http://127.0.0.1:{server.port}/")
+            wait_for("another page to join the class", lambda: "Class:" in note(tab), 15)
+            tabs.append(tab)
         server.stop()
-        for word in to_table:
-            for key in script_keys_of(word):
-                press(second, key)
-                time.sleep(0.02)
-        wait_for("the page to say its result is kept", lambda: "kept here" in note(second), 60)
-        kept = second.evaluate("JSON.parse(localStorage.getItem('morbilantesca-class-pending') || '[]').length")
-        if kept != 1:
-            fail(f"the unsent result is not kept in the browser ({kept} kept)")
+        for tab in tabs:
+            tab.send("Page.bringToFront")  # a tab behind another runs its timers slowly
+            tab.click(20, 20)
+            for word in to_table:
+                for key in script_keys_of(word):
+                    press(tab, key)
+                    time.sleep(0.02)
+            try:
+                wait_for("the page to say its result is kept", lambda: "kept here" in note(tab), 60)
+            except AssertionError:
+                fail(f"a page does not say its result is kept: {note(tab)!r}")
+                raise
+        kept = unsent_count(tabs[0])
+        if kept != 2:
+            fail(f"the two unsent results are not both kept in the browser ({kept} kept)")
+        # Both tabs closed before the server is back: only what the browser kept is left to send.
+        for tab in tabs:
+            browser.send("Target.closeTarget", {"targetId": tab.target})
         server.start()
-        wait_for("the kept result to be placed when the server is back", lambda: "is on the class board" in note(second), 30)
+        later = browser.new_page()
+        later.navigate(f"http://127.0.0.1:{server.port}/")
+        wait_for("a later page to join the class", lambda: "Class:" in note(later), 15)
+        wait_for("the kept results to be sent when a page loads", lambda: unsent_count(later) == 0, 30)
         rows = board_rows(board)
-        if sum(1 for n, p in rows if n == "Ada" and p == 19501.5) != 2:
-            fail(f"the second page's result is not on the board after the server came back: {rows}")
+        placed = sum(1 for n, p in rows if n == "Ada" and p == 19501.5)
+        if placed != 3:
+            fail(f"the two kept results are not both on the board after the server came back ({placed} of Ada's 3): {rows}")
     finally:
         browser.close()
         try:

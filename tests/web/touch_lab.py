@@ -17,17 +17,21 @@ from web_common import CLOCK, fail, page_caption, probe, wait_for
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden")
 
 # The keys each lab screen reads, as an independent reading of the lab's screens.
-LAB_SCREENS = {"outputs": "lab-outputs", "observability": "lab-pause", "eigenvalues": "lab-eigenvalues",
-               "gains": "lab-pause", "start": "lab-start", "noise": "lab-noise", "comparison-over": "lab-over"}
+LAB_SCREENS = {"welcome": "lab-pause", "growing": "lab-pause", "leaving": "lab-pause", "outputs": "lab-outputs",
+               "observability": "lab-pause", "eigenvalues": "lab-eigenvalues", "gains": "lab-pause", "start": "lab-start", "noise": "lab-noise", "comparison-over": "lab-over"}
 NAMED = {"<enter>": 13, "<backspace>": 8, "<esc>": 27}
 
-# A session through every lab screen and key: a refused choice (two digits), a digit taken back, Esc at each
-# screen, a speed typed with its point, the comparison replayed and then left from the gains.
-OWN_SESSION = ("12 <Enter> 1 <Backspace> 3 <Enter> <Esc> 1 <Enter> <Enter> 4.5 <Enter> <Esc> <Esc> <Enter> "
-               "-1,-2,-3 <Esc> <Esc> <Enter> 4.5 <Enter> <Enter> 2 <Enter> 1 <Enter> r <Esc> <Esc> <Esc> F")
+# A session through every lab screen and key: the first screen, a refused choice (two digits), a digit taken
+# back, Esc at each screen, a speed typed with its point, a set that grows warned of and taken back, the game's
+# own pendulum, the comparison replayed and then left from the gains, F asked and answered.
+OWN_SESSION = ("<Enter> 12 <Enter> 1 <Backspace> 3 <Enter> <Esc> 1 <Enter> <Enter> 4.5 <Enter> <Esc> <Esc> <Enter> "
+               "-1,-2,-3 <Esc> <Esc> <Enter> 0,0,0,0,0,0 <Enter> <Esc> <Esc> <Enter> 4.5 <Enter> <Enter> 5 <Enter> "
+               "1 <Enter> r <Esc> <Esc> <Esc> F <Enter>")
 
 # Kind lines and the layouts the strip must give them: the lab's, and the game's kept as they are.
 LAYOUT_CASES = (
+    ("lab screen=welcome", "lab-pause"), ("lab screen=growing output=1 rank=6", "lab-pause"),
+    ("lab screen=leaving", "lab-pause"),
     ("lab screen=outputs", "lab-outputs"), ("lab screen=outputs refused", "lab-outputs"),
     ("lab screen=observability output=2 rank=4", "lab-pause"),
     ("lab screen=eigenvalues output=2 rank=4 refused", "lab-eigenvalues"),
@@ -149,16 +153,16 @@ def check_lab_by_touch(browser, args, single, work, screenshot=None):
     # The keys each screen offers, exactly: what each screen reads (Esc 27, Backspace 8, Enter 13).
     page = player.page
     page.navigate(url)
-    wait_for("the lab's first menu", lambda: page.evaluate("typeof MorbiPage !== 'undefined'") and
-             probe(page)["waitingForKey"] and probe(page)["keys"] == "lab-outputs", 20)
+    wait_for("the lab's first screen", lambda: page.evaluate("typeof MorbiPage !== 'undefined'") and
+             probe(page)["waitingForKey"] and probe(page)["keys"] == "lab-pause", 20)
     time.sleep(0.3)
     if screenshot:
         open(screenshot, "wb").write(base64.b64decode(page.send("Page.captureScreenshot", {"format": "png"})["data"]))
     want = {"lab-outputs": [str(ord(c)) for c in "123456789"] + ["8", "27", "13"],
-            "lab-start": [str(ord(c)) for c in "123"] + ["8", "27", "13"],
+            "lab-start": [str(ord(c)) for c in "123456"] + ["8", "27", "13"],
             "lab-noise": [str(ord(c)) for c in "012"] + ["8", "27", "13"],
             "lab-eigenvalues": [str(ord(c)) for c in "1234567890-+i,. "] + ["8", "27", "13"],
-            "lab-pause": ["13", "27", "70"], "lab-over": ["13", "27", "70", "82"]}
+            "lab-pause": ["13", "27", "70"], "lab-over": ["13", "27", "70", "82", "69"]}
     for layout, codes in want.items():
         kind = {"lab-pause": "observability", "lab-over": "comparison-over"}.get(layout, layout[4:])
         page.evaluate(f"MorbiPage.captionKind('lab screen={kind} output=2 rank=4')")

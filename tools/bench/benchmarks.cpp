@@ -19,6 +19,9 @@
 #include "hosts/sdl/renderer_picture.h"
 #include "hosts/sdl/window_layout.h"
 #endif
+#ifdef MORBI_BENCH_CLASS
+#include "class/replay_check.h"
+#endif
 #include "sim/model.h"
 #include "sim/scene.h"
 #include "tests/support/rig.h"
@@ -222,12 +225,14 @@ BENCHMARK(BM_RendererScaleWhole)
 // replies are right for the draws of that clock): start-up with the march, introduction, name,
 // example, four tests with stakes, the result with the podium and the leaderboard, and no to
 // every question of the closing menu, which ends the program.
-std::string whole_game_keys() {
-  std::ifstream in(MORBI_SOURCE_DIR "/tools/bench/whole_game.keys");
+std::string source_file(const std::string& name) {
+  std::ifstream in(std::string(MORBI_SOURCE_DIR) + "/" + name);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
+
+std::string whole_game_keys() { return source_file("tools/bench/whole_game.keys"); }
 
 void BM_WholeScriptedGame(benchmark::State& state) {
   const std::string keys = whole_game_keys();
@@ -249,6 +254,25 @@ void BM_WholeScriptedGame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeScriptedGame)->Unit(benchmark::kMillisecond);
+
+#ifdef MORBI_BENCH_CLASS
+// The class server's replay of the golden winning game's record, up to its save: painting the
+// pixels (argument 1) as a window would, or not (0), as the server does.
+void BM_ClassReplay(benchmark::State& state) {
+  const classroom::PictureShelf pictures({test::asset_dir()});
+  const std::string keys = source_file("tests/golden/win/keys");
+  const std::string board = source_file("tests/golden/win/board-before");
+  const auto pixels = state.range(0) ? classroom::ReplayPixels::Painted : classroom::ReplayPixels::Skipped;
+  for (auto _ : state) {
+    const classroom::ReplayVerdict verdict = classroom::replay_record(pictures, "09:41:27", keys, board, {}, pixels);
+    if (verdict.outcome != classroom::ReplayOutcome::Placed) {
+      state.SkipWithError("the golden record placed nothing");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ClassReplay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 }  // namespace morbi

@@ -80,6 +80,9 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--students", type=int, default=200)
     parser.add_argument("--within", type=float, default=10.0)
+    # The server takes no result sooner than its game takes on the game's clock (the golden
+    # winning game: about 41 s), so each student plays that long between start and result.
+    parser.add_argument("--play", type=float, default=42.0)
     args = parser.parse_args()
     work = tempfile.mkdtemp()
     board = os.path.join(work, "graduor")
@@ -97,6 +100,9 @@ def main():
             try:
                 t0 = time.monotonic()
                 session = post(port, "/api/start", {})["session"]
+                started = time.monotonic() - t0
+                time.sleep(args.play)
+                t0 = time.monotonic() - started  # the start's answer time, then the result's
                 t1 = time.monotonic()
                 answer = post(port, "/api/result", {"session": session, "keys": keys})
                 t2 = time.monotonic()
@@ -133,17 +139,18 @@ def main():
             print("  ", e)
         print(f"results the replay did not give: {len(wrong)}")
         print(f"board = the 20 best answered results: {on_board == best}")
-        print(f"wall time {span:.2f} s; answers: median {p(0.5):.1f} ms, p99 {p(0.99):.1f} ms, max {times[-1] * 1000:.1f} ms")
+        print(f"wall time {span:.2f} s ({args.play:.0f} s of it each game's play); answers: median {p(0.5):.1f} ms, p99 {p(0.99):.1f} ms, max {times[-1] * 1000:.1f} ms")
         print(f"server CPU {cpu:.2f} s ({cpu / span * 100:.0f} % of one core over the run), peak memory {peak / 1024:.1f} MiB")
 
         # ---- One result after another: the replays a second of one core ----
         os.remove(board)
         server, port = start_server(args.build, board)
+        count = 100
+        sessions = [post(port, "/api/start", {})["session"] for _ in range(count)]
+        time.sleep(args.play)
         cpu_before = cpu_seconds(server.pid)
         t0 = time.monotonic()
-        count = 100
-        for n in range(count):
-            session = post(port, "/api/start", {})["session"]
+        for n, session in enumerate(sessions):
             post(port, "/api/result", {"session": session, "keys": record(n)})
         wall = time.monotonic() - t0
         cpu = cpu_seconds(server.pid) - cpu_before
@@ -151,7 +158,7 @@ def main():
         server.wait(timeout=10)
         print(f"one after another: {count} results in {wall:.2f} s, server CPU {cpu:.2f} s: "
               f"{count / cpu:.0f} replays a second of one core ({cpu / count * 1000:.1f} ms of CPU each, "
-              f"start and merge included)")
+              f"merge included)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -78,6 +78,9 @@ while IFS= read -r file; do
       if [ "$header" = httplib.h ] && [ "$folder" != class ] && [ "$folder" != hosts/class ]; then
         complain "$where: <$header> outside the class server and its client"
       fi
+      if [[ "$header" =~ ^curl/ ]] && [ "$folder" != hosts/class ]; then
+        complain "$where: <$header> outside the window game's class client"
+      fi
       if [ "$header" = qrencode.h ] && [ "$folder" != class ]; then
         complain "$where: <$header> outside the class server"
       fi

@@ -1,0 +1,54 @@
+// One request to the class server and its answer, as a client that does not trust the server:
+// the whole answer (headers and body, whatever its transfer encoding) is capped in size, the whole
+// exchange (connecting, sending, every byte of the answer) has one deadline, and another thread
+// can end an exchange under way at once. libcurl does the HTTP; this file only bounds it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace morbi::classroom {
+
+struct ExchangeLimits {
+  std::size_t largest_answer = 64 * 1024;             // bytes of headers and body together
+  std::chrono::milliseconds deadline{10'000};         // the whole exchange, from the first connect
+  std::chrono::milliseconds connect_deadline{5'000};  // within the whole one
+};
+
+struct Answer {
+  long status = 0;       // the HTTP status; 0 when no whole answer came
+  std::string body;      // at most the limit's bytes
+  std::string failure;   // why no whole answer came ("does not answer within 10 s"); "" when one did
+  bool stopped = false;  // ended by stop()
+  bool answered() const { return failure.empty(); }
+};
+
+/// Exchanges with one server, one at a time, on whichever thread calls post().
+class Exchanges {
+ public:
+  explicit Exchanges(ExchangeLimits limits = {});
+  ~Exchanges();
+  Exchanges(const Exchanges&) = delete;
+  Exchanges& operator=(const Exchanges&) = delete;
+
+  /// POSTs `json` to `url` ("http://HOST:PORT/api/result") as application/json.
+  Answer post(const std::string& url, const std::string& json);
+  /// From any thread: ends the exchange under way at once, and every later one before it starts.
+  void stop();
+  bool stopped() const { return stopped_; }
+  const ExchangeLimits& limits() const { return limits_; }
+
+ private:
+  ExchangeLimits limits_;
+  std::atomic<bool> stopped_{false};
+  void* multi_ = nullptr;  // the CURLM handle, woken by stop()
+};
+
+/// "10 s", "64 KiB": a limit as a message names it.
+std::string seconds_text(std::chrono::milliseconds wait);
+std::string bytes_text(std::size_t bytes);
+
+}  // namespace morbi::classroom
