@@ -29,21 +29,9 @@ std::array<float, 6> pendulum_derivatives(const PhysicalParams& k, const Pendulu
   return f;
 }
 
-// Gill's form keeps the accumulator q divided by h, so the rounding errors of one stage are
-// carried into the next instead of being lost.
 void gill_step(const PhysicalParams& k, const GillCoefficients& c, PendulumState& s, RunData& run) {
-  auto& x = s.x;
-  auto& f = run.f;
-  auto& q = run.q;
-  for (std::size_t j = 0; j < 4; ++j) {
-    run.t = c.tau[j] * kStep + run.t;
-    f = pendulum_derivatives(k, s);
-    for (std::size_t i = 0; i < 6; ++i) {
-      const float r = c.a[j] * (f[i] - c.b[j] * q[i]);
-      x[i] = x[i] + kStep * r;
-      q[i] = (q[i] - c.c[j] * f[i]) + r * 3;
-    }
-  }
+  gill_stages(c, kStep, s.x, run.q, run.f, run.t,
+              [&k](const std::array<float, 6>& x) { return pendulum_derivatives(k, PendulumState{x}); });
 }
 
 PendulumState initial_state(const InitialConditions& ic) {

@@ -32,8 +32,8 @@ var MorbiKeyStrip = (function () {
     ['comparison-over', 'lab-over'],
   ]);
   // The digits each lab menu takes: the measured output, the pendulums' start (4 to 6 with the
-  // game's own pendulum), the noise.
-  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123456', 'lab-noise': '012' };
+  // game's own pendulum, 7 to 9 with the full nonlinear one), the noise.
+  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123456789', 'lab-noise': '012' };
 
   /// The strip's layout for a caption's kind line ("question test=1 slot=1 sphere=1 asks=position").
   function layoutOf(kind) {

@@ -23,10 +23,11 @@ NAMED = {"<enter>": 13, "<backspace>": 8, "<esc>": 27}
 
 # A session through every lab screen and key: the first screen, a refused choice (two digits), a digit taken
 # back, Esc at each screen, a speed typed with its point, a set that grows warned of and taken back, the game's
-# own pendulum, the comparison replayed and then left from the gains, F asked and answered.
+# own pendulum, the comparison replayed and then left from the gains, F back to the menu (the page's way), Esc
+# there asked and answered.
 OWN_SESSION = ("<Enter> 12 <Enter> 1 <Backspace> 3 <Enter> <Esc> 1 <Enter> <Enter> 4.5 <Enter> <Esc> <Esc> <Enter> "
                "-1,-2,-3 <Esc> <Esc> <Enter> 0,0,0,0,0,0 <Enter> <Esc> <Esc> <Enter> 4.5 <Enter> <Enter> 5 <Enter> "
-               "1 <Enter> r <Esc> <Esc> <Esc> F <Enter>")
+               "1 <Enter> r <Esc> <Esc> <Esc> F <Esc> <Enter>")
 
 # Kind lines and the layouts the strip must give them: the lab's, and the game's kept as they are.
 LAYOUT_CASES = (
@@ -79,7 +80,7 @@ def replayed_pauses(args, work, name, script):
     os.makedirs(folder)
     keys = os.path.join(work, name + ".keys")
     open(keys, "w", encoding="utf-8").write(script + "\n")
-    result = subprocess.run([args.replay, "--lab", "--keys", keys, "--clock", CLOCK, "--dir", folder, "--out", out],
+    result = subprocess.run([args.replay, "--lab", "--lab-f", "menu", "--keys", keys, "--clock", CLOCK, "--dir", folder, "--out", out],
                             capture_output=True, text=True)
     if result.returncode != 0:
         raise AssertionError(f"the replay runner failed on the lab ({result.returncode}): {result.stderr}")
@@ -138,7 +139,8 @@ def check_lab_by_touch(browser, args, single, work, screenshot=None):
     golden = os.path.join(GOLDEN, "lab_angles")
     pauses = golden_pauses(open(os.path.join(golden, "captions.txt"), encoding="utf-8").read())
     script = open(os.path.join(golden, "keys"), encoding="utf-8").read()
-    running = play_lab(player, url, "the lab's angles by touch", taps_of(script), pauses)
+    # The golden session's F asks before leaving, as the window's does.
+    running = play_lab(player, url + "&lab-f=ask", "the lab's angles by touch", taps_of(script), pauses)
     if "wait" not in running:
         fail(f"while the comparison ran the strip offered {sorted(running)}, never the wait")
 
@@ -159,7 +161,7 @@ def check_lab_by_touch(browser, args, single, work, screenshot=None):
     if screenshot:
         open(screenshot, "wb").write(base64.b64decode(page.send("Page.captureScreenshot", {"format": "png"})["data"]))
     want = {"lab-outputs": [str(ord(c)) for c in "123456789"] + ["8", "27", "13"],
-            "lab-start": [str(ord(c)) for c in "123456"] + ["8", "27", "13"],
+            "lab-start": [str(ord(c)) for c in "123456789"] + ["8", "27", "13"],
             "lab-noise": [str(ord(c)) for c in "012"] + ["8", "27", "13"],
             "lab-eigenvalues": [str(ord(c)) for c in "1234567890-+i,. "] + ["8", "27", "13"],
             "lab-pause": ["13", "27", "70"], "lab-over": ["13", "27", "70", "82", "69"]}

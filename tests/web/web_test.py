@@ -99,7 +99,8 @@ def main():
         print("-- captions", flush=True)
         check_captions(browser, single)
         print("-- the observer lab", flush=True)
-        check_lab(browser, args, "file://" + os.path.abspath(args.single) + f"?lab&clock={CLOCK}&captions=en", work)
+        check_lab(browser, args, "file://" + os.path.abspath(args.single) + f"?lab&lab-f=ask&clock={CLOCK}&captions=en",
+                  work)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:
