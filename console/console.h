@@ -145,6 +145,8 @@ class Console {
   // ---- Random numbers -----------------------------------------------------------------------
   void seed(int value) { random_.seed(value); }
   float random() { return random_.next(); }
+  /// The generator itself, for what draws from it without the rest of the console.
+  Random& random_source() { return random_; }
 
   // ---- Data lists ---------------------------------------------------------------------------
   DataLists& data() { return data_; }

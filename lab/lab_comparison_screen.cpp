@@ -14,8 +14,8 @@
 #include "lab/lab_screen_text.h"
 #include "lab/lab_session.h"
 #include "lab/run_export.h"
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 
 namespace morbi::lab {
 namespace {

@@ -33,13 +33,10 @@ struct InitialConditions {
 
 /// Whether a run shows the pendulum, or hides it behind a question mark (a test's hidden run).
 enum class PendulumView : std::uint8_t { Hidden, Shown };
-/// Whether the tests take stakes: not yet in the example, from test 1 on.
-enum class Stakes : std::uint8_t { None, Taken };
 
 struct RunSettings {
   float end_time_s = 0;
   PendulumView pendulum = PendulumView::Hidden;
-  Stakes stakes = Stakes::None;
 };
 
 /// x1 cart position (m), x2 its velocity, x3 rod-1 angle (rad), x4 its rate, x5 rod-2 angle,
@@ -47,6 +44,13 @@ struct RunSettings {
 struct PendulumState {
   std::array<float, 6> x{};  // x[0] is x1
 };
+/// Where each of them stands in PendulumState::x (and its derivative in the derivatives' array).
+inline constexpr std::size_t kCartPosition = 0;
+inline constexpr std::size_t kCartVelocity = 1;
+inline constexpr std::size_t kRod1Angle = 2;
+inline constexpr std::size_t kRod1Rate = 3;
+inline constexpr std::size_t kRod2Angle = 4;
+inline constexpr std::size_t kRod2Rate = 5;
 
 /// Gill's stage fractions τ, weights a, factors b and c: the game's as read from
 /// `gill_constants`, in single precision.

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "console/caption.h"
-#include "console/render.h"
 #include "hosts/desktop/desktop_files.h"
+#include "hosts/kit/render.h"
 #include "hosts/script/png_file.h"
 
 namespace morbi {

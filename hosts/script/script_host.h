@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/host.h"
-#include "console/render.h"
 #include "hosts/desktop/folder_files.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/host_clock.h"
 #include "console/look.h"
-#include "console/monitor_shape.h"
 #include "console/music_string.h"
-#include "console/tone_shape.h"
+#include "hosts/kit/host_clock.h"
+#include "hosts/kit/monitor_shape.h"
+#include "hosts/kit/tone_shape.h"
 #include "hosts/web/web_keys.h"
 
 // The page's side (hosts/web/web_host_library.js).

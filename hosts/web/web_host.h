@@ -22,12 +22,12 @@
 
 #include "console/caption.h"
 #include "console/caption_choice.h"
-#include "console/frame_change.h"
 #include "console/host.h"
-#include "console/host_clock.h"
-#include "console/render.h"
 #include "console/type_ahead.h"
 #include "hosts/desktop/folder_files.h"
+#include "hosts/kit/frame_change.h"
+#include "hosts/kit/host_clock.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 
