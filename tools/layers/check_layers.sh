@@ -3,8 +3,8 @@
 # include of a higher layer (it is not on the include path); this also catches "../" includes,
 # which would go round the include path, and the system headers a layer must not use: POSIX and
 # <filesystem> only in the hosts and platform, SDL only in the window host, libpng only where
-# PNGs are written. The layers are the table of docs/architecture.md; the CMake files' layers
-# must link as it says.
+# PNGs are written, libpq only in the store. The layers are the table of docs/architecture.md;
+# the CMake files' layers must link as it says.
 #
 #   tools/layers/check_layers.sh [ROOT]
 set -euo pipefail
@@ -94,6 +94,9 @@ while IFS= read -r numbered; do
     fi
     if [ "$header" = qrencode.h ] && [ "$folder" != class ]; then
       complain "$where: <$header> outside the class server"
+    fi
+    if [ "$header" = libpq-fe.h ] && [ "$folder" != store ]; then
+      complain "$where: <$header> outside the store"
     fi
     if [ "$header" = png.h ] && [ "$folder" != hosts/script ]; then
       complain "$where: <png.h> outside the script host"
