@@ -21,4 +21,17 @@ std::optional<std::string> key_from_page(int code) {
 
 std::optional<std::string> key_from_page_name(std::string_view name) { return key_of_browser_name(name); }
 
+std::string page_key_table() {
+  std::string table = "{";
+  const auto entry = [&table](std::string_view name, const std::string& sent) {
+    if (table.size() > 1) table += ',';
+    ((table += '"') += name) += "\":";
+    table += sent;
+  };
+  for (const ExtendedKeyName& named : kExtendedKeyNames) entry(named.browser, '"' + std::string(named.browser) + '"');
+  for (const ControlKeyName& named : kControlKeyNames)
+    if (!named.browser.empty()) entry(named.browser, std::to_string(static_cast<unsigned char>(named.byte)));
+  return table + "}";
+}
+
 }  // namespace morbi
