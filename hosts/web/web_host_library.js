@@ -59,8 +59,9 @@ mergeInto(LibraryManager.library, {
     MorbiPage.captions(UTF8ToString(choice));
   },
   morbi_page_caption: function (kind, italian, english) {
-    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english));
-    MorbiPage.captionKind(UTF8ToString(kind));
+    const kindLine = UTF8ToString(kind);
+    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english), kindLine);
+    MorbiPage.captionKind(kindLine);
   },
   morbi_page_locale: function (buffer, size) {
     stringToUTF8(MorbiPage.locale(), buffer, size);
