@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -206,6 +207,31 @@ std::string option_help(const std::vector<OptionSpec>& specs) {
     out << "  " << heads[i] << std::string(widest - heads[i].size() + 2, ' ') << help << "\n";
   }
   return out.str();
+}
+
+std::string usage_text(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs) {
+  return std::string(answers.usage_head) + option_help(specs);
+}
+
+std::optional<int> answer_command_line(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs,
+                                       const bool& help, const bool& version, int argc, const char* const* argv,
+                                       const std::function<void()>& check, std::ostream& out, std::ostream& err) {
+  try {
+    parse_command_line(specs, argc, argv);
+    if (!help && !version && check) check();
+  } catch (const OptionError& e) {
+    err << answers.program << ": " << e.what() << "\n" << usage_text(answers, specs);
+    return answers.bad_status;
+  }
+  if (help) {
+    out << usage_text(answers, specs);
+    return 0;
+  }
+  if (version) {
+    out << version_line(answers.program) << "\n";
+    return 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace morbi

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -108,5 +109,27 @@ bool valid_clock(std::string_view clock);
 
 /// The program's name and version, e.g. "morbilantesca 0.1.0".
 std::string version_line(std::string_view program);
+
+/// How a program answers its command line: its name (the first word of a bad option's line and
+/// of the version line), the usage's first lines before the options' help, and the exit status
+/// after a bad option.
+struct CommandLineAnswers {
+  std::string_view program;
+  std::string_view usage_head;
+  int bad_status = 2;
+};
+
+/// The usage: its first lines, then the options' help.
+std::string usage_text(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs);
+
+/// Reads the command line by `specs`, then runs `check`, which throws OptionError for an option
+/// missing or at odds with another (not run after --help or --version). Answers --help with the
+/// usage on `out`, else --version with the version line on `out`, and a bad option with the
+/// program's name and what is wrong, then the usage, on `err`; returns the status to end with
+/// then (0, 0, bad_status), nothing when the program goes on. `help` and `version` are the flags
+/// the table's --help and --version set.
+std::optional<int> answer_command_line(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs,
+                                       const bool& help, const bool& version, int argc, const char* const* argv,
+                                       const std::function<void()>& check, std::ostream& out, std::ostream& err);
 
 }  // namespace morbi

@@ -121,20 +121,10 @@ fs::path default_site(const morbi::platform::PlaceInputs& in) {
 int run(int argc, char** argv) {
   Arguments args;
   const std::vector<morbi::OptionSpec> specs = specs_for(args);
-  try {
-    morbi::parse_command_line(specs, argc, argv);
-  } catch (const morbi::OptionError& e) {
-    std::cerr << "morbilantesca-class: " << e.what() << "\n" << kUsageHead << morbi::option_help(specs);
-    return kBadArguments;
-  }
-  if (args.help) {
-    std::cout << kUsageHead << morbi::option_help(specs);
-    return kStopped;
-  }
-  if (args.version) {
-    std::cout << morbi::version_line("morbilantesca-class") << "\n";
-    return kStopped;
-  }
+  const morbi::CommandLineAnswers answers{"morbilantesca-class", kUsageHead, kBadArguments};
+  if (const std::optional<int> answered =
+          morbi::answer_command_line(answers, specs, args.help, args.version, argc, argv, {}, std::cout, std::cerr))
+    return *answered;
 
   morbi::platform::PlaceInputs inputs = morbi::platform::this_process_place_inputs();
   inputs.board_file = morbi::kLeaderboardFile;

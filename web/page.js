@@ -146,8 +146,10 @@ var MorbiPage = (function () {
   Module['print'] = (text) => console.log(text);
   Module['printErr'] = report;
 
-  // The game's start: the voice's figures and the screen's shape and captions, as its host has them.
-  function start(voice, across, down, cycle, language) {
+  // The game's start: the voice's figures, the screen's shape and captions and the keys it reads
+  // by their names, as its host has them.
+  function start(voice, across, down, cycle, language, keyTable) {
+    keys.start(keyTable);
     sound.start(voice);
     screen.start(across, down, cycle, language);
   }

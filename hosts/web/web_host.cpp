@@ -19,7 +19,7 @@
 extern "C" {
 void morbi_page_start(double amplitude, double ramp_s, double highest_hz, double silent_hz, double relatch_s,
                       double blip_hz, double blip_s, double blip_amplitude, int across, int down,
-                      const char* caption_cycle, const char* language);
+                      const char* caption_cycle, const char* language, const char* key_table);
 double morbi_page_now_ms();
 int morbi_page_next_key(int room, char* name, int size);  // -1 for a named key, its name in `name`
 void morbi_page_show(const std::uint8_t* rgb, int width, int height);
@@ -64,14 +64,14 @@ std::string caption_cycle() {
 }
 
 // Tells the page, before anything is shown or sounded, what the game's hosts share: the voice,
-// the monitor's shape and the captions' cycle; and the language the game reads in the browser's
-// locale, for the page's own lines while captions are off.
+// the monitor's shape and the captions' cycle; the language the game reads in the browser's
+// locale, for the page's own lines while captions are off; and the keys it reads by their names.
 void start_page(const std::string& locale) {
   namespace shape = tone_shape;
   const std::string language(caption_choice_name(language_of_locale(locale)));
   morbi_page_start(shape::kAmplitude, shape::kRampSeconds, shape::kHighestHz, kSilentHz, shape::kRelatchSeconds,
                    shape::kBlipHz, shape::kBlipSeconds, shape::kBlipAmplitude, monitor_shape::kAcross,
-                   monitor_shape::kDown, caption_cycle().c_str(), language.c_str());
+                   monitor_shape::kDown, caption_cycle().c_str(), language.c_str(), page_key_table().c_str());
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 // keys and the clock.
 mergeInto(LibraryManager.library, {
   // The game's start: how its voice sounds (hosts/sdl/tone_synth.h's figures), the monitor's
-  // shape, the order the captions' key steps through, the browser's language as the game reads it.
+  // shape, the order the captions' key steps through, the browser's language as the game reads it,
+  // and what the page sends for each key the game reads by its name (hosts/web/web_keys.h).
   morbi_page_start: function (amplitude, rampS, highestHz, silentHz, relatchS, blipHz, blipS, blipAmplitude,
-                              across, down, cycle, language) {
+                              across, down, cycle, language, keyTable) {
     MorbiPage.start({ amplitude: amplitude, rampS: rampS, highestHz: highestHz, silentHz: silentHz, relatchS: relatchS,
                       blipHz: blipHz, blipS: blipS, blipAmplitude: blipAmplitude },
-                    across, down, UTF8ToString(cycle), UTF8ToString(language));
+                    across, down, UTF8ToString(cycle), UTF8ToString(language), JSON.parse(UTF8ToString(keyTable)));
   },
   morbi_page_now_ms: function () {
     return MorbiPage.now();
