@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ostream>
 #include <sstream>
 #include <utility>
 
@@ -56,7 +57,14 @@ StartChoices RunOverrides::start(std::optional<bool> remembered_ask_board_reset)
   start.skip_march = no_march;
   start.lab = lab;
   start.ask_board_reset = ask_board_reset.value_or(remembered_ask_board_reset.value_or(true));
+  start.lab_f_to_menu = lab_f_to_menu.value_or(false);
   return start;
+}
+
+StartChoices RunOverrides::start_in_page() const {
+  StartChoices choices = start();
+  choices.lab_f_to_menu = lab_f_to_menu.value_or(true);
+  return choices;
 }
 
 std::vector<OptionSpec> program_option_specs(RunOverrides& o, OptionGroup honoured) {
@@ -70,6 +78,14 @@ std::vector<OptionSpec> program_option_specs(RunOverrides& o, OptionGroup honour
       {G::Start,
        {"lab", 0, "", "the observer lab: what each output tells, the estimator's speed",
         [&o](std::string_view) { o.lab = true; }}},
+      {G::Start,
+       {"lab-f", 0, "ask|menu",
+        "F in the lab: asks before leaving it, or goes back to its menu\n"
+        "(by default ask; in the page, where leaving ends the page, menu)",
+        [&o](std::string_view v) {
+          if (v != "ask" && v != "menu") throw OptionError("--lab-f " + quoted(v) + " is not ask or menu");
+          o.lab_f_to_menu = v == "menu";
+        }}},
       {G::Start,
        {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
         [&o](std::string_view v) {
@@ -191,6 +207,31 @@ std::string option_help(const std::vector<OptionSpec>& specs) {
     out << "  " << heads[i] << std::string(widest - heads[i].size() + 2, ' ') << help << "\n";
   }
   return out.str();
+}
+
+std::string usage_text(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs) {
+  return std::string(answers.usage_head) + option_help(specs);
+}
+
+std::optional<int> answer_command_line(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs,
+                                       const bool& help, const bool& version, int argc, const char* const* argv,
+                                       const std::function<void()>& check, std::ostream& out, std::ostream& err) {
+  try {
+    parse_command_line(specs, argc, argv);
+    if (!help && !version && check) check();
+  } catch (const OptionError& e) {
+    err << answers.program << ": " << e.what() << "\n" << usage_text(answers, specs);
+    return answers.bad_status;
+  }
+  if (help) {
+    out << usage_text(answers, specs);
+    return 0;
+  }
+  if (version) {
+    out << version_line(answers.program) << "\n";
+    return 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace morbi

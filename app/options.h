@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,17 +31,20 @@ struct RunOverrides {
   std::optional<std::string> clock;     // "HH:MM:SS": the time of day the start-up reads
   std::optional<TypeAhead> type_ahead;  // keys typed while a moment passes: kept or dropped
   std::optional<bool> ask_board_reset;  // --board-reset ask (true) or never (false)
+  std::optional<bool> lab_f_to_menu;    // --lab-f menu (true) or ask (false); else the host's way
   LookOverrides look;                   // how the host shows the game
 
   /// How the program starts, with the reset question asked unless this run or the remembered
   /// choice (a teacher's) says never.
   StartChoices start(std::optional<bool> remembered_ask_board_reset = std::nullopt) const;
+  /// The same where F in the lab goes back to its menu unless --lab-f says (the page's way).
+  StartChoices start_in_page() const;
 };
 
 /// The groups of options a host may honour.
 enum class OptionGroup : unsigned {
   Terminal = 1u << 0,   // --help, --version: a program started from a terminal
-  Start = 1u << 1,      // --lesson, --lab, --clock, --no-march, --board-reset
+  Start = 1u << 1,      // --lesson, --lab, --lab-f, --clock, --no-march, --board-reset
   Palette = 1u << 2,    // --palette
   Captions = 1u << 3,   // --captions, --lang
   TypeAhead = 1u << 4,  // --type-ahead
@@ -105,5 +109,27 @@ bool valid_clock(std::string_view clock);
 
 /// The program's name and version, e.g. "morbilantesca 0.1.0".
 std::string version_line(std::string_view program);
+
+/// How a program answers its command line: its name (the first word of a bad option's line and
+/// of the version line), the usage's first lines before the options' help, and the exit status
+/// after a bad option.
+struct CommandLineAnswers {
+  std::string_view program;
+  std::string_view usage_head;
+  int bad_status = 2;
+};
+
+/// The usage: its first lines, then the options' help.
+std::string usage_text(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs);
+
+/// Reads the command line by `specs`, then runs `check`, which throws OptionError for an option
+/// missing or at odds with another (not run after --help or --version). Answers --help with the
+/// usage on `out`, else --version with the version line on `out`, and a bad option with the
+/// program's name and what is wrong, then the usage, on `err`; returns the status to end with
+/// then (0, 0, bad_status), nothing when the program goes on. `help` and `version` are the flags
+/// the table's --help and --version set.
+std::optional<int> answer_command_line(const CommandLineAnswers& answers, const std::vector<OptionSpec>& specs,
+                                       const bool& help, const bool& version, int argc, const char* const* argv,
+                                       const std::function<void()>& check, std::ostream& out, std::ostream& err);
 
 }  // namespace morbi

@@ -59,10 +59,12 @@ void ClassServer::State::start(const Request& req, Response& res) {
   presence.begun(session.id, session.started, after == members->end());
   counts_changed = true;
   const BoardState board_now = board.read();
+  const char* palette = config.bright_palette ? "bright" : "standard";  // every page's start, for the class
   answer(res, 200,
          "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +
              ",\"game\":" + std::to_string(session.game) + ",\"class\":" + json_string(config.class_name) +
-             ",\"board\":" + board_json(board_now.board) + ",\"file\":" + json_string(board_now.bytes) + "}");
+             ",\"board\":" + board_json(board_now.board) + ",\"file\":" + json_string(board_now.bytes) +
+             ",\"palette\":" + json_string(palette) + "}");
 }
 
 void ClassServer::State::result(const Request& req, Response& res) {

@@ -1,6 +1,7 @@
 // The extended keys the program reads (arrows, Home, F1–F10…): each reaches it as two bytes, a
 // zero and the key's scan code, as the old keyboard gave them. Every host's key map names its
-// keys by this one table.
+// keys by this one table; their words in the key script and their browser names are
+// console/key_names.h's.
 #pragma once
 
 #include <string>

@@ -108,38 +108,28 @@ std::vector<morbi::OptionSpec> runner_specs(Arguments& a) {
   return specs;
 }
 
-std::string usage(const std::vector<morbi::OptionSpec>& specs) {
-  return std::string(kUsageHead) + morbi::option_help(specs);
+// The options the runner cannot go without, and those that need another.
+void check_arguments(const Arguments& a) {
+  if (a.keys_file.empty()) throw morbi::OptionError("--keys is missing");
+  if (a.dir.empty()) throw morbi::OptionError("--dir is missing");
+  if (a.out.empty() && !a.snapshots_s.empty()) throw morbi::OptionError("--snapshot needs --out");
+  // The runner's pictures are the same at every run: it never reads the wall clock.
+  if (!a.program.clock) throw morbi::OptionError("--clock is missing");
 }
 
-void parse_arguments(Arguments& a, const std::vector<morbi::OptionSpec>& specs, int argc, char** argv) {
-  try {
-    morbi::parse_command_line(specs, argc, argv);
-  } catch (const morbi::OptionError& e) {
-    throw BadArguments{e.what()};
-  }
-  if (a.program.help || a.program.version) return;
-  if (a.keys_file.empty()) throw BadArguments{"--keys is missing"};
-  if (a.dir.empty()) throw BadArguments{"--dir is missing"};
-  if (a.out.empty() && !a.snapshots_s.empty()) throw BadArguments{"--snapshot needs --out"};
-  // The runner's pictures are the same at every run: it never reads the wall clock.
-  if (!a.program.clock) throw BadArguments{"--clock is missing"};
-}
+const morbi::CommandLineAnswers kAnswers{"morbilantesca-replay", kUsageHead, kBadArguments};
+
+std::string usage(const std::vector<morbi::OptionSpec>& specs) { return morbi::usage_text(kAnswers, specs); }
 
 int run(int argc, char** argv) {
   Arguments args;
   const std::vector<morbi::OptionSpec> specs = runner_specs(args);
+  if (const std::optional<int> answered = morbi::answer_command_line(
+          kAnswers, specs, args.program.help, args.program.version, argc, argv, [&args] { check_arguments(args); },
+          std::cout, std::cerr))
+    return *answered;
   morbi::ScriptOptions options;
   try {
-    parse_arguments(args, specs, argc, argv);
-    if (args.program.help) {
-      std::cout << usage(specs);
-      return kEnded;
-    }
-    if (args.program.version) {
-      std::cout << morbi::version_line("morbilantesca-replay") << "\n";
-      return kEnded;
-    }
     options.keys = morbi::parse_key_script(read_key_script(args.keys_file));
     options.ahead = morbi::parse_key_script(args.ahead);
   } catch (const BadArguments& e) {

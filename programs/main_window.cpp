@@ -103,19 +103,9 @@ int main(int argc, char** argv) {
                    "play with a class: at the clock of the class server at URL (http://HOST:PORT),\n"
                    "the result on its board",
                    [&class_url](std::string_view v) { class_url = std::string(v); }});
-  try {
-    morbi::parse_command_line(specs, argc, argv);
-  } catch (const morbi::OptionError& e) {
-    std::cerr << "morbilantesca: " << e.what() << "\n" << kUsageHead << morbi::option_help(specs);
-    return kBadOptions;
-  }
-  if (options.help) {
-    std::cout << kUsageHead << morbi::option_help(specs);
-    return 0;
-  }
-  if (options.version) {
-    std::cout << morbi::version_line("morbilantesca") << "\n";
-    return 0;
-  }
+  const morbi::CommandLineAnswers answers{"morbilantesca", kUsageHead, kBadOptions};
+  if (const std::optional<int> answered = morbi::answer_command_line(answers, specs, options.help, options.version,
+                                                                     argc, argv, {}, std::cout, std::cerr))
+    return *answered;
   return morbi::desktop_main("morbilantesca", 1, [&] { return run(options, class_url); });
 }

@@ -258,10 +258,11 @@
     page.endUpdate(changed, answer);
     if (changed && !inMenu) sendThisGame();
   };
-  MorbiPage.caption = function (italian, english) {
-    // Every question of the closing menu begins so; its first, "Play again?", ends a game.
-    const menu = /^S or s, then Enter: yes/.test(english);
-    if (menu && !inMenu && /"Play again\?"/.test(english)) {
+  MorbiPage.caption = function (italian, english, kind) {
+    // The closing menu's questions; its first, "Play again?", ends a game.
+    const menu = typeof kind === 'string' ? kind.startsWith('menu-question ') : /^S or s, then Enter: yes/.test(english);
+    const playAgain = typeof kind === 'string' ? kind.startsWith('menu-question ask=play-again') : /"Play again\?"/.test(english);
+    if (menu && !inMenu && playAgain) {
       sendThisGame();
       askNext(session);
     }
@@ -273,7 +274,7 @@
       italian += '\nIn classe azzera solo la copia di questa pagina: la classifica della classe resta.';
       english += '\nIn class this resets only this page\u2019s copy: the class board stays.';
     }
-    return page.caption(italian, english);
+    return page.caption(italian, english, kind);
   };
 
   // ---- The start: the server's clock and board, before the game reads them -------------------------
@@ -292,6 +293,8 @@
         const args = Module['arguments'];
         for (let i = args.indexOf('--clock'); i >= 0; i = args.indexOf('--clock')) args.splice(i, 2);
         args.push('--clock', answer.clock);
+        // The class's palette, unless the address chose one (F12 switches it as ever).
+        if (answer.palette === 'bright' && !args.includes('--palette')) args.push('--palette', 'bright');
         // The page's own board in the browser's storage stays as it is: this game plays on the class's.
         const before = [].concat(Module['preRun'] || []);
         Module['preRun'] = before.filter((f) => f.name !== 'mountBoard').concat([() => {

@@ -146,15 +146,17 @@ var MorbiPage = (function () {
   Module['print'] = (text) => console.log(text);
   Module['printErr'] = report;
 
-  // The game's start: the voice's figures and the screen's shape and captions, as its host has them.
-  function start(voice, across, down, cycle, language) {
+  // The game's start: the voice's figures, the screen's shape and captions and the keys it reads
+  // by their names, as its host has them.
+  function start(voice, across, down, cycle, language, keyTable) {
+    keys.start(keyTable);
     sound.start(voice);
     screen.start(across, down, cycle, language);
   }
 
   return {
     now: clock.now, show: screen.show, sleep, nextKey: keys.nextKey, tone: sound.tone, blip: sound.blip, ended,
-    log: core.log, beginUpdate: board.beginUpdate, endUpdate: board.endUpdate, updateWhy: board.updateWhy, start,
+    log: core.log, beginUpdate: board.beginUpdate, endUpdate: board.endUpdate, updateWhy: board.updateWhy, offerFile: board.offerFile, start,
     captions: screen.setCaptions, caption: screen.caption, captionKind: keys.follow, locale: () => navigator.language || '',
     setting: core.setting, paletteChosen: screen.paletteChosen, bright: screen.bright,
     // What a test or a teacher's console can look at.

@@ -9,16 +9,15 @@ var MorbiPageKeys = function (core, page) {
   const settings = core.settings;
   const remember = core.remember;
   const PASTE_LIMIT = 1024;
-  const CONTROL = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
-  // The extended keys the game reads, sent by their names; the game maps them to its scan codes
-  // (hosts/web/web_keys.cpp).
-  const EXTENDED = new Set([
-    'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
-    'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9',  // F10 is the sound's
-  ]);
+  // The keys the game reads by the browser's names, and what the page sends for each: an
+  // extended key's name, which the game maps to its scan code, or a control key's code. The game
+  // gives it at its start (hosts/web/web_keys.cpp); a key named before then waits under its name
+  // until the game has said whether it reads it.
+  let named = null;
+  const sendsOf = (name) => (named && Object.hasOwn(named, name) ? named[name] : null);
 
-  // Each key waiting for the game: a character's code point or an extended key's name, and
-  // whether it was pasted (pasted keys wait for room in the game's buffer; typed ones do not).
+  // Each key waiting for the game: a character's code point or a key's name, and whether it was
+  // pasted (pasted keys wait for room in the game's buffer; typed ones do not).
   const keys = [];
   let consumed = 0;
   function push(code, pasted) {
@@ -26,16 +25,24 @@ var MorbiPageKeys = function (core, page) {
     page.keyArrived();
   }
   function nextKey(room) {
-    if (!keys.length || (keys[0].pasted && room <= 0)) return 0;
-    ++consumed;
-    return keys.shift().code;
+    for (;;) {
+      if (!keys.length || (keys[0].pasted && room <= 0)) return 0;
+      const code = keys.shift().code;
+      const sent = typeof code === 'string' ? sendsOf(code) : code;
+      if (sent === null) continue;  // named before the start, and not a key the game reads
+      ++consumed;
+      return sent;
+    }
   }
   // The game's key for a key press; null for one the game does not take.
   function codeOf(e) {
-    if (e.key in CONTROL) return CONTROL[e.key];
-    if (EXTENDED.has(e.key)) return e.key;
+    if (named) {
+      const sent = sendsOf(e.key);
+      if (sent !== null) return sent;
+    }
     const chars = Array.from(e.key);
-    return chars.length === 1 ? chars[0].codePointAt(0) : null;
+    if (chars.length === 1) return chars[0].codePointAt(0);
+    return named ? null : e.key;
   }
 
   // Text that comes without a usable key press (an on-screen keyboard, an input method) arrives
@@ -74,7 +81,7 @@ var MorbiPageKeys = function (core, page) {
   // ---- The keys on screen -------------------------------------------------------------------
   // Shown on a touch screen, or as the player chose with the bar's button; the first touch
   // anywhere shows them on a screen that also has a mouse, unless the player chose otherwise.
-  const strip = MorbiKeyStrip.create(el('keys'), push, () => page.waitingForKey());
+  const strip = MorbiKeyStrip.create(el('keys'), push, () => page.waitingForKey(), core.params.has('no-march'));
   let stripShown = false;
   function showStrip(shown) {
     stripShown = shown;
@@ -90,9 +97,17 @@ var MorbiPageKeys = function (core, page) {
     if (!settings.keys) showStrip(touchFirst() || stripShown);
   };
   if (coarse && coarse.addEventListener) coarse.addEventListener('change', stripByDevice);
+  let touched = false;
   window.addEventListener('pointerdown', (e) => {
-    if (e.pointerType === 'touch' && !settings.keys && !stripShown) showStrip(true);
+    if (e.pointerType !== 'touch') return;
+    if (!touched) {
+      touched = true;
+      page.screen.keyboardChanged();  // a touch screen in use: the page's keys need no naming
+    }
+    if (!settings.keys && !stripShown) showStrip(true);
   }, true);
+  // Whether the player has a keyboard to hand: not on a touch screen, nor once one is touched.
+  const keyboardMain = () => !touchFirst() && !touched;
   function toggleStrip() {
     showStrip(!stripShown);
     remember('keys', stripShown ? 'on' : 'off');
@@ -104,7 +119,8 @@ var MorbiPageKeys = function (core, page) {
   }
 
   return {
-    push, nextKey, codeOf, toggleStrip, showFirstStrip, follow: (kind) => strip.follow(kind), ended: () => strip.ended(),
+    start: (table) => { named = table; }, push, nextKey, codeOf, toggleStrip, showFirstStrip, keyboardMain,
+    follow: (kind) => strip.follow(kind), ended: () => strip.ended(),
     consumed: () => consumed, pending: () => keys.length, layout: () => (stripShown ? strip.layout() : ''),
   };
 };

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "console/caption.h"
-#include "console/cp437.h"
+#include "console/key_names.h"
 #include "hosts/class/answer_json.h"
 #include "wire/json_text.h"
 
@@ -108,29 +108,6 @@ ClassGame join_class(const std::string& url, const ExchangeLimits& limits) {
   if (game.session.empty() || !is_clock(game.clock) || !members->contains("file"))
     throw std::runtime_error(server + " gave no game (its answer lacks a session, a clock HH:MM:SS or a board)");
   return game;
-}
-
-std::string key_script_word(const std::string& key) {
-  static const char* const kScans[] = {"Home", "Up",  "PgUp", "",     "Left", "",   "Right",
-                                       "",     "End", "Down", "PgDn", "Ins",  "Del"};  // scan codes 71 to 83
-  if (key.size() == 2 && key[0] == '\0') {
-    const int scan = static_cast<unsigned char>(key[1]);
-    if (scan >= 59 && scan <= 68) return "<F" + std::to_string(scan - 58) + ">";
-    if (scan >= 71 && scan <= 83 && *kScans[scan - 71]) return std::string("<") + kScans[scan - 71] + ">";
-    return "";
-  }
-  if (key.size() != 1) return "";
-  switch (key[0]) {
-    case '\r': return "<Enter>";
-    case '\b': return "<Backspace>";
-    case '\x1b': return "<Esc>";
-    case '\t': return "<Tab>";
-    case ' ': return "<Space>";
-    default: break;
-  }
-  const auto byte = static_cast<unsigned char>(key[0]);
-  if (byte < 0x20 || byte == 0x7F || byte == 0xFF) return "";
-  return cp437_to_utf8(key);
 }
 
 ClassPlayHost::ClassPlayHost(Host& inner, ClassGame game, ExchangeLimits limits)

@@ -37,10 +37,6 @@ inline constexpr std::string_view kKeptClassResults = "class-result";
 /// throws std::runtime_error saying why the class cannot be joined.
 ClassGame join_class(const std::string& url, const ExchangeLimits& limits = {});
 
-/// A key as the program receives it, as a word of the key script ("<Enter>", "è"); "" for a key
-/// the script form has no word for.
-std::string key_script_word(const std::string& key);
-
 class ClassPlayHost : public Host {
  public:
   /// Results kept by earlier games for the same server are sent from now on, one after another.

@@ -1,43 +1,12 @@
-#include <algorithm>
-#include <cctype>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "console/cp437.h"
+#include "console/key_names.h"
 #include "hosts/script/script_host.h"
 
 namespace morbi {
-namespace {
-
-struct NamedKey {
-  const char* name;
-  std::string key;
-};
-
-std::string extended(char scan) { return std::string(1, '\0') + scan; }
-
-const std::vector<NamedKey>& named_keys() {
-  static const std::vector<NamedKey> keys = [] {
-    std::vector<NamedKey> k{
-        {"enter", "\r"},          {"backspace", "\b"},     {"esc", "\x1b"},         {"tab", "\t"},
-        {"space", " "},           {"up", extended('H')},   {"down", extended('P')}, {"left", extended('K')},
-        {"right", extended('M')}, {"home", extended('G')}, {"end", extended('O')},  {"pgup", extended('I')},
-        {"pgdn", extended('Q')},  {"ins", extended('R')},  {"del", extended('S')},
-    };
-    static const char* const function_names[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10"};
-    for (int i = 0; i < 10; ++i) k.push_back({function_names[i], extended(static_cast<char>(59 + i))});
-    return k;
-  }();
-  return keys;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> parse_key_script(std::string_view utf8) {
   std::vector<std::string> keys;
@@ -51,11 +20,9 @@ std::vector<std::string> parse_key_script(std::string_view utf8) {
     const std::string_view token = utf8.substr(start, i - start);
 
     if (token.size() > 2 && token.front() == '<' && token.back() == '>') {
-      const std::string name = lower(token.substr(1, token.size() - 2));
-      const auto& named = named_keys();
-      const auto found = std::find_if(named.begin(), named.end(), [&](const NamedKey& k) { return name == k.name; });
-      if (found == named.end()) throw std::invalid_argument("key script: unknown key " + std::string(token));
-      keys.push_back(found->key);
+      const std::optional<std::string> named = key_of_script_word(token.substr(1, token.size() - 2));
+      if (!named) throw std::invalid_argument("key script: unknown key " + std::string(token));
+      keys.push_back(*named);
       continue;
     }
     for (std::size_t k = 0; k < token.size();) {

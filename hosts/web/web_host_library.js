@@ -3,12 +3,13 @@
 // keys and the clock.
 mergeInto(LibraryManager.library, {
   // The game's start: how its voice sounds (hosts/sdl/tone_synth.h's figures), the monitor's
-  // shape, the order the captions' key steps through, the browser's language as the game reads it.
+  // shape, the order the captions' key steps through, the browser's language as the game reads it,
+  // and what the page sends for each key the game reads by its name (hosts/web/web_keys.h).
   morbi_page_start: function (amplitude, rampS, highestHz, silentHz, relatchS, blipHz, blipS, blipAmplitude,
-                              across, down, cycle, language) {
+                              across, down, cycle, language, keyTable) {
     MorbiPage.start({ amplitude: amplitude, rampS: rampS, highestHz: highestHz, silentHz: silentHz, relatchS: relatchS,
                       blipHz: blipHz, blipS: blipS, blipAmplitude: blipAmplitude },
-                    across, down, UTF8ToString(cycle), UTF8ToString(language));
+                    across, down, UTF8ToString(cycle), UTF8ToString(language), JSON.parse(UTF8ToString(keyTable)));
   },
   morbi_page_now_ms: function () {
     return MorbiPage.now();
@@ -47,6 +48,10 @@ mergeInto(LibraryManager.library, {
       MorbiPage.endUpdate(changed !== 0, wakeUp);
     });
   },
+  // A file the player takes elsewhere (the lab's run as CSV), offered as a download.
+  morbi_page_download: function (name, bytes, size) {
+    MorbiPage.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+  },
   morbi_page_update_why: function (buffer, size) {
     stringToUTF8(MorbiPage.updateWhy(), buffer, size);
   },
@@ -54,8 +59,9 @@ mergeInto(LibraryManager.library, {
     MorbiPage.captions(UTF8ToString(choice));
   },
   morbi_page_caption: function (kind, italian, english) {
-    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english));
-    MorbiPage.captionKind(UTF8ToString(kind));
+    const kindLine = UTF8ToString(kind);
+    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english), kindLine);
+    MorbiPage.captionKind(kindLine);
   },
   morbi_page_locale: function (buffer, size) {
     stringToUTF8(MorbiPage.locale(), buffer, size);

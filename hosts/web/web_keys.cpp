@@ -1,30 +1,9 @@
 #include "hosts/web/web_keys.h"
 
 #include "console/cp437.h"
-#include "console/scan_code.h"
+#include "console/key_names.h"
 
 namespace morbi {
-namespace {
-
-// The browser's names of the extended keys (KeyboardEvent.key); F1 and F10 are the page's own,
-// yet a page may send them.
-constexpr struct {
-  std::string_view name;
-  ScanCode code;
-} kExtendedKeys[] = {
-    {"F1", ScanCode::F1},          {"F2", ScanCode::F2},
-    {"F3", ScanCode::F3},          {"F4", ScanCode::F4},
-    {"F5", ScanCode::F5},          {"F6", ScanCode::F6},
-    {"F7", ScanCode::F7},          {"F8", ScanCode::F8},
-    {"F9", ScanCode::F9},          {"F10", ScanCode::F10},
-    {"ArrowUp", ScanCode::Up},     {"ArrowDown", ScanCode::Down},
-    {"ArrowLeft", ScanCode::Left}, {"ArrowRight", ScanCode::Right},
-    {"Home", ScanCode::Home},      {"End", ScanCode::End},
-    {"PageUp", ScanCode::PageUp},  {"PageDown", ScanCode::PageDown},
-    {"Insert", ScanCode::Insert},  {"Delete", ScanCode::Delete},
-};
-
-}  // namespace
 
 std::optional<std::string> key_from_page(int code) {
   switch (code) {
@@ -40,10 +19,19 @@ std::optional<std::string> key_from_page(int code) {
   return std::string(1, static_cast<char>(byte));
 }
 
-std::optional<std::string> key_from_page_name(std::string_view name) {
-  for (const auto& extended : kExtendedKeys)
-    if (extended.name == name) return extended_key(extended.code);
-  return std::nullopt;
+std::optional<std::string> key_from_page_name(std::string_view name) { return key_of_browser_name(name); }
+
+std::string page_key_table() {
+  std::string table = "{";
+  const auto entry = [&table](std::string_view name, const std::string& sent) {
+    if (table.size() > 1) table += ',';
+    ((table += '"') += name) += "\":";
+    table += sent;
+  };
+  for (const ExtendedKeyName& named : kExtendedKeyNames) entry(named.browser, '"' + std::string(named.browser) + '"');
+  for (const ControlKeyName& named : kControlKeyNames)
+    if (!named.browser.empty()) entry(named.browser, std::to_string(static_cast<unsigned char>(named.byte)));
+  return table + "}";
 }
 
 }  // namespace morbi

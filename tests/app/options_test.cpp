@@ -1,6 +1,8 @@
 // The program's options as both programs' command lines and other hosts give them.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,13 +127,33 @@ TEST(Options, TheHelpListsEveryOptionOnce) {
   RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
-  for (const char* head :
-       {"-h, --help", "-V, --version", "--lesson", "--lab", "--clock HH:MM:SS", "--no-march", "--fullscreen",
-        "--window", "--scale N", "--mute", "--palette standard|bright", "--captions off|it|en", "--lang it|en"}) {
+  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--lab ", "--lab-f ask|menu", "--clock HH:MM:SS",
+                           "--no-march", "--fullscreen", "--window", "--scale N", "--mute", "--palette standard|bright",
+                           "--captions off|it|en", "--lang it|en"}) {
     const std::size_t at = help.find(head);
     ASSERT_NE(at, std::string::npos) << head << "\n" << help;
     EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;
   }
+}
+
+// F in the lab: the option's choice wherever it is given; without it the window and the replay
+// ask before leaving, the page goes back to the lab's menu. A bad value is refused by name.
+TEST(Options, FInTheLabAsksUnlessTheOptionOrThePageSaysMenu) {
+  const struct {
+    const char* value;  // nullptr: no --lab-f
+    bool window, page;
+  } cases[] = {{nullptr, false, true}, {"ask", false, false}, {"menu", true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.value ? k.value : "(none)");
+    RunOverrides o;
+    const std::vector<OptionSpec> specs = program_option_specs(o);
+    if (k.value) apply_option(specs, "lab-f", std::string_view(k.value));
+    EXPECT_EQ(o.start().lab_f_to_menu, k.window);
+    EXPECT_EQ(o.start_in_page().lab_f_to_menu, k.page);
+  }
+  RunOverrides o;
+  const std::vector<OptionSpec> specs = program_option_specs(o);
+  EXPECT_THROW(apply_option(specs, "lab-f", std::string_view("leave")), OptionError);
 }
 
 // The captions a run starts with: the option asked for, else what F1 left last time, else the
@@ -242,6 +264,60 @@ TEST(Options, TheStartTakesTheRunsChoiceOverTheRemembered) {
   EXPECT_TRUE(start.lesson_only && start.skip_march && start.lab);
   const StartChoices plain = parsed({}).start();
   EXPECT_FALSE(plain.lesson_only || plain.skip_march || plain.lab);
+}
+
+// Each program's first answer to its command line: the help or the version on stdout with
+// status 0, a bad option named on stderr above the usage with the program's own status, or
+// nothing, and the program goes on. The runner's check of options it cannot go without counts as
+// a bad option, yet not after --help or --version.
+TEST(Options, TheCommandLineIsAnsweredOnceForEveryProgram) {
+  RunOverrides o;
+  const std::vector<OptionSpec> specs = program_option_specs(o, kReplayOptions);
+  const CommandLineAnswers answers{"morbi-x", "usage: morbi-x [OPTION]...\nA program.\n", 7};
+  const std::string usage = "usage: morbi-x [OPTION]...\nA program.\n" + option_help(specs);
+  const std::string version = version_line("morbi-x") + "\n";
+  const std::string missing = "morbi-x: --clock is missing\n" + usage;
+  struct Case {
+    std::vector<const char*> args;
+    bool check_fails;
+    std::optional<int> status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, std::nullopt, "", ""},
+      {{"--lesson"}, false, std::nullopt, "", ""},
+      {{"--help"}, false, 0, usage, ""},
+      {{"-h"}, true, 0, usage, ""},
+      {{"--version"}, false, 0, version, ""},
+      {{"-V"}, true, 0, version, ""},
+      {{"--version", "--help"}, false, 0, usage, ""},
+      {{"--speed"}, false, 7, "", "morbi-x: unknown option '--speed'\n" + usage},
+      {{"--help", "--speed"}, false, 7, "", "morbi-x: unknown option '--speed'\n" + usage},
+      {{"--speed", "--version"}, false, 7, "", "morbi-x: unknown option '--speed'\n" + usage},
+      {{"--clock"}, false, 7, "", "morbi-x: --clock needs a value HH:MM:SS\n" + usage},
+      {{}, true, 7, "", missing},
+      {{"--lesson"}, true, 7, "", missing},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = c.args;
+    argv.insert(argv.begin(), "morbi-x");
+    std::string trace = "morbi-x";
+    for (const char* a : c.args) (trace += ' ') += a;
+    SCOPED_TRACE(trace + (c.check_fails ? " (check fails)" : ""));
+    o = RunOverrides{};
+    bool checked = false;
+    const auto check = [&] {
+      checked = true;
+      if (c.check_fails) throw OptionError("--clock is missing");
+    };
+    std::ostringstream out, err;
+    const std::optional<int> status = answer_command_line(answers, specs, o.help, o.version,
+                                                          static_cast<int>(argv.size()), argv.data(), check, out, err);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(checked, !o.help && !o.version && (c.status != 7 || c.check_fails));
+  }
 }
 
 }  // namespace

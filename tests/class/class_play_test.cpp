@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/key_names.h"
 #include "hosts/class/class_play.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
@@ -30,7 +31,7 @@ TEST(ClassPlay, EveryKeyOfTheScriptFormHasItsWord) {
       "<F1> <F2> <F3> <F4> <F5> <F6> <F7> <F8> <F9> <F10> a Z 0 9 - + . , < > ò è à ù ì é Ç ñ ß");
   std::string words;
   for (const std::string& key : keys) {
-    const std::string word = classroom::key_script_word(key);
+    const std::string word = key_script_word(key);
     ASSERT_FALSE(word.empty()) << "no word for a key of the script";
     words += word + " ";
   }

@@ -13,7 +13,7 @@ case "$depends" in
   *) echo "the package does not depend on SDL2: $depends"; exit 1 ;;
 esac
 if [ -e "$build_dir/bin/morbilantesca-class" ]; then
-  for lib in libqrencode4 libcpp-httplib; do
+  for lib in libqrencode4 libssl3 libcurl4; do
     case "$depends" in *"$lib"*) ;; *) echo "the package does not depend on $lib: $depends"; exit 1 ;; esac
   done
 fi

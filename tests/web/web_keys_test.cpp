@@ -2,7 +2,9 @@
 // window's keyboard.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,58 @@ TEST(PageKeys, ExtendedKeysByTheBrowsersNamesGiveTheOldKeyboardsScanCodes) {
       {"ArrowUpX", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(key_from_page_name(c.name), c.key) << c.name;
+}
+
+// The table the page keys by: each name the browser gives a key the game reads, with what the
+// page sends for it, a name (a string) or a control code (a number), and what the game makes of that.
+TEST(PageKeys, TheTableTellsThePageWhatToSendForEachNamedKey) {
+  std::map<std::string, std::string> table;  // name -> what the page sends, as JSON
+  const std::string json = page_key_table();
+  ASSERT_TRUE(std::regex_match(json, std::regex(R"re(\{("\w+":("\w+"|\d+),)*"\w+":("\w+"|\d+)\})re"))) << json;
+  const std::regex entry(R"re("(\w+)":("\w+"|\d+))re");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+    EXPECT_TRUE(table.emplace((*it)[1], (*it)[2]).second) << "twice: " << (*it)[1];
+
+  const struct {
+    const char* name;
+    const char* sent;
+    std::string key;
+  } expected[] = {
+      {"ArrowUp", "\"ArrowUp\"", ext(72)},
+      {"ArrowDown", "\"ArrowDown\"", ext(80)},
+      {"ArrowLeft", "\"ArrowLeft\"", ext(75)},
+      {"ArrowRight", "\"ArrowRight\"", ext(77)},
+      {"Home", "\"Home\"", ext(71)},
+      {"End", "\"End\"", ext(79)},
+      {"PageUp", "\"PageUp\"", ext(73)},
+      {"PageDown", "\"PageDown\"", ext(81)},
+      {"Insert", "\"Insert\"", ext(82)},
+      {"Delete", "\"Delete\"", ext(83)},
+      {"F1", "\"F1\"", ext(59)},
+      {"F2", "\"F2\"", ext(60)},
+      {"F3", "\"F3\"", ext(61)},
+      {"F4", "\"F4\"", ext(62)},
+      {"F5", "\"F5\"", ext(63)},
+      {"F6", "\"F6\"", ext(64)},
+      {"F7", "\"F7\"", ext(65)},
+      {"F8", "\"F8\"", ext(66)},
+      {"F9", "\"F9\"", ext(67)},
+      {"F10", "\"F10\"", ext(68)},
+      {"Enter", "13", "\r"},
+      {"Backspace", "8", "\b"},
+      {"Escape", "27", "\x1b"},
+      {"Tab", "9", "\t"},
+  };
+  EXPECT_EQ(table.size(), std::size(expected)) << json;
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    ASSERT_TRUE(table.contains(e.name));
+    const std::string& sent = table[e.name];
+    EXPECT_EQ(sent, e.sent);
+    const std::optional<std::string> key =
+        sent.front() == '"' ? key_from_page_name(sent.substr(1, sent.size() - 2)) : key_from_page(std::stoi(sent));
+    EXPECT_EQ(key, e.key);
+  }
 }
 
 }  // namespace
