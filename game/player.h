@@ -25,11 +25,11 @@ struct TestRecord {
 enum class Stakes : std::uint8_t { None, Taken };
 
 struct GameState {
-  std::string player_name;        // CP437, 1 to 10 letters once entered
-  float winnings = 0;             // lire, may go negative
-  float stake = 0;                // lire, kept between tests and games
-  std::string stake_typed;        // the stake as the player typed it (CP437), for the captions
-  float test_number = 0;          // 1 to 4 during the tests
+  std::string player_name;  // CP437, 1 to 10 letters once entered
+  float winnings = 0;       // lire, may go negative
+  float stake = 0;          // lire, kept between tests and games
+  std::string stake_typed;  // the stake as the player typed it (CP437), for the captions
+  float test_number = 0;    // 1 to 4 during the tests
   Stakes stakes = Stakes::None;
   std::vector<TestRecord> tests;  // this game's tests with a stake, in the order played
   int games_played = 0;           // games of this run played to their result

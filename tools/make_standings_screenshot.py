@@ -40,6 +40,14 @@ def post(port, path, body):
         return json.loads(answer.read())
 
 
+def photograph(page, name):
+    shot = page.send("Page.captureScreenshot", {"format": "png"})
+    out = os.path.join(ROOT, "docs", "images", name)
+    with open(out, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+    print("wrote", out)
+
+
 def main():
     work = tempfile.mkdtemp()
     with socket.socket() as s:
@@ -74,11 +82,7 @@ def main():
             post(port, "/api/result", {"session": session, "keys": keys})
             time.sleep(0.2)
         time.sleep(1)
-        shot = page.send("Page.captureScreenshot", {"format": "png"})
-        out = os.path.join(ROOT, "docs", "images", "class-standings.png")
-        with open(out, "wb") as f:
-            f.write(base64.b64decode(shot["data"]))
-        print("wrote", out)
+        photograph(page, "class-standings.png")
         # The teacher's page, opened with the secret as its form keeps it.
         secret = open(os.path.join(work, "graduor.class-secret"), encoding="utf-8").read().strip()
         teacher = browser.new_page()
@@ -89,11 +93,7 @@ def main():
         teacher.evaluate(f"sessionStorage.setItem('morbilantesca-teacher', {json.dumps(secret)})")
         teacher.navigate(f"http://127.0.0.1:{port}/teacher?lang=en")
         time.sleep(1.5)
-        shot = teacher.send("Page.captureScreenshot", {"format": "png"})
-        out = os.path.join(ROOT, "docs", "images", "class-teacher.png")
-        with open(out, "wb") as f:
-            f.write(base64.b64decode(shot["data"]))
-        print("wrote", out)
+        photograph(teacher, "class-teacher.png")
     finally:
         if browser:
             browser.close()

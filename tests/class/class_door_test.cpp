@@ -147,7 +147,8 @@ TEST_F(ClassServerTest, TheGamesFilesAreSentWhole) {
   }
   const auto page = c.Get("/");
   ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("<script src=\"morbilantesca.js\"></script>\n<script src=\"class_mode.js\"></script>"),
+  EXPECT_NE(page->body.find("<script src=\"morbilantesca.js\"></script>\n<script src=\"class_board.js\"></script>\n"
+                            "<script src=\"class_mode.js\"></script>"),
             std::string::npos)
       << page->body;
 }
