@@ -71,8 +71,9 @@ void SharpScaler::prepare(const RgbImage& image, const OutputPixels& out, Pictur
   // A picture a whole multiple of the image wide repeats each pixel kx times, unmixed.
   s.repeat = area.w == s.src_w * kx ? kx : 0;
   const auto h = static_cast<std::size_t>(s.src_h);
-  packed_.assign(h * static_cast<std::size_t>(s.src_w), 0);
-  plain_.assign(h * static_cast<std::size_t>(area.w), 0);
+  packed_.resize(static_cast<std::size_t>(s.src_w));
+  for (PlainRow& plain : plain_) plain.pixels.resize(static_cast<std::size_t>(area.w));
+  mixed_row_.resize(static_cast<std::size_t>(area.w));
   changed_.assign(h, true);
   previous_ = image.rgb;
 }
@@ -111,12 +112,11 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
 
 }  // namespace
 
-// One image row as pixels of the layout, then at every picture column.
-void SharpScaler::mix_columns(const RgbImage& image, int row) {
+// One image row as pixels of the layout, then at every picture column, into `plain`.
+void SharpScaler::mix_columns(const RgbImage& image, int row, std::uint32_t* plain) {
   const Scaling& s = scaling_;
   const std::uint8_t* src = image.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.src_w) * 3;
-  std::uint32_t* packed = packed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.src_w);
-  std::uint32_t* plain = plain_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.picture.w);
+  std::uint32_t* packed = packed_.data();
   if (s.repeat > 0) {
     for (int x = 0; x < s.src_w; ++x, src += 3) plain = std::fill_n(plain, s.repeat, pack(src[0], src[1], src[2]));
     return;
@@ -127,6 +127,22 @@ void SharpScaler::mix_columns(const RgbImage& image, int row) {
     plain[x] =
         t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
   }
+}
+
+// The image row `row` at every picture column: one of the two kept, or worked out in place of
+// the older of them.
+const std::uint32_t* SharpScaler::plain_row(const RgbImage& image, int row) {
+  for (int i = 0; i < 2; ++i) {
+    if (plain_[i].image_row == row) {
+      older_plain_ = 1 - i;
+      return plain_[i].pixels.data();
+    }
+  }
+  PlainRow& plain = plain_[older_plain_];
+  older_plain_ = 1 - older_plain_;
+  mix_columns(image, row, plain.pixels.data());
+  plain.image_row = row;
+  return plain.pixels.data();
 }
 
 const ScaledPicture& SharpScaler::draw(const RgbImage& image, const OutputPixels& out) {
@@ -165,22 +181,23 @@ const ScaledPicture& SharpScaler::draw_area(const RgbImage& image, const OutputP
       changed_[static_cast<std::size_t>(r)] = changed;
     }
   }
-  for (int r = 0; r < s.src_h; ++r)
-    if (changed_[static_cast<std::size_t>(r)]) mix_columns(image, r);
+  // The rows kept are of the image of the last draw.
+  for (PlainRow& plain : plain_) plain.image_row = -1;
 
   const PictureRect& p = s.picture;
   const auto w = static_cast<std::size_t>(p.w);
   const std::size_t row_bytes = w * sizeof(std::uint32_t);
-  mixed_row_.resize(w);
   for (int y = 0; y < p.h; ++y) {
     const Tap& t = s.rows[static_cast<std::size_t>(y)];
     if (!changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)]) continue;
     std::uint32_t* row_out = output_row(out.pixels, out.pitch, p.y + y) + p.x;
     const int only = t.weight == 0 ? t.first : t.weight == kOne ? t.second : t.first == t.second ? t.first : -1;
-    const std::uint32_t* row = plain_.data() + static_cast<std::size_t>(std::max(only, 0)) * w;
-    if (only < 0) {
-      const std::uint32_t* a = plain_.data() + static_cast<std::size_t>(t.first) * w;
-      const std::uint32_t* b = plain_.data() + static_cast<std::size_t>(t.second) * w;
+    const std::uint32_t* row = nullptr;
+    if (only >= 0) {
+      row = plain_row(image, only);
+    } else {
+      const std::uint32_t* a = plain_row(image, t.first);
+      const std::uint32_t* b = plain_row(image, t.second);
       const auto weight = static_cast<unsigned>(t.weight);
       for (std::size_t x = 0; x < w; ++x) mixed_row_[x] = mix(a[x], b[x], weight);
       row = mixed_row_.data();

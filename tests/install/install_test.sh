@@ -28,6 +28,8 @@ expect share/man/man1/morbilantesca-replay.1
 if [ -e "$build_dir/bin/morbilantesca-class" ]; then
   expect bin/morbilantesca-class
   expect share/man/man6/morbilantesca-class.6
+  # The window game's class client, a module it loads only with --class.
+  [ -e "$build_dir/bin/morbilantesca" ] && expect lib/morbilantesca/libmorbilantesca-class-client.so
 fi
 [ "$fail" = 0 ] || exit 1
 
@@ -54,7 +56,7 @@ if [ -e "$prefix/bin/morbilantesca-class" ]; then
   server=$!
   answer=""
   for _ in $(seq 50); do
-    answer=$(python3 -c "import urllib.request,sys; print(urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:$port/api/start', data=b'{}')).read().decode())" 2>/dev/null) && break
+    answer=$(python3 -c "import urllib.request,sys; print(urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:$port/api/start', data=b'{}', headers={'Content-Type': 'application/json'})).read().decode())" 2>/dev/null) && break
     sleep 0.1
   done
   kill "$server"; wait "$server" || true
@@ -62,5 +64,16 @@ if [ -e "$prefix/bin/morbilantesca-class" ]; then
     *'"session":"'*) ;;
     *) echo "the installed class server did not start a game:"; cat "$work/class.out"; exit 1 ;;
   esac
+fi
+# The installed window game finds its class client beside it: with no server there, the client
+# itself says so.
+if [ -e "$prefix/lib/morbilantesca/libmorbilantesca-class-client.so" ]; then
+  set +e
+  "$prefix/bin/morbilantesca" --class http://127.0.0.1:1 2>"$work/class-join"
+  rc=$?
+  set -e
+  if [ "$rc" != 1 ] || ! grep -q "the class server at http://127.0.0.1:1 cannot be reached" "$work/class-join"; then
+    echo "the installed game did not load its class client (status $rc):"; cat "$work/class-join"; exit 1
+  fi
 fi
 echo "install layout and lookup: ok"
