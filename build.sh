@@ -29,9 +29,12 @@ test_packages+=(groff-base)
 test_packages+=(clang libclang-rt-14-dev)
 # The layout check of the sources (ctest source_format).
 test_packages+=(clang-format)
-# The browser game is built with emscripten; the tests play it in headless Chromium.
+# The browser game is built with emscripten; the tests play it in headless Chromium and check
+# its pages with axe-core, which npm installs from the tests' lockfile (Debian's npm, unless a
+# node that brings its own npm is installed: such a node conflicts with Debian's).
 web_packages=(emscripten)
 browser_test_packages=(chromium python3)
+command -v npm >/dev/null 2>&1 || browser_test_packages+=(npm)
 
 missing_packages() {
   local missing=()

@@ -7,11 +7,12 @@
 #include "caption/cues.h"
 #include "console/cp437.h"
 #include "console/rounding.h"
+#include "game/questions.h"
 #include "game/quiz.h"
 #include "ranking/leaderboard.h"
 #include "ranking/podium.h"
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 
 namespace morbi {
 namespace {
@@ -59,12 +60,11 @@ void show_question_listing(Program& p, int test_number) {
   cues::say(p.con, cues::TestListing{.test = test_number, .asked = quiz_variant(test_number).questions});
 }
 
-// The hidden run of a test and the test routine that asks about it (the example is test 0 to
-// the captions).
+// The hidden run of a test and the test that asks about it (the example before the stakes).
 void play_test(Program& p, int test_number) {
   p.sim.run.pendulum = PendulumView::Hidden;
-  randomize_initial_conditions(p.con, p.sim.initial);
-  cues::say(p.con, cues::HiddenRun{.test = p.sim.run.stakes == Stakes::Taken ? test_number : 0});
+  randomize_initial_conditions(p.con.random_source(), p.sim.initial);
+  cues::say(p.con, cues::HiddenRun{.test = p.game.stakes == Stakes::Taken ? test_number : kExampleTest});
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
   run_test(p.con, p.sim, p.game, test_number);
@@ -131,10 +131,10 @@ void run_game(Program& p) {
   cues::say(p.con, cues::KeyPause{.screen = cues::PauseScreen::ExampleIntro});
   p.con.wait_key();
 
-  // The example: routine 1 without a stake; whatever it does to the winnings is dropped.
+  // The example: test 1's questions without a stake; whatever it does to the winnings is dropped.
   p.sim.run.pendulum = PendulumView::Hidden;
   p.sim.run.end_time_s = 0.95f;
-  p.sim.run.stakes = Stakes::None;
+  p.game.stakes = Stakes::None;
   play_test(p, 1);
 
   show_betting_begins(p);
@@ -142,7 +142,7 @@ void run_game(Program& p) {
   p.con.wait_key();
 
   p.game.winnings = 0;
-  p.sim.run.stakes = Stakes::Taken;
+  p.game.stakes = Stakes::Taken;
   p.game.test_number = 1;
   while (p.game.test_number <= 4) {
     const int test_number = round_to_int(p.game.test_number);

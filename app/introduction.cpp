@@ -9,7 +9,7 @@
 #include "app/text_screen.h"
 #include "caption/cues.h"
 #include "console/cp437.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 namespace morbi {
 namespace {

@@ -56,7 +56,14 @@ StartChoices RunOverrides::start(std::optional<bool> remembered_ask_board_reset)
   start.skip_march = no_march;
   start.lab = lab;
   start.ask_board_reset = ask_board_reset.value_or(remembered_ask_board_reset.value_or(true));
+  start.lab_f_to_menu = lab_f_to_menu.value_or(false);
   return start;
+}
+
+StartChoices RunOverrides::start_in_page() const {
+  StartChoices choices = start();
+  choices.lab_f_to_menu = lab_f_to_menu.value_or(true);
+  return choices;
 }
 
 std::vector<OptionSpec> program_option_specs(RunOverrides& o, OptionGroup honoured) {
@@ -70,6 +77,14 @@ std::vector<OptionSpec> program_option_specs(RunOverrides& o, OptionGroup honour
       {G::Start,
        {"lab", 0, "", "the observer lab: what each output tells, the estimator's speed",
         [&o](std::string_view) { o.lab = true; }}},
+      {G::Start,
+       {"lab-f", 0, "ask|menu",
+        "F in the lab: asks before leaving it, or goes back to its menu\n"
+        "(by default ask; in the page, where leaving ends the page, menu)",
+        [&o](std::string_view v) {
+          if (v != "ask" && v != "menu") throw OptionError("--lab-f " + quoted(v) + " is not ask or menu");
+          o.lab_f_to_menu = v == "menu";
+        }}},
       {G::Start,
        {"clock", 0, "HH:MM:SS", "the time of day for the tests' draws: same clock, same runs",
         [&o](std::string_view v) {

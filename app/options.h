@@ -30,17 +30,20 @@ struct RunOverrides {
   std::optional<std::string> clock;     // "HH:MM:SS": the time of day the start-up reads
   std::optional<TypeAhead> type_ahead;  // keys typed while a moment passes: kept or dropped
   std::optional<bool> ask_board_reset;  // --board-reset ask (true) or never (false)
+  std::optional<bool> lab_f_to_menu;    // --lab-f menu (true) or ask (false); else the host's way
   LookOverrides look;                   // how the host shows the game
 
   /// How the program starts, with the reset question asked unless this run or the remembered
   /// choice (a teacher's) says never.
   StartChoices start(std::optional<bool> remembered_ask_board_reset = std::nullopt) const;
+  /// The same where F in the lab goes back to its menu unless --lab-f says (the page's way).
+  StartChoices start_in_page() const;
 };
 
 /// The groups of options a host may honour.
 enum class OptionGroup : unsigned {
   Terminal = 1u << 0,   // --help, --version: a program started from a terminal
-  Start = 1u << 1,      // --lesson, --lab, --clock, --no-march, --board-reset
+  Start = 1u << 1,      // --lesson, --lab, --lab-f, --clock, --no-march, --board-reset
   Palette = 1u << 2,    // --palette
   Captions = 1u << 3,   // --captions, --lang
   TypeAhead = 1u << 4,  // --type-ahead

@@ -18,7 +18,7 @@ void program_entry(Program& p) {
   if (p.start.lab) {
     // The lab for a class: no title and no march, straight to its first screen.
     p.con.key_labels_off();
-    run_observer_lab(p.con);
+    run_observer_lab(p.con, p.start.lab_f_to_menu ? LabF::BackToMenu : LabF::AsksToLeave);
     end_program(p);
   }
   start_up(p);

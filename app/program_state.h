@@ -21,6 +21,7 @@ struct StartChoices {
   bool lesson_only = false;     // after the start-up straight to the lesson, then the reset question
   bool skip_march = false;      // the start-up's poll finds a key typed ahead (none is left over)
   bool lab = false;             // the observer lab in place of the game, then the program ends
+  bool lab_f_to_menu = false;   // F in the lab goes back to its menu rather than asking to leave
   bool ask_board_reset = true;  // false: the reset question is answered no without being shown
 };
 

@@ -81,7 +81,9 @@ Values values_of(const LabWords& w, const LabCue& cue) {
     values.emplace_back("large", m->noise_large);
   }
   if (const auto& r = cue.run) {
-    values.emplace_back("model", std::string(r->game ? w.game : w.linear));
+    values.emplace_back("model", std::string(r->model == LabModel::Game        ? w.game
+                                             : r->model == LabModel::Nonlinear ? w.nonlinear
+                                                                               : w.linear));
     values.emplace_back("off", r->off);
     values.emplace_back("growth", r->growth);
     values.emplace_back("file", r->saved);
@@ -104,16 +106,22 @@ std::vector<std::string> lines_of(const LabWords& w, const LabCue& cue) {
       break;
     case LabScreen::ComparisonOver:
       if (!cue.run->within.empty()) lines[2] = "";
-      if (cue.run->game) lines[2] = w.game_off;
+      if (cue.run->model == LabModel::Game) lines[2] = w.game_off;
+      if (cue.run->model == LabModel::Nonlinear) lines[2] = w.nonlinear_off;
       if (!cue.run->growth.empty()) lines[1] = w.grew;
-      if (!cue.run->saved.empty()) lines[2] = w.saved;
+      if (!cue.run->saved.empty()) lines[2] = cue.run->downloaded ? w.downloaded : w.saved;
       if (cue.run->unsaved) lines[2] = w.unsaved;
       break;
     default: break;
   }
   const Values values = values_of(w, cue);
   std::vector<std::string> out;
-  for (std::string_view line : lines) out.push_back(filled(line, values));
+  for (std::string_view line : lines) {
+    // Where F goes back to the menu, the lines that offer it say so.
+    if (cue.f_to_menu && line.ends_with(w.f_leaves))
+      out.push_back(filled(line.substr(0, line.size() - w.f_leaves.size()), values) + std::string(w.f_menu));
+    else out.push_back(filled(line, values));
+  }
   if (cue.refused) out[2] = filled(w.refusal[cue.refused->why], {{"typed", shown(cue.refused->typed)}});
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;
@@ -186,7 +194,8 @@ std::string kind_of(const LabCue& cue) {
     kind += " digits=" + std::to_string(cue.gains.digits) + (cue.gains.miss.empty() ? "" : " short=" + cue.gains.miss);
   if (names_the_run(cue.screen)) {
     kind += std::string(" start=") + kStartDigits[cue.run->start] + " noise=" + kNoiseDigits[cue.run->noise];
-    if (cue.run->game) kind += " pendulum=game";
+    if (cue.run->model == LabModel::Game) kind += " pendulum=game";
+    if (cue.run->model == LabModel::Nonlinear) kind += " pendulum=nonlinear";
   }
   if (cue.screen == LabScreen::ComparisonOver)
     kind += " within=" + (cue.run->within.empty() ? "never" : cue.run->within) +

@@ -54,6 +54,14 @@ enum class LabStart : std::uint8_t {
   Count
 };
 
+/// Which real pendulum the estimator is set beside.
+enum class LabModel : std::uint8_t {
+  Linear,     // the lab's linear model, in fine steps
+  Game,       // the game's own: its linearized equations in its steps
+  Nonlinear,  // the full equations of motion
+  Count
+};
+
 /// The noise on the measurement: the menu's entries 0 to 2.
 enum class LabNoise : std::uint8_t { None, Small, Large, Count };
 
@@ -89,12 +97,13 @@ struct LabGains {
 struct LabRun {
   LabStart start = LabStart::Lesson;
   LabNoise noise = LabNoise::None;
-  std::string within;    // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
-  bool game = false;     // the real pendulum is the game's own, not the lab's linear model
-  std::string off;       // at its end, with the game's pendulum: the pixels apart over the last second
-  std::string growth;    // at its end, for an error that grows: how many times larger it ends ("" else)
-  std::string saved;     // after E: the file the run was written to ("laboratorio-1.csv")
-  bool unsaved = false;  // after E: nothing could be written
+  std::string within;                 // at its end: seconds from which the rebuilt pendulum is within a pixel; "" never
+  LabModel model = LabModel::Linear;  // the real pendulum
+  std::string off;          // at its end, with the game's or the full pendulum: the pixels apart over the last second
+  std::string growth;       // at its end, for an error that grows: how many times larger it ends ("" else)
+  std::string saved;        // after E: the file the run was written to ("laboratorio-1.csv")
+  bool unsaved = false;     // after E: nothing could be written
+  bool downloaded = false;  // after E: the run offered as a download rather than kept in a folder
 };
 
 /// A line refused, and what was typed (WrongCount: the count read).
@@ -112,6 +121,7 @@ struct LabCue {
   LabGains gains;
   std::optional<LabRun> run;  // once the start and the noise are chosen
   std::optional<LabRefused> refused;
+  bool f_to_menu = false;  // F goes back to the menu of outputs rather than asking to leave
 };
 
 /// The cue's caption in both languages.

@@ -34,14 +34,19 @@ struct LabWords {
   std::string_view gains_hidden_one;  // the same when the count is 1
   std::string_view gains_short;       // line 3 of the gains: even {digits} digits move an eigenvalue by {miss}
   Keyed<LabNoise, std::string_view> noise_name;
-  std::string_view within;    // {seconds}
-  std::string_view never;     // the rebuilt pendulum never within a pixel for long
-  std::string_view linear;    // line 2 of the comparison: the real pendulum is the lab's linear model
-  std::string_view game;      // the same, for the game's own pendulum
-  std::string_view game_off;  // line 3 at the end with the game's pendulum: why they stay {off} pixels apart
-  std::string_view grew;      // line 2 at the end of an error that grows: {growth} times
-  std::string_view saved;     // line 3 after E: the run written to {file}
-  std::string_view unsaved;   // line 3 after E: nothing could be written
+  std::string_view within;         // {seconds}
+  std::string_view never;          // the rebuilt pendulum never within a pixel for long
+  std::string_view linear;         // line 2 of the comparison: the real pendulum is the lab's linear model
+  std::string_view game;           // the same, for the game's own pendulum
+  std::string_view game_off;       // line 3 at the end with the game's pendulum: why they stay {off} pixels apart
+  std::string_view nonlinear;      // the same, for the full equations' pendulum
+  std::string_view nonlinear_off;  // line 3 at the end with it: why the estimator stays {off} pixels off
+  std::string_view f_leaves;       // the end of a line that offers F to leave
+  std::string_view f_menu;         // the same where F goes back to the menu of outputs
+  std::string_view grew;           // line 2 at the end of an error that grows: {growth} times
+  std::string_view saved;          // line 3 after E: the run written to {file}
+  std::string_view unsaved;        // line 3 after E: nothing could be written
+  std::string_view downloaded;     // line 3 after E in the page: the run downloaded as {file}
 
   Keyed<LabRefusal, std::string_view> refusal;  // {typed}
 };

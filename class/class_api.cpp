@@ -39,10 +39,11 @@ void ClassServer::State::start(const Request& req, Response& res) {
   // Nothing is written: the game is the token, which only this server's key signs.
   const auto [token, session] = sessions.open(now(), config.fixed_clock);
   const BoardState board_now = board.read();
+  const char* palette = config.bright_palette ? "bright" : "standard";  // every page's start, for the class
   answer(res, 200,
          "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +
              ",\"class\":" + json_string(config.class_name) + ",\"board\":" + board_json(board_now.board) +
-             ",\"file\":" + json_string(board_now.bytes) + "}");
+             ",\"file\":" + json_string(board_now.bytes) + ",\"palette\":" + json_string(palette) + "}");
 }
 
 void ClassServer::State::result(const Request& req, Response& res) {

@@ -36,11 +36,16 @@ constexpr std::size_t kLargestSiteFile = std::size_t{64} << 20;
 std::optional<std::string> read_whole(const fs::path& path, std::size_t cap) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
+  // Read a piece at a time: the string holds what the file holds, not the cap (the files are
+  // kept for the whole lesson).
   std::string bytes;
-  bytes.resize(cap + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(cap + 1));
-  if (in.bad() || static_cast<std::size_t>(in.gcount()) > cap) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  char piece[64 * 1024];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > cap) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  bytes.shrink_to_fit();
   return bytes;
 }
 

@@ -47,6 +47,7 @@ struct ServerConfig {
   // The teacher says the board's folder is shared on purpose: a folder or a board its group may
   // write is then taken, and the board's mode is left as it is.
   bool shared_folder = false;
+  bool bright_palette = false;  // every student's page starts in the bright palette
 };
 
 class ClassServer {

@@ -279,20 +279,25 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
     in_->refusal(res, status, why);
     write(std::move(res), false, kLastWords);
   }
-  // (A refusal's deadline covers its answer and the moment after it.)
 
   void write(Response res, bool keep_alive, std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
     if (in_->stopped) keep_alive = false;
     const bool stream = static_cast<bool>(res.stream);
-    out_ = std::make_shared<std::string>(wire_header(res, keep_alive || stream, stream, res.body.size()));
-    if (!stream) *out_ += res.body;
+    shared_out_ = stream ? nullptr : std::move(res.shared_body);
+    const std::size_t length = shared_out_ ? shared_out_->size() : res.body.size();
+    out_ = std::make_shared<std::string>(wire_header(res, keep_alive || stream, stream, length));
+    if (!stream && !shared_out_) *out_ += res.body;
     // A large answer (the game's WebAssembly) gets a second more for each 64 KiB.
-    const auto allowed = deadline.value_or(limits().write_deadline + std::chrono::seconds(out_->size() / 65536));
+    const auto allowed =
+        deadline.value_or(limits().write_deadline + std::chrono::seconds((out_->size() + length) / 65536));
     stream_.expires_after(allowed);
+    std::vector<asio::const_buffer> pieces{asio::buffer(*out_)};
+    if (shared_out_) pieces.push_back(asio::buffer(*shared_out_));
     asio::async_write(
-        stream_, asio::buffer(*out_),
+        stream_, pieces,
         [self = shared_from_this(), keep_alive, open = std::move(res.stream)](error_code ec, std::size_t) {
           self->out_.reset();
+          self->shared_out_.reset();
           if (ec) return self->end();
           if (open) return self->begin_stream(open);
           if (!keep_alive) {

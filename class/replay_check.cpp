@@ -11,8 +11,7 @@ namespace morbi::classroom {
 namespace {
 
 // Every picture and sprite the program loads.
-constexpr std::string_view kPictureNames[] = {"tavorin", "PODIO",  "BAN1",   "BAN2",   "BAN3",   "BAN4", "BAN5",
-                                              "BAN6",    "OMPOD1", "OMPOD2", "OMPOD3", "COPLEZ", "BOCCA"};
+constexpr std::string_view kPictureNames[] = {MORBI_PICTURE_NAMES};  // the build's list of them
 
 // Thrown out of the program at the save of a placed result: the replay has learnt what it came for.
 struct ResultPlaced {};

@@ -145,6 +145,8 @@ class Console {
   // ---- Random numbers -----------------------------------------------------------------------
   void seed(int value) { random_.seed(value); }
   float random() { return random_.next(); }
+  /// The generator itself, for what draws from it without the rest of the console.
+  Random& random_source() { return random_; }
 
   // ---- Data lists ---------------------------------------------------------------------------
   DataLists& data() { return data_; }
@@ -164,6 +166,11 @@ class Console {
   }
   /// The data file as the person running the program knows it (a path), for messages.
   std::string data_file_location(std::string_view name) { return host_.data_location(name); }
+  /// A file for the player to take elsewhere, as the host keeps them (see Host::update_export).
+  FileUpdate update_export_file(std::string_view name, const FileChanger& change) {
+    return host_.update_export(name, change);
+  }
+  std::string export_file_location(std::string_view name) { return host_.export_location(name); }
   /// One line for the person running the program, about its files: the host shows or keeps it.
   void report(std::string_view line) { host_.report(line); }
   /// Results not saved, kept for a later game (see Host::keep_unsaved).

@@ -120,6 +120,7 @@ struct FileUpdate {
   InPlaceWhy in_place_why = InPlaceWhy::FolderRefuses;
   std::string copy;  // the copy set aside, or the identical one already there
   bool copy_made = false;
+  bool downloaded = false;  // an export offered to the player as a download, kept in no folder
 };
 
 /// Results the program could not save, kept in a file of the player's own until a game saves them.
@@ -172,6 +173,13 @@ class Host {
   virtual FileUpdate update_data(std::string_view name, const FileChanger& change) = 0;
   /// The data file as the person running the program knows it (a path), for messages.
   virtual std::string data_location(std::string_view name) = 0;
+  /// A file the player takes elsewhere (the lab's runs as CSV), written as update_data writes a
+  /// data file unless the host puts such files apart (the replay runner beside its dumps, the
+  /// page as a download); where it went, as export_location says.
+  virtual FileUpdate update_export(std::string_view name, const FileChanger& change) {
+    return update_data(name, change);
+  }
+  virtual std::string export_location(std::string_view name) { return data_location(name); }
   /// Whether anyone sees the graphics screen's pixels. A host that shows none (the class
   /// server's replay of a key record) says no, and the console then paints none: the text, the
   /// cursor, the colours and each drawing's last point move as ever.

@@ -3,13 +3,22 @@
 // keeps it in the browser's storage. None of it changes what the program draws, plays or writes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "console/caption_choice.h"
-#include "console/render.h"
 
 namespace morbi {
+
+/// The host's colours for the adapter's. Standard: the adapter's own. Bright, for a projector:
+/// the graphics palettes in their high-intensity colours (palette 0 light green, light red,
+/// yellow; palette 1 light cyan, light magenta, white), and a background of colours 0-7 shown
+/// in its high-intensity form wherever that sets the text on it further apart (on a graphics
+/// screen the text is colour 3; on a text screen each cell's own foreground). A graphics colour
+/// that is the background's own in the standard palette stays the background's. Screen memory
+/// is the same either way.
+enum class Palette : std::uint8_t { Standard, Bright };
 
 /// The player's choices: the window's size (0 × 0 is the default size for the desktop), full
 /// screen, the palette, the captions beside the picture and the sound turned off (F10: the

@@ -1,6 +1,10 @@
 // The player's name, typed key by key into a 10-place field on row 23.
 #include "game/quiz.h"
 
+#include <string_view>
+
+#include "console/cp437.h"
+
 namespace morbi {
 namespace {
 
@@ -8,11 +12,14 @@ constexpr int kNameRow = 23;
 constexpr int kFirstColumn = 24;
 constexpr int kEndColumn = 34;  // one past the tenth place
 
-// Letters of the alphabet and the accented vowels of code page 437 that names may hold; ò and
-// ù are not among them.
+// The accented vowels of code page 437 that names may hold; ò and ù are not among them.
+constexpr auto kAccentedInName = cp437("éàèìáíóú");
+static_assert(kAccentedInName.view().size() == 8);
+
+// Letters of the alphabet and those accented vowels.
 bool accepted_in_name(int code) {
-  return (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code == 130 || code == 133 || code == 138 ||
-         code == 141 || (code >= 160 && code <= 163);
+  if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) return true;
+  return code != 0 && kAccentedInName.view().find(static_cast<char>(code)) != std::string_view::npos;
 }
 
 // A key a player may have typed for a name but that is no letter: a digit, "-", a blank or a
@@ -55,7 +62,7 @@ void enter_player_name(Console& con, GameState& game, NameScreen screen) {
       con.locate(kNameRow, column - 1, false);
       con.text_colour(3, 0, 0);
       con.print("_");
-      name.resize(static_cast<std::size_t>(column - 25));
+      name.resize(static_cast<std::size_t>(column - 1 - kFirstColumn));  // the letters before the place blanked
       --column;
     } else if (code == kEnterKey) {
       if (column != kFirstColumn) return;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/quiz.h"
-#include "sim/scene.h"
+#include "game/questions.h"
+#include "scene/scene.h"
 
 namespace morbi {
 namespace {
@@ -52,19 +52,19 @@ int truth_code(QuestionKind kind, const PendulumState& state) {
   const auto& x = state.x;
   float decisive = 0;
   switch (kind) {
-    case QuestionKind::Sphere1Position: decisive = x[2]; break;
+    case QuestionKind::Sphere1Position: decisive = x[kRod1Angle]; break;
     case QuestionKind::Sphere2Position:
       // The angle of rod 2 is taken from the vertical, so its sign places S2 against the
       // vertical through S1.
-      decisive = x[4];
+      decisive = x[kRod2Angle];
       break;
     case QuestionKind::Sphere1Velocity:
       // Horizontal velocity of S1 with a rod of 1 m: cart velocity plus the rod's rate.
-      decisive = x[1] + x[3];
+      decisive = x[kCartVelocity] + x[kRod1Rate];
       break;
     case QuestionKind::Sphere2Velocity:
       // Added in this order, in single precision, so a sum near 0 keeps its sign.
-      decisive = (x[1] + x[5]) + x[3];
+      decisive = (x[kCartVelocity] + x[kRod2Rate]) + x[kRod1Rate];
       break;
   }
   // A value of exactly 0 counts as right or plus.
@@ -73,8 +73,8 @@ int truth_code(QuestionKind kind, const PendulumState& state) {
 
 bool decided_within_a_pixel(QuestionKind kind, const PendulumState& state) {
   switch (kind) {
-    case QuestionKind::Sphere1Position: return within_half_a_pixel_of_vertical(state.x[2]);
-    case QuestionKind::Sphere2Position: return within_half_a_pixel_of_vertical(state.x[4]);
+    case QuestionKind::Sphere1Position: return within_half_a_pixel_of_vertical(state.x[kRod1Angle]);
+    case QuestionKind::Sphere2Position: return within_half_a_pixel_of_vertical(state.x[kRod2Angle]);
     case QuestionKind::Sphere1Velocity:
     case QuestionKind::Sphere2Velocity: return false;
   }

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "game/questions.h"
 #include "game/quiz.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 namespace morbi {
 namespace {
@@ -27,9 +28,10 @@ std::string ask(Console& con, QuestionKind kind, int prompt_row) {
 
 void run_test(Console& con, Simulation& sim, GameState& game, int test_number) {
   const QuizVariant& variant = quiz_variant(test_number);
-  const bool betting = !variant.stake_only_when_betting || sim.run.stakes == Stakes::Taken;
-  // The example is routine 1 without a stake: the captions call it test 0.
-  const int test = variant.stake_only_when_betting && sim.run.stakes != Stakes::Taken ? 0 : test_number;
+  // The example asks test 1's questions before the game takes stakes, and asks no stake.
+  const bool example = variant.example_asks_these && game.stakes == Stakes::None;
+  const bool betting = !example;
+  const int test = example ? kExampleTest : test_number;
   const std::array<QuestionKind, 2>& asked = variant.questions;
 
   // Any reply outside the accepted ones starts both questions again; the caption of the first

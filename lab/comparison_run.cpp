@@ -6,6 +6,7 @@
 
 #include "caption/keyed.h"
 #include "console/random.h"
+#include "lab/nonlinear_pendulum.h"
 #include "sim/model.h"
 
 namespace morbi::lab {
@@ -48,6 +49,10 @@ static_assert(
 // Fine steps inside a frame: the fastest error the lab allows, 100/s, stays well inside the
 // stable range of Runge-Kutta at this step.
 constexpr int kStepsPerFrame = 20;
+// The full equations' steps in a frame; the estimator's fine steps fall evenly into them.
+constexpr int kNonlinearStepsPerFrame = 20;
+static_assert(kStepsPerFrame % kNonlinearStepsPerFrame == 0);
+static_assert(kNonlinearStep * kNonlinearStepsPerFrame == kFrameSeconds);
 constexpr unsigned kNoiseSeed = 2718;
 
 struct Pair {
@@ -170,6 +175,9 @@ std::vector<ComparisonFrame> run_comparison(const ComparisonSetup& setup) {
   for (int i = 0; i < 6; ++i) game_state.x[i] = static_cast<float>(setup.real_start[i]);
   if (setup.game_steps)
     for (int i = 0; i < 6; ++i) p.real[i] = game_state.x[i];
+  // The full equations' pendulum starts where the lab's does, in double precision.
+  std::optional<NonlinearPendulum> full;
+  if (setup.nonlinear) full.emplace(game_cart_pendulum(), setup.real_start);
 
   std::vector<ComparisonFrame> frames{frame_of(0, p, output_of(setup.c, p.real), 0)};
   const double h = kFrameSeconds / kStepsPerFrame;
@@ -178,25 +186,35 @@ std::vector<ComparisonFrame> run_comparison(const ComparisonSetup& setup) {
     // One draw of the noise for each frame, held until the next; the two pendulums are stepped
     // together, since the estimator's correction follows the real one's output.
     const double noise_now = setup.noise_amplitude * (2.0 * noise.next() - 1.0);
-    if (setup.game_steps) {
-      // The game's step first; within the frame the estimator hears the output go in a straight
-      // line from the last frame's to this one's.
-      const double y0 = output_of(setup.c, p.real);
-      gill_step(game_params, *setup.game_steps, game_state, game_run);
-      Vector next{};
-      for (int i = 0; i < 6; ++i) next[i] = game_state.x[i];
-      const double y1 = output_of(setup.c, next);
-      for (int step = 0; step < kStepsPerFrame && !held; ++step) {
-        const double at[3] = {y0 + (y1 - y0) * step / kStepsPerFrame, y0 + (y1 - y0) * (step + 0.5) / kStepsPerFrame,
-                              y0 + (y1 - y0) * (step + 1.0) / kStepsPerFrame};
-        const Pair k1 = slope(a, setup, noise_now, p, &at[0]);
-        const Pair k2 = slope(a, setup, noise_now, moved(p, k1, h / 2), &at[1]);
-        const Pair k3 = slope(a, setup, noise_now, moved(p, k2, h / 2), &at[1]);
-        const Pair k4 = slope(a, setup, noise_now, moved(p, k3, h), &at[2]);
-        for (int i = 0; i < 6; ++i)
-          p.rebuilt[i] += h / 6 * (k1.rebuilt[i] + 2 * k2.rebuilt[i] + 2 * k3.rebuilt[i] + k4.rebuilt[i]);
+    if (setup.game_steps || full) {
+      // The real pendulum's own steps first, the game's one a frame, the full equations' finer
+      // ones; within each the estimator hears the output go in a straight line from the last
+      // step's to this one's.
+      const int real_steps = full ? kNonlinearStepsPerFrame : 1;
+      const int steps = kStepsPerFrame / real_steps;
+      for (int r = 0; r < real_steps; ++r) {
+        const double y0 = output_of(setup.c, p.real);
+        Vector next{};
+        if (full) {
+          full->step();
+          next = full->state();
+        } else {
+          gill_step(game_params, *setup.game_steps, game_state, game_run);
+          for (int i = 0; i < 6; ++i) next[i] = game_state.x[i];
+        }
+        const double y1 = output_of(setup.c, next);
+        for (int step = 0; step < steps && !held; ++step) {
+          const double at[3] = {y0 + (y1 - y0) * step / steps, y0 + (y1 - y0) * (step + 0.5) / steps,
+                                y0 + (y1 - y0) * (step + 1.0) / steps};
+          const Pair k1 = slope(a, setup, noise_now, p, &at[0]);
+          const Pair k2 = slope(a, setup, noise_now, moved(p, k1, h / 2), &at[1]);
+          const Pair k3 = slope(a, setup, noise_now, moved(p, k2, h / 2), &at[1]);
+          const Pair k4 = slope(a, setup, noise_now, moved(p, k3, h), &at[2]);
+          for (int i = 0; i < 6; ++i)
+            p.rebuilt[i] += h / 6 * (k1.rebuilt[i] + 2 * k2.rebuilt[i] + 2 * k3.rebuilt[i] + k4.rebuilt[i]);
+        }
+        p.real = next;
       }
-      p.real = next;
     } else {
       for (int step = 0; step < kStepsPerFrame; ++step) {
         const Pair k1 = slope(a, setup, noise_now, p, nullptr);

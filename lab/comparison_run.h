@@ -93,6 +93,9 @@ struct ComparisonSetup {
   /// With these, the real pendulum is the game's own: the game's equations stepped by the
   /// game's integrator, one step a frame; without, the lab's model in fine steps.
   std::optional<GillCoefficients> game_steps;
+  /// With this, the real pendulum follows the full equations of motion (nonlinear_pendulum.h),
+  /// stepped by Gill's step in double precision, kNonlinearStep at a time.
+  bool nonlinear = false;
 };
 
 /// An error larger than this (m and rad together) is held where it is: an estimator that

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "caption/keyed.h"
 #include "caption/lab_cues.h"
 #include "console/rounding.h"
 #include "lab/eigenvalue_entry.h"
@@ -13,8 +14,8 @@
 #include "lab/lab_screen_text.h"
 #include "lab/lab_session.h"
 #include "lab/run_export.h"
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 
 namespace morbi::lab {
 namespace {
@@ -53,6 +54,14 @@ void draw_plot_labels(Console& con) {
   text_at(con, 23, 1, "1");
   text_at(con, 24, 1, "1e-4");
 }
+
+// The top line: which real pendulum stands on the left.
+constexpr cues::Keyed<cues::LabModel, std::string_view> kHeadings{{{
+    {cues::LabModel::Linear, " Reale (lineare)    Pendolo ricostruito"},
+    {cues::LabModel::Game, " Reale (del gioco)  Pendolo ricostruito"},
+    {cues::LabModel::Nonlinear, " Reale non lineare  Pendolo ricostruito"},
+}}};
+static_assert(kHeadings.complete());
 
 PendulumPose pose_of(const Half& half, const Vector& s) {
   PendulumPose pose;
@@ -102,9 +111,10 @@ void draw_frame(Console& con, const SpriteImage& cart, const ComparisonFrame& f,
   con.place(cart_left(kRebuilt, f.rebuilt), kCartTop, cart, Placement::Xor);
   draw_pendulum(con, pose_of(kReal, f.real));
   draw_pendulum(con, pose_of(kRebuilt, f.rebuilt));
-  text_at(con, 1, 1,
-          s.game_pendulum ? " Reale (del gioco)  Pendolo ricostruito" : " Reale (lineare)    Pendolo ricostruito");
+  text_at(con, 1, 1, kHeadings[s.model]);
   text_at(con, 2, 1, " y = " + std::string(s.output->symbol) + "    rumore: " + noise_menu_name(s, *s.noise));
+  // The full equations' step, said where the real pendulum stands.
+  if (s.model == cues::LabModel::Nonlinear) text_at(con, 3, 1, " passi 0.0025 s");
   draw_plot_labels(con);
 }
 
@@ -165,7 +175,8 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
   setup.real_start = s.start->real;
   setup.rebuilt_start = s.start->rebuilt;
   setup.noise_amplitude = noise_amplitude(*s.noise, output_unit(s.output->c));
-  if (s.game_pendulum) {
+  setup.nonlinear = s.model == cues::LabModel::Nonlinear;
+  if (s.model == cues::LabModel::Game) {
     // The game's own constants, read as every run of the game reads them.
     Simulation game;
     begin_run(con.data(), game);
@@ -184,11 +195,11 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
     switch (play(con, s, scene.cart_sprite, frames)) {
       case RunEnd::Replay: continue;
       case RunEnd::Back: return LabStep::Noise;
-      case RunEnd::Leave: return LabStep::Leaving;
+      case RunEnd::Leave: return LabStep::FKey;
       case RunEnd::Over: break;
     }
     cues::LabCue over = lab_cue(s, cues::LabScreen::ComparisonOver);
-    if (s.game_pendulum) over.run->off = decimal_text(largest_distance_at_the_end(frames), 1);
+    if (s.model != cues::LabModel::Linear) over.run->off = decimal_text(largest_distance_at_the_end(frames), 1);
     if (grows) {
       over.run->growth = growth_text(error_growth(frames));
       text_at(con, 25, 17, "errore x " + over.run->growth);
@@ -205,12 +216,13 @@ LabStep show_lab_comparison(Console& con, const LabSession& s) {
       const LabKey key = wait_lab_key(con, true);
       if (key != LabKey::Export) {
         if (key == LabKey::Replay) break;
-        return key == LabKey::Next ? LabStep::Outputs : key == LabKey::Back ? LabStep::Noise : LabStep::Leaving;
+        return key == LabKey::Next ? LabStep::Outputs : key == LabKey::Back ? LabStep::Noise : LabStep::FKey;
       }
       // E: the run as CSV in the player's folder; the comparison's last frame stays.
       const ExportResult saved = export_run(con, comparison_csv(frames));
       over.run->saved = saved.saved ? saved.name : "";
       over.run->unsaved = !saved.saved;
+      over.run->downloaded = saved.downloaded;
       con.report(saved.saved ? "the lab's run is saved as " + saved.where
                              : "the lab's run could not be saved: " + saved.why);
       blank_row(con, 24, 6);

@@ -2,6 +2,7 @@
 // the gains, the start and the noise. Each returns the screen that follows; Esc goes back one.
 #include <string>
 
+#include "caption/keyed.h"
 #include "caption/lab_cues.h"
 #include "lab/eigenvalue_entry.h"
 #include "lab/lab.h"
@@ -35,16 +36,16 @@ std::optional<char> read_choice(Console& con, int row, int col, cues::LabCue cue
 }
 
 // What the lab is for, in four lines, and its keys.
-LabStep show_welcome(Console& con) {
+LabStep show_welcome(Console& con, const LabSession& s) {
   begin_lab_screen(con, 7, "LABORATORIO DELL'OSSERVATORE");
   text_at(con, 4, 1, " Si sceglie che cosa misurare, si vede");
   text_at(con, 5, 1, " se lo stato si ricava, si sceglie come");
   text_at(con, 6, 1, " si spegne l'errore e lo si guarda.");
   text_at(con, 8, 1, " Invio avanti, Esc indietro, F fine.");
-  LabSession blank;
-  cues::say(con, lab_cue(blank, cues::LabScreen::Welcome));
+  cues::say(con, lab_cue(s, cues::LabScreen::Welcome));
   switch (wait_lab_key(con)) {
     case LabKey::Next: return LabStep::Outputs;
+    case LabKey::Leave: return LabStep::FKey;
     default: return LabStep::Leaving;
   }
 }
@@ -75,6 +76,7 @@ LabStep show_outputs(Console& con, LabSession& s) {
   text_at(con, 16, 1, " Scegli (1-9) e premi Invio:");
   text_at(con, 22, 1, " Invio conferma   Esc esce");
   LabSession blank;
+  blank.f_to_menu = s.f_to_menu;
   const auto key = read_choice(con, 16, 30, lab_cue(blank, cues::LabScreen::Outputs),
                                [](char c) { return output_choice(c) != nullptr; });
   if (!key) return LabStep::Leaving;
@@ -111,7 +113,7 @@ LabStep show_observability(Console& con, const LabSession& s) {
   cues::say(con, lab_cue(s, cues::LabScreen::Observability));
   switch (wait_lab_key(con)) {
     case LabKey::Next: return LabStep::Eigenvalues;
-    case LabKey::Leave: return LabStep::Leaving;
+    case LabKey::Leave: return LabStep::FKey;
     default: return LabStep::Outputs;
   }
 }
@@ -143,7 +145,7 @@ LabStep show_growing(Console& con, const LabSession& s) {
   cues::say(con, lab_cue(s, cues::LabScreen::Growing));
   switch (wait_lab_key(con)) {
     case LabKey::Next: return LabStep::Gains;
-    case LabKey::Leave: return LabStep::Leaving;
+    case LabKey::Leave: return LabStep::FKey;
     default: return LabStep::Eigenvalues;
   }
 }
@@ -209,17 +211,24 @@ LabStep show_gains(Console& con, const LabSession& s) {
   cues::say(con, lab_cue(s, cues::LabScreen::Gains));
   switch (wait_lab_key(con)) {
     case LabKey::Next: return LabStep::Start;
-    case LabKey::Leave: return LabStep::Leaving;
+    case LabKey::Leave: return LabStep::FKey;
     default: return LabStep::Eigenvalues;
   }
 }
 
 // The start's menu: the three starts with the lab's linear pendulum as the real one, then the
-// same three with the game's own pendulum.
-constexpr int kGameStarts = 3;
+// same three with the game's own pendulum, then with the full nonlinear one.
+constexpr int kStartsOfAModel = 3;
+static_assert(static_cast<int>(cues::kCount<cues::LabStart>) == kStartsOfAModel &&
+                  static_cast<int>(cues::kCount<cues::LabModel>) * kStartsOfAModel == 9,
+              "the start's menu keys 1 to 9 are a start of each real pendulum");
 const StartingStates* start_of_key(char key) {
-  if (key >= '4' && key <= '6') return starting_state(static_cast<char>(key - kGameStarts));
-  return starting_state(key);
+  if (key < '1' || key > '9') return nullptr;
+  return starting_state(static_cast<char>('1' + (key - '1') % kStartsOfAModel));
+}
+cues::LabModel model_of_key(char key) { return static_cast<cues::LabModel>((key - '1') / kStartsOfAModel); }
+char key_of(const StartingStates& start, cues::LabModel model) {
+  return static_cast<char>(start.key + kStartsOfAModel * static_cast<int>(model));
 }
 
 void show_start_and_noise_lists(Console& con, const LabSession& s) {
@@ -228,8 +237,8 @@ void show_start_and_noise_lists(Console& con, const LabSession& s) {
   int row = 5;
   for (const StartingStates& st : starting_states())
     text_at(con, row++, 1, std::string(" ") + st.key + "  " + std::string(st.italian));
-  text_at(con, 8, 1, " 4-6 le stesse col pendolo del gioco");
-  text_at(con, 9, 1, " Scegli (1-6):");
+  text_at(con, 8, 1, " 4-6 pendolo del gioco, 7-9 non lineare");
+  text_at(con, 9, 1, " Scegli (1-9):");
   text_at(con, 10, 1, " (1-3: il pendolo reale e' lineare)");
   text_at(con, 12, 1, " Rumore sulla misura:");
   row = 13;
@@ -245,14 +254,14 @@ LabStep show_start(Console& con, LabSession& s) {
       read_choice(con, 9, 16, lab_cue(s, cues::LabScreen::Start), [](char c) { return start_of_key(c) != nullptr; });
   if (!key) return LabStep::Gains;
   s.start = start_of_key(*key);
-  s.game_pendulum = *key > '3';
+  s.model = model_of_key(*key);
   return LabStep::Noise;
 }
 
 LabStep show_noise(Console& con, LabSession& s, bool fresh_screen) {
   if (fresh_screen) {
     show_start_and_noise_lists(con, s);
-    text_at(con, 9, 16, std::string(1, static_cast<char>(s.start->key + (s.game_pendulum ? kGameStarts : 0))));
+    text_at(con, 9, 16, std::string(1, key_of(*s.start, s.model)));
   }
   const auto key =
       read_choice(con, 17, 16, lab_cue(s, cues::LabScreen::Noise), [](char c) { return noise_level(c) != nullptr; });
@@ -264,11 +273,13 @@ LabStep show_noise(Console& con, LabSession& s, bool fresh_screen) {
 }  // namespace
 }  // namespace lab
 
-void run_observer_lab(Console& con) {
+void run_observer_lab(Console& con, LabF f) {
   using lab::LabStep;
   lab::LabSession session;
+  session.f_to_menu = f == LabF::BackToMenu;
   LabStep step = LabStep::Welcome, last = LabStep::Welcome;
   while (step != LabStep::Leave) {
+    if (step == LabStep::FKey) step = session.f_to_menu ? LabStep::Outputs : LabStep::Leaving;
     const LabStep previous = last;
     if (step == LabStep::Leaving) {
       // Esc goes back to the screen F was pressed on; the noise's is drawn afresh.
@@ -278,7 +289,7 @@ void run_observer_lab(Console& con) {
     }
     last = step;
     switch (step) {
-      case LabStep::Welcome: step = lab::show_welcome(con); break;
+      case LabStep::Welcome: step = lab::show_welcome(con, session); break;
       case LabStep::Outputs: step = lab::show_outputs(con, session); break;
       case LabStep::Observability: step = lab::show_observability(con, session); break;
       case LabStep::Eigenvalues: step = lab::show_eigenvalues(con, session); break;
@@ -288,6 +299,7 @@ void run_observer_lab(Console& con) {
       // the screen is drawn again.
       case LabStep::Noise: step = lab::show_noise(con, session, previous != LabStep::Start); break;
       case LabStep::Comparison: step = lab::show_lab_comparison(con, session); break;
+      case LabStep::FKey:
       case LabStep::Leaving:
       case LabStep::Leave: break;
     }

@@ -49,12 +49,17 @@ cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen) {
     run = cues::LabRun{.start = s.start->start,
                        .noise = s.noise->level,
                        .within = "",
-                       .game = s.game_pendulum,
+                       .model = s.model,
                        .off = "",
                        .growth = "",
                        .saved = "",
                        .unsaved = false};
-  return {.screen = screen, .measured = measured_of(s), .gains = gains_of(s), .run = run, .refused = std::nullopt};
+  return {.screen = screen,
+          .measured = measured_of(s),
+          .gains = gains_of(s),
+          .run = run,
+          .refused = std::nullopt,
+          .f_to_menu = s.f_to_menu};
 }
 
 }  // namespace morbi::lab

@@ -20,13 +20,27 @@ struct LabSession {
   PrintedGains printed;
   const StartingStates* start = nullptr;
   const NoiseLevel* noise = nullptr;
-  bool game_pendulum = false;  // the real pendulum is the game's own
+  cues::LabModel model = cues::LabModel::Linear;  // the real pendulum
+  bool f_to_menu = false;                         // F goes back to the menu of outputs
 };
 
 /// The caption's cue of a screen, with everything chosen so far.
 cues::LabCue lab_cue(const LabSession& s, cues::LabScreen screen);
 
-enum class LabStep { Welcome, Leaving, Outputs, Observability, Eigenvalues, Gains, Start, Noise, Comparison, Leave };
+/// The screens, and FKey: F pressed, which asks before leaving or goes back to the menu of outputs.
+enum class LabStep {
+  Welcome,
+  FKey,
+  Leaving,
+  Outputs,
+  Observability,
+  Eigenvalues,
+  Gains,
+  Start,
+  Noise,
+  Comparison,
+  Leave
+};
 
 /// The noise levels of the menu in the unit of the session's output, for the screen.
 std::string noise_menu_name(const LabSession& s, const NoiseLevel& n);

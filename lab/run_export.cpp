@@ -26,7 +26,7 @@ ExportResult export_run(Console& con, const std::string& csv) {
   for (int n = 1; n <= kMostExports; ++n) {
     const std::string name = "laboratorio-" + std::to_string(n) + ".csv";
     bool taken = false;
-    const FileUpdate update = con.update_data_file(name, [&](const std::optional<std::string>& current) {
+    const FileUpdate update = con.update_export_file(name, [&](const std::optional<std::string>& current) {
       taken = current.has_value();
       return taken ? FileChange{} : FileChange{.bytes = csv, .copy = std::nullopt};
     });
@@ -36,8 +36,9 @@ ExportResult export_run(Console& con, const std::string& csv) {
     }
     if (taken) continue;
     result.saved = update.written;
+    result.downloaded = update.downloaded;
     result.name = name;
-    result.where = con.data_file_location(name);
+    result.where = con.export_file_location(name);
     if (!result.saved) result.why = "nothing was written to " + result.where;
     return result;
   }

@@ -20,9 +20,10 @@ std::string comparison_csv(const std::vector<ComparisonFrame>& frames);
 /// What an export did: the file's name (and where the player finds it), or why nothing was saved.
 struct ExportResult {
   bool saved = false;
-  std::string name;   // "laboratorio-3.csv"
-  std::string where;  // the path, for the report line
-  std::string why;    // when not saved
+  std::string name;         // "laboratorio-3.csv"
+  std::string where;        // the path, for the report line
+  std::string why;          // when not saved
+  bool downloaded = false;  // offered as a download (the page), not kept in a folder
 };
 
 /// Writes the CSV under the first free name; an existing file is never overwritten.

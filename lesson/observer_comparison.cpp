@@ -7,7 +7,7 @@
 #include "caption/cues.h"
 #include "console/rounding.h"
 #include "lesson/lesson.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 namespace morbi {
 namespace {

@@ -46,9 +46,11 @@ struct Arguments {
   std::string name = "MORBILANTESCA";
   std::string site;
   int per_address = 60;
+  int connections_per_address = 16;
   std::optional<std::string> clock;
   bool shared_folder = false;
   bool new_secret = false;
+  bool bright = false;
 };
 
 int number_in(std::string_view value, int low, int high, const char* option) {
@@ -83,8 +85,17 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
          if (!morbi::valid_clock(v)) throw morbi::OptionError("--clock '" + std::string(v) + "' is not HH:MM:SS");
          a.clock = v;
        }},
+      {"palette", 0, "standard|bright", "the palette every student's page starts in (default standard)",
+       [&a](std::string_view v) {
+         if (v != "standard" && v != "bright")
+           throw morbi::OptionError("--palette '" + std::string(v) + "' is neither standard nor bright");
+         a.bright = v == "bright";
+       }},
       {"per-address", 0, "N", "games started, and results sent, a minute from one address (default 60; 0: no limit)",
        [&a](std::string_view v) { a.per_address = number_in(v, 0, 1000000, "per-address"); }},
+      {"connections-per-address", 0, "N",
+       "connections open at once from one address (default 16; more when the class comes through one address)",
+       [&a](std::string_view v) { a.connections_per_address = number_in(v, 1, 4096, "connections-per-address"); }},
       {"shared-folder", 0, "", "the board's folder is shared on purpose: take it though its group may write it",
        [&a](std::string_view) { a.shared_folder = true; }},
       {"new-secret", 0, "", "make a new teacher's secret (the old one no longer resets the board)",
@@ -133,6 +144,7 @@ int run(int argc, char** argv) {
   config.port = args.port;
   config.class_name = args.name;
   config.limits.per_address_per_minute = args.per_address;
+  config.limits.transport.per_address = static_cast<std::size_t>(args.connections_per_address);
   config.board = args.board.empty() ? morbi::platform::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
                                     : fs::absolute(args.board);
   config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);
@@ -140,6 +152,7 @@ int run(int argc, char** argv) {
     if (!dir.empty()) config.picture_dirs.push_back(dir);
   config.fixed_clock = args.clock;
   config.shared_folder = args.shared_folder;
+  config.bright_palette = args.bright;
 
   const std::vector<std::string> addresses = room::outside_ipv4_addresses();
   const bool every_address = args.bind == "0.0.0.0";

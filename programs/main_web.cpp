@@ -74,7 +74,7 @@ int run(int argc, char** argv) {
   morbi::WebHost host(morbi::platform::game_file_places(page_places()), options.clock, look.palette, look.captions);
   host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
   morbi::ProgramRun program;
-  program.start = options.start();
+  program.start = options.start_in_page();
   // A result the browser's storage refused is kept by the game and saved again (merged with
   // the board as it is stored then) once storage takes it.
   program.on_start = [&host](morbi::Program& p) {

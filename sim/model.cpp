@@ -17,44 +17,32 @@ constexpr int kDisplayInterval = 1;  // steps between two displays
 std::array<float, 6> pendulum_derivatives(const PhysicalParams& k, const PendulumState& s) {
   const auto& x = s.x;
   std::array<float, 6> f{};
-  const float x3 = x[2];
-  const float x5 = x[4];
-  f[0] = x[1];
-  f[1] = (((-x3) * (k.m1 + k.m2)) * k.g) / k.M;
-  f[2] = x[3];
-  f[3] =
+  const float x3 = x[kRod1Angle];
+  const float x5 = x[kRod2Angle];
+  f[kCartPosition] = x[kCartVelocity];
+  f[kCartVelocity] = (((-x3) * (k.m1 + k.m2)) * k.g) / k.M;
+  f[kRod1Angle] = x[kRod1Rate];
+  f[kRod1Rate] =
       (((((k.m2 / k.m1) + (k.m1 / k.M)) + (k.m2 / k.M)) + 1) * x3 * k.g) / k.l1 - ((x5 / (k.m1 * k.l1)) * k.m2) * k.g;
-  f[4] = x[5];
-  f[5] = ((((-x3) * (k.m1 + k.m2)) / (k.l2 * k.m1)) * k.g) + ((((k.m1 + k.m2) / (k.l2 * k.m1)) * x5) * k.g);
+  f[kRod2Angle] = x[kRod2Rate];
+  f[kRod2Rate] = ((((-x3) * (k.m1 + k.m2)) / (k.l2 * k.m1)) * k.g) + ((((k.m1 + k.m2) / (k.l2 * k.m1)) * x5) * k.g);
   return f;
 }
 
-// Gill's form keeps the accumulator q divided by h, so the rounding errors of one stage are
-// carried into the next instead of being lost.
 void gill_step(const PhysicalParams& k, const GillCoefficients& c, PendulumState& s, RunData& run) {
-  auto& x = s.x;
-  auto& f = run.f;
-  auto& q = run.q;
-  for (std::size_t j = 0; j < 4; ++j) {
-    run.t = c.tau[j] * kStep + run.t;
-    f = pendulum_derivatives(k, s);
-    for (std::size_t i = 0; i < 6; ++i) {
-      const float r = c.a[j] * (f[i] - c.b[j] * q[i]);
-      x[i] = x[i] + kStep * r;
-      q[i] = (q[i] - c.c[j] * f[i]) + r * 3;
-    }
-  }
+  gill_stages(c, kStep, s.x, run.q, run.f, run.t,
+              [&k](const std::array<float, 6>& x) { return pendulum_derivatives(k, PendulumState{x}); });
 }
 
 PendulumState initial_state(const InitialConditions& ic) {
   PendulumState s;
   auto& x = s.x;
-  x[0] = ic.x1;
-  x[2] = (ic.theta1_deg * kPi) / 180;
-  x[4] = (ic.theta2_deg * kPi) / 180;
-  x[1] = ic.v;
-  x[3] = ic.omega1;
-  x[5] = ic.omega2;
+  x[kCartPosition] = ic.x1;
+  x[kRod1Angle] = (ic.theta1_deg * kPi) / 180;
+  x[kRod2Angle] = (ic.theta2_deg * kPi) / 180;
+  x[kCartVelocity] = ic.v;
+  x[kRod1Rate] = ic.omega1;
+  x[kRod2Rate] = ic.omega2;
   return s;
 }
 
@@ -85,13 +73,13 @@ void run_to_end_time(Simulation& sim, const ShowStep& show) {
   }
 }
 
-void randomize_initial_conditions(Console& con, InitialConditions& ic) {
+void randomize_initial_conditions(Random& random, InitialConditions& ic) {
   ic.x1 = 0;
-  ic.v = con.random() - 0.5f;
-  ic.theta1_deg = std::floor(con.random() * 61) - 30;
-  ic.theta2_deg = std::floor(con.random() * 61) - 30;
-  ic.omega1 = con.random() - 0.5f;
-  ic.omega2 = con.random() - 0.5f;
+  ic.v = random.next() - 0.5f;
+  ic.theta1_deg = std::floor(random.next() * 61) - 30;
+  ic.theta2_deg = std::floor(random.next() * 61) - 30;
+  ic.omega1 = random.next() - 0.5f;
+  ic.omega2 = random.next() - 0.5f;
 }
 
 }  // namespace morbi

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-#include "console/console.h"
+#include "console/data_lists.h"
+#include "console/random.h"
 #include "sim/pendulum.h"
 
 namespace morbi {
@@ -16,7 +17,7 @@ using ShowStep = std::function<void(Simulation&)>;
 void begin_run(DataLists& data, Simulation& sim);
 /// Shows the initial state, then steps and shows until t reaches the end time.
 void run_to_end_time(Simulation& sim, const ShowStep& show);
-/// New random initial conditions for a test (x1 stays 0).
-void randomize_initial_conditions(Console& con, InitialConditions& initial);
+/// New random initial conditions for a test (x1 stays 0), drawn from the console's generator.
+void randomize_initial_conditions(Random& random, InitialConditions& initial);
 
 }  // namespace morbi

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/images.h"
@@ -32,13 +33,10 @@ struct InitialConditions {
 
 /// Whether a run shows the pendulum, or hides it behind a question mark (a test's hidden run).
 enum class PendulumView : std::uint8_t { Hidden, Shown };
-/// Whether the tests take stakes: not yet in the example, from test 1 on.
-enum class Stakes : std::uint8_t { None, Taken };
 
 struct RunSettings {
   float end_time_s = 0;
   PendulumView pendulum = PendulumView::Hidden;
-  Stakes stakes = Stakes::None;
 };
 
 /// x1 cart position (m), x2 its velocity, x3 rod-1 angle (rad), x4 its rate, x5 rod-2 angle,
@@ -46,14 +44,42 @@ struct RunSettings {
 struct PendulumState {
   std::array<float, 6> x{};  // x[0] is x1
 };
+/// Where each of them stands in PendulumState::x (and its derivative in the derivatives' array).
+inline constexpr std::size_t kCartPosition = 0;
+inline constexpr std::size_t kCartVelocity = 1;
+inline constexpr std::size_t kRod1Angle = 2;
+inline constexpr std::size_t kRod1Rate = 3;
+inline constexpr std::size_t kRod2Angle = 4;
+inline constexpr std::size_t kRod2Rate = 5;
 
-/// Gill's stage fractions τ, weights a, factors b and c, as read from `gill_constants`.
-struct GillCoefficients {
-  std::array<float, 4> tau{};
-  std::array<float, 4> a{};
-  std::array<float, 4> b{};
-  std::array<float, 4> c{};
+/// Gill's stage fractions τ, weights a, factors b and c: the game's as read from
+/// `gill_constants`, in single precision.
+template <typename Real>
+struct GillTable {
+  std::array<Real, 4> tau{};
+  std::array<Real, 4> a{};
+  std::array<Real, 4> b{};
+  std::array<Real, 4> c{};
 };
+using GillCoefficients = GillTable<float>;
+
+/// One Runge–Kutta–Gill step of h over the state x: four evaluations of `slope` (x to dx/dt,
+/// kept in f), the accumulators q and the clock t carried along. Gill's form keeps q divided by
+/// h, so the rounding errors of one stage are carried into the next instead of being lost. Every
+/// expression keeps the written order of operations, in the precision of Real.
+template <typename Real, std::size_t N, typename Slope>
+void gill_stages(const GillTable<Real>& c, Real h, std::array<Real, N>& x, std::array<Real, N>& q,
+                 std::array<Real, N>& f, Real& t, const Slope& slope) {
+  for (std::size_t j = 0; j < 4; ++j) {
+    t = c.tau[j] * h + t;
+    f = slope(x);
+    for (std::size_t i = 0; i < N; ++i) {
+      const Real r = c.a[j] * (f[i] - c.b[j] * q[i]);
+      x[i] = x[i] + h * r;
+      q[i] = (q[i] - c.c[j] * f[i]) + r * 3;
+    }
+  }
+}
 
 /// The integrator's accumulators and clock, alive between runs.
 struct RunData {

@@ -6,7 +6,7 @@
 A game is played from a key script on a fixed clock. The right answers are found by trying: the
 random draws of a game do not depend on the answers, so each test's answers can be tried in turn
 until its verdict says "Complimenti", keeping the answers found before it. Two more come from the
-observer lab (--lab): an angle's observability screen and a comparison 2 s in. The chosen frames are
+observer lab (--lab): an angle's observability screen and a comparison with the nonlinear pendulum 2 s in. The chosen frames are
 scaled to 640×480 (4:3, whole-pixel doubling then a smooth stretch of the remainder) with
 ImageMagick's convert.
 """
@@ -104,13 +104,14 @@ def frame_with(out, frames, text, after=0):
 
 
 def lab_shots(scratch):
-    """The observer lab: the angle's observability screen, and the comparison measuring the cart
-    with a speed of 3 and the estimator started at zero, 2 s in (the lab's keys take no time)."""
+    """The observer lab, past its first screen: the angle's observability screen, and the comparison
+    measuring the cart with a speed of 3, the larger swing of the full nonlinear pendulum, 2 s in
+    (the lab's keys take no time)."""
     out = os.path.join(scratch, "lab")
-    frames = run("2 <Enter> F", out, options=["--lab"])
+    frames = run("<Enter> 2 <Enter> F", out, options=["--lab"])
     angles = frame_with(out, frames, "rango 4")
     shutil.copy(os.path.join(out, angles + ".png"), os.path.join(scratch, "lab-angles.png"))
-    run("1 <Enter> <Enter> 3 <Enter> <Enter> 3 <Enter> 0 <Enter> F", out, [2.0], ["--lab"])
+    run("<Enter> 1 <Enter> <Enter> 3 <Enter> <Enter> 8 <Enter> 0 <Enter> F", out, [2.0], ["--lab"])
     shutil.copy(os.path.join(out, "at-0002.00.png"), os.path.join(scratch, "lab-comparison.png"))
     return {"lab-angles": os.path.join(scratch, "lab-angles.png"),
             "lab-comparison": os.path.join(scratch, "lab-comparison.png")}

@@ -205,12 +205,12 @@
     say('Sending your result to the class board\u2026');
     sendAll();
   };
-  MorbiPage.caption = function (italian, english) {
+  MorbiPage.caption = function (italian, english, kind) {
     if (/Reset the leaderboard\?/.test(english)) {
       italian += '\nIn classe azzera solo la copia di questa pagina: la classifica della classe resta.';
       english += '\nIn class this resets only this page\u2019s copy: the class board stays.';
     }
-    return page.caption(italian, english);
+    return page.caption(italian, english, kind);
   };
 
   // ---- The start: the server's clock and board, before the game reads them -------------------------
@@ -227,6 +227,8 @@
         const args = Module['arguments'];
         for (let i = args.indexOf('--clock'); i >= 0; i = args.indexOf('--clock')) args.splice(i, 2);
         args.push('--clock', answer.clock);
+        // The class's palette, unless the address chose one (F12 switches it as ever).
+        if (answer.palette === 'bright' && !args.includes('--palette')) args.push('--palette', 'bright');
         // The page's own board in the browser's storage stays as it is: this game plays on the class's.
         const before = [].concat(Module['preRun'] || []);
         Module['preRun'] = before.filter((f) => f.name !== 'mountBoard').concat([() => {

@@ -1,6 +1,7 @@
 // The keys beneath the picture, for a player with no keyboard (a phone, a tablet): they follow
-// what the game waits for, as the kind line of its caption names it. At a key pause one big
-// key; at a reply S and D, or + and −; at the stake the digits and the point; at the name the
+// what the game waits for, as the kind line of its caption names it. While the title box shows
+// (the files loading), one key that skips the title march, as any key typed then does; at a key
+// pause one big key; at a reply S and D, or + and −; at the stake the digits and the point; at the name the
 // letters a name may hold; at the closing menu S and N. In the observer lab: at its menus the
 // choices' digits, at the eigenvalues what a number holds, at its pauses Enter, Esc, F (and R
 // after the comparison). Each key is typed as the keyboard's.
@@ -32,8 +33,8 @@ var MorbiKeyStrip = (function () {
     ['comparison-over', 'lab-over'],
   ]);
   // The digits each lab menu takes: the measured output, the pendulums' start (4 to 6 with the
-  // game's own pendulum), the noise.
-  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123456', 'lab-noise': '012' };
+  // game's own pendulum, 7 to 9 with the full nonlinear one), the noise.
+  const LAB_MENU_DIGITS = { 'lab-outputs': '123456789', 'lab-start': '123456789', 'lab-noise': '012' };
 
   /// The strip's layout for a caption's kind line ("question test=1 slot=1 sphere=1 asks=position").
   function layoutOf(kind) {
@@ -50,6 +51,7 @@ var MorbiKeyStrip = (function () {
       case 'name-entry': return 'name';
       case 'menu-question': return 'yes-no';
       case 'lab': return LAB_LAYOUTS.get(values.screen) || 'continue';
+      case 'passing': return values.moment === 'title-box' ? 'skip' : 'wait';
       default: return PASSING.has(words[0]) ? 'wait' : 'continue';  // a screen that waits for any key
     }
   }
@@ -85,6 +87,8 @@ var MorbiKeyStrip = (function () {
         return [key('Continua / Continue', ENTER, { action: 'continue', wide: true })];
       case 'wait':
         return [key('Attendi\u2026 / Wait\u2026', null, { action: 'wait', wide: true })];
+      case 'skip':
+        return [key('Salta la marcia / Skip the march', ENTER, { action: 'skip', wide: true })];
       case 'over':
         return [key('Ricomincia / Play again', null, { action: 'reload', wide: true })];
       case 'sides':
@@ -121,8 +125,10 @@ var MorbiKeyStrip = (function () {
     return [];
   }
 
-  /// The strip in `box`: `push(code)` types a key, `waiting()` says whether the game waits for one.
-  function create(box, push, waiting) {
+  /// The strip in `box`: `push(code)` types a key, `waiting()` says whether the game waits for one;
+  /// `marchSkipped` when the game skips the march of itself (?no-march), so the title box offers
+  /// no key: one typed then would be kept for the introduction's first pause.
+  function create(box, push, waiting, marchSkipped) {
     let layout = '';
     let kind = null;
     let changedAt = -Infinity;
@@ -149,6 +155,11 @@ var MorbiKeyStrip = (function () {
         return draw(layout);
       }
       if (action === 'wait') return;
+      if (action === 'skip') {
+        // One key skips the march; a second would be kept for the introduction's first pause.
+        b.disabled = true;
+        return push(ENTER);
+      }
       if (!settled() || (action === 'continue' && !waiting())) return;
       const code = Number(b.dataset.code);
       const capital = layout === 'name' && code >= 65 && code <= 90;
@@ -164,7 +175,8 @@ var MorbiKeyStrip = (function () {
       follow(nextKind) {
         if (nextKind === kind) return;
         kind = nextKind;
-        const next = layoutOf(kind);
+        let next = layoutOf(kind);
+        if (next === 'skip' && marchSkipped) next = 'wait';
         if (next !== layout || next === 'continue') changedAt = performance.now();
         if (next !== layout) draw(next);  // the same keys stay under the finger
       },

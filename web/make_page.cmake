@@ -1,15 +1,6 @@
-# Puts the game's script into the page: by reference (SCRIPT_SRC) or inline (SCRIPT_FILE).
+# Puts the game's script into the served folder's page, by reference (SCRIPT_SRC); the single
+# file packs it inside instead (web/pack_page.py).
 file(READ ${TEMPLATE} page)
-if(DEFINED SCRIPT_SRC)
-  set(script "<script src=\"${SCRIPT_SRC}\"></script>")
-else()
-  file(READ ${SCRIPT_FILE} code)
-  string(FIND "${code}" "</script" closing)
-  if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "${SCRIPT_FILE} holds \"</script\": it cannot stand inside the page")
-  endif()
-  set(script "<script>\n${code}\n</script>")
-endif()
-string(REPLACE "@MORBI_GAME_SCRIPT@" "${script}" page "${page}")
+string(REPLACE "@MORBI_GAME_SCRIPT@" "<script src=\"${SCRIPT_SRC}\"></script>" page "${page}")
 file(WRITE ${OUT}.tmp "${page}")
 file(RENAME ${OUT}.tmp ${OUT})

@@ -216,9 +216,13 @@ var MorbiPageBoard = function (core) {
         return report('There is no leaderboard to download yet.');
       }
     }
+    offerFile('graduor', bytes);
+  }
+  // A file the browser saves among its downloads: a Blob behind a link clicked once.
+  function offerFile(name, bytes) {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = 'graduor';
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
@@ -260,7 +264,7 @@ var MorbiPageBoard = function (core) {
   }
 
   return {
-    beginUpdate, endUpdate, mountBoard, download, upload, updateWhy: () => lastWhy,
+    beginUpdate, endUpdate, mountBoard, download, offerFile, upload, updateWhy: () => lastWhy,
     stored: () => stored, unstored: () => !!unstored,
   };
 };

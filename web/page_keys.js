@@ -74,7 +74,7 @@ var MorbiPageKeys = function (core, page) {
   // ---- The keys on screen -------------------------------------------------------------------
   // Shown on a touch screen, or as the player chose with the bar's button; the first touch
   // anywhere shows them on a screen that also has a mouse, unless the player chose otherwise.
-  const strip = MorbiKeyStrip.create(el('keys'), push, () => page.waitingForKey());
+  const strip = MorbiKeyStrip.create(el('keys'), push, () => page.waitingForKey(), core.params.has('no-march'));
   let stripShown = false;
   function showStrip(shown) {
     stripShown = shown;
@@ -90,9 +90,17 @@ var MorbiPageKeys = function (core, page) {
     if (!settings.keys) showStrip(touchFirst() || stripShown);
   };
   if (coarse && coarse.addEventListener) coarse.addEventListener('change', stripByDevice);
+  let touched = false;
   window.addEventListener('pointerdown', (e) => {
-    if (e.pointerType === 'touch' && !settings.keys && !stripShown) showStrip(true);
+    if (e.pointerType !== 'touch') return;
+    if (!touched) {
+      touched = true;
+      page.screen.keyboardChanged();  // a touch screen in use: the page's keys need no naming
+    }
+    if (!settings.keys && !stripShown) showStrip(true);
   }, true);
+  // Whether the player has a keyboard to hand: not on a touch screen, nor once one is touched.
+  const keyboardMain = () => !touchFirst() && !touched;
   function toggleStrip() {
     showStrip(!stripShown);
     remember('keys', stripShown ? 'on' : 'off');
@@ -104,7 +112,7 @@ var MorbiPageKeys = function (core, page) {
   }
 
   return {
-    push, nextKey, codeOf, toggleStrip, showFirstStrip, follow: (kind) => strip.follow(kind), ended: () => strip.ended(),
+    push, nextKey, codeOf, toggleStrip, showFirstStrip, keyboardMain, follow: (kind) => strip.follow(kind), ended: () => strip.ended(),
     consumed: () => consumed, pending: () => keys.length, layout: () => (stripShown ? strip.layout() : ''),
   };
 };

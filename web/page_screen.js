@@ -63,6 +63,11 @@ var MorbiPageScreen = function (core, page) {
   let captionNext = {};  // each choice's next as the host key steps, from the game
   let captionChoice = 'off';
   let captionText = { it: '', en: '' };
+  let captionKind = '';
+  // The title's caption names the page's keys on its last line (F1, F11, F12, F10); a player
+  // with no keyboard has none of them, and the bar's buttons do their work.
+  const namesPageKeys = (kind) => /^passing moment=title-/.test(kind);
+  const keyboardMain = () => !page.keys || page.keys.keyboardMain();
   function showCaption() {
     const box = el('caption');
     el('captions').textContent = 'Captions: ' + CAPTION_NAMES[captionChoice];
@@ -70,7 +75,8 @@ var MorbiPageScreen = function (core, page) {
     box.hidden = captionChoice === 'off';
     if (box.hidden) return;
     box.lang = captionChoice;
-    const lines = captionText[captionChoice] ? captionText[captionChoice].split('\n') : [];
+    let lines = captionText[captionChoice] ? captionText[captionChoice].split('\n') : [];
+    if (namesPageKeys(captionKind) && !keyboardMain()) lines = lines.filter((line, i) => i !== 2);
     box.replaceChildren(...lines.map((text, i) => {
       const line = document.createElement(i === 0 ? 'strong' : 'div');
       line.textContent = text;
@@ -81,8 +87,9 @@ var MorbiPageScreen = function (core, page) {
     captionChoice = choice in CAPTION_NAMES ? choice : 'off';
     showCaption();
   }
-  function caption(italian, english) {
+  function caption(italian, english, kind) {
     captionText = { it: italian, en: english };
+    captionKind = kind || '';
     showCaption();
   }
   // A choice the player makes is kept; the one the game starts with is not. Before the game
@@ -104,6 +111,7 @@ var MorbiPageScreen = function (core, page) {
   };
   let browserLanguage = 'en';  // the language of the browser's locale, as the game reads it
   function showHostKeys() {
+    if (!keyboardMain()) return note('keys', '');
     const language = captionChoice !== 'off' ? captionChoice : browserLanguage;
     note('keys', HOST_KEYS[language](bright, page.sound.muted()));
     el('note-keys').lang = language;
@@ -137,6 +145,7 @@ var MorbiPageScreen = function (core, page) {
 
   return {
     stage, play, fit, show, toggleFullscreen, setCaptions, caption, nextCaptions, showHostKeys, paletteChosen,
+    keyboardChanged: showCaption,
     togglePalette, start, frames: () => frames, captions: () => captionChoice, bright: () => bright,
   };
 };

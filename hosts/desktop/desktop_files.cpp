@@ -1,9 +1,8 @@
 #include "hosts/desktop/desktop_files.h"
 
-#include <cerrno>
-
 #include <unistd.h>
 
+#include "hosts/desktop/file_faults.h"
 #include "platform/aside_copies.h"
 #include "platform/files.h"
 #include "platform/locked_replace.h"
@@ -11,26 +10,6 @@
 namespace morbi {
 namespace fs = std::filesystem;
 namespace {
-
-FileFault fault_of(const std::error_code& ec) {
-  if (const std::optional<platform::FileRefusal> refused = platform::refusal_of(ec)) {
-    switch (*refused) {
-      case platform::FileRefusal::UnsafeLink: return FileFault::UnsafeLink;
-      case platform::FileRefusal::NotAFile: return FileFault::NotAFile;
-      case platform::FileRefusal::TooLarge: return FileFault::TooLarge;
-      case platform::FileRefusal::NotOwn: return FileFault::NoAccess;
-    }
-  }
-  if (ec == std::errc::resource_unavailable_try_again) return FileFault::Busy;
-  if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT) return FileFault::NoSpace;
-  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) return FileFault::NoAccess;
-  if (ec == std::errc::read_only_file_system || ec == std::errc::text_file_busy) return FileFault::ReadOnly;
-  if (ec == std::errc::too_many_symbolic_link_levels) return FileFault::LinkLoop;
-  if (ec == std::errc::is_a_directory) return FileFault::NotAFile;
-  if (ec == std::errc::filename_too_long) return FileFault::NameTooLong;
-  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return FileFault::NoFolder;
-  return FileFault::Other;
-}
 
 std::string because(const std::error_code& ec) {
   if (ec == std::errc::resource_unavailable_try_again) return "another game holds its lock";
@@ -102,13 +81,7 @@ FileUpdate update_desktop_file(const fs::path& path, const FileChanger& change, 
     if (!replaced) return failed("cannot write " + where, ec, result);
     result.written = true;
     result.in_place = *replaced != platform::Replaced::Renamed;
-    switch (*replaced) {
-      case platform::Replaced::Renamed:
-      case platform::Replaced::InPlaceFolder: result.in_place_why = InPlaceWhy::FolderRefuses; break;
-      case platform::Replaced::InPlaceHardLinked: result.in_place_why = InPlaceWhy::HardLinked; break;
-      case platform::Replaced::InPlaceOwner: result.in_place_why = InPlaceWhy::OthersFile; break;
-      case platform::Replaced::InPlaceGroup: result.in_place_why = InPlaceWhy::OthersGroup; break;
-    }
+    result.in_place_why = in_place_why_of(*replaced);
     return result;
   }
   return failed("cannot create " + path.string(), std::make_error_code(std::errc::file_exists));

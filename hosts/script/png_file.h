@@ -2,7 +2,7 @@
 // link libpng.
 #pragma once
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 

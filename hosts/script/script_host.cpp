@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 #include "console/caption.h"
-#include "console/render.h"
+#include "hosts/desktop/desktop_files.h"
+#include "hosts/kit/render.h"
 #include "hosts/script/png_file.h"
 
 namespace morbi {
@@ -29,6 +30,17 @@ void ScriptHost::show_caption(const Caption& caption) { *caption_ = caption; }
 void ScriptHost::report(std::string_view line) {
   reports_.emplace_back(line);
   if (options_.reports_on_stderr) report_on_stderr(line);
+}
+
+FileUpdate ScriptHost::update_export(std::string_view name, const FileChanger& change) {
+  if (!options_.out_dir) return DesktopHost::update_export(name, change);
+  std::filesystem::create_directories(*options_.out_dir);
+  return update_desktop_file(*options_.out_dir / std::filesystem::path(name), change, options_.lock_wait);
+}
+
+std::string ScriptHost::export_location(std::string_view name) {
+  if (!options_.out_dir) return DesktopHost::export_location(name);
+  return (*options_.out_dir / std::filesystem::path(name)).string();
 }
 
 // The keys typed ahead are in the buffer from the start: whichever comes first, a poll or a

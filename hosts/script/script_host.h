@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/host.h"
-#include "console/render.h"
 #include "hosts/desktop/folder_files.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 
@@ -68,6 +68,9 @@ class ScriptHost : public DesktopHost {
   std::string timestamp() override;
 
   void report(std::string_view line) override;
+  /// With an out_dir, the player's exports go there, beside the dumps; else to the data folder.
+  FileUpdate update_export(std::string_view name, const FileChanger& change) override;
+  std::string export_location(std::string_view name) override;
   void show_caption(const Caption& caption) override;
 
   /// The caption the program made current last.

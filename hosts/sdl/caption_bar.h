@@ -9,7 +9,7 @@
 
 #include "console/caption.h"
 #include "console/host.h"
-#include "console/render.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 

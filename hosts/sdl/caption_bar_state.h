@@ -8,8 +8,8 @@
 
 #include "console/caption.h"
 #include "console/caption_choice.h"
-#include "console/render.h"
 #include "console/type_ahead.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "console/adapter.h"
-#include "console/frame_change.h"
-#include "console/render.h"
+#include "hosts/kit/frame_change.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/frame_budget.h"
 
 namespace morbi {

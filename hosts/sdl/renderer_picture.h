@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/sharp_scaler.h"
 
 namespace morbi {

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/desktop_probe.h"
 #include "hosts/sdl/renderer_picture.h"
 #include "hosts/sdl/sdl_handles.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "console/caption.h"
-#include "console/host_clock.h"
-#include "console/render.h"
+#include "hosts/kit/host_clock.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/caption_bar_state.h"
 #include "hosts/sdl/key_map.h"
 #include "hosts/sdl/presented_picture.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/monitor_shape.h"
+#include "hosts/kit/monitor_shape.h"
 
 namespace morbi {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/sharp_scaler.h"
 #include "hosts/sdl/window_layout.h"
 

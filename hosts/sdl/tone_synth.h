@@ -10,7 +10,7 @@
 #include <deque>
 
 #include "console/host.h"
-#include "console/tone_shape.h"
+#include "hosts/kit/tone_shape.h"
 
 namespace morbi {
 

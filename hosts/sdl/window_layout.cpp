@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/adapter.h"
-#include "console/monitor_shape.h"
+#include "hosts/kit/monitor_shape.h"
 #include "hosts/sdl/caption_bar.h"
 
 namespace morbi {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/monitor_shape.h"
+#include "hosts/kit/monitor_shape.h"
 #include "hosts/sdl/window_layout.h"
 
 namespace morbi {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/adapter.h"
-#include "console/monitor_shape.h"
+#include "hosts/kit/monitor_shape.h"
 
 namespace morbi {
 

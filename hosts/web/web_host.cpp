@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/host_clock.h"
 #include "console/look.h"
-#include "console/monitor_shape.h"
 #include "console/music_string.h"
-#include "console/tone_shape.h"
+#include "hosts/kit/host_clock.h"
+#include "hosts/kit/monitor_shape.h"
+#include "hosts/kit/tone_shape.h"
 #include "hosts/web/web_keys.h"
 
 // The page's side (hosts/web/web_host_library.js).
@@ -29,6 +29,7 @@ void morbi_page_blip();
 void morbi_page_begin_update(const char* path);  // unwinds to the browser until read
 int morbi_page_end_update(int changed);          // unwinds until stored; a PageStore
 void morbi_page_update_why(char* buffer, int size);
+void morbi_page_download(const char* name, const char* bytes, int size);
 void morbi_page_captions(const char* choice);                                         // "off", "it" or "en"
 void morbi_page_caption(const char* kind, const char* italian, const char* english);  // lines joined by "\n"
 void morbi_page_locale(char* buffer, int size);
@@ -225,6 +226,23 @@ FileUpdate WebHost::update_data(std::string_view name, const FileChanger& change
   busy.fault = FileFault::Other;
   busy.detail = "other tabs of the page kept writing " + path;
   return busy;
+}
+
+FileUpdate WebHost::update_export(std::string_view name, const FileChanger& change) {
+  FileUpdate update;
+  const std::string file(name);
+  update.existed = downloaded_.count(file) > 0;
+  const FileChange wanted = change(update.existed ? std::optional<std::string>(std::string()) : std::nullopt);
+  if (!wanted.bytes) return update;
+  morbi_page_download(file.c_str(), wanted.bytes->data(), static_cast<int>(wanted.bytes->size()));
+  downloaded_.insert(file);
+  update.written = true;
+  update.downloaded = true;
+  return update;
+}
+
+std::string WebHost::export_location(std::string_view name) {
+  return "the browser's downloads, as " + std::string(name);
 }
 
 void WebHost::store_again() {

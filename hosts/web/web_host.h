@@ -17,16 +17,17 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "console/caption.h"
 #include "console/caption_choice.h"
-#include "console/frame_change.h"
 #include "console/host.h"
-#include "console/host_clock.h"
-#include "console/render.h"
 #include "console/type_ahead.h"
 #include "hosts/desktop/folder_files.h"
+#include "hosts/kit/frame_change.h"
+#include "hosts/kit/host_clock.h"
+#include "hosts/kit/render.h"
 
 namespace morbi {
 
@@ -50,6 +51,10 @@ class WebHost : public DesktopHost {
   /// or not allowed) makes a failed update; the page's files are then as before it.
   FileUpdate update_data(std::string_view name, const FileChanger& change) override;
   void show_caption(const Caption& caption) override;
+  /// The player's exports are offered by the page as downloads (a Blob behind a link), never
+  /// stored; the names offered in this tab count as taken, so each download has a name of its own.
+  FileUpdate update_export(std::string_view name, const FileChanger& change) override;
+  std::string export_location(std::string_view name) override;
   /// What becomes of keys typed while a moment passes, and how the caption says that keys wait.
   void set_type_ahead(TypeAhead choice, TypedAheadWords words);
 
@@ -84,6 +89,7 @@ class WebHost : public DesktopHost {
   std::size_t waiting_ = 0;  // keys typed ahead, as the caption says them
   TypeAhead type_ahead_ = TypeAhead::Keep;
   TypedAheadWords typed_ahead_words_;
+  std::set<std::string> downloaded_;  // the exports offered so far
 };
 
 }  // namespace morbi

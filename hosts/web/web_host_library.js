@@ -47,6 +47,10 @@ mergeInto(LibraryManager.library, {
       MorbiPage.endUpdate(changed !== 0, wakeUp);
     });
   },
+  // A file the player takes elsewhere (the lab's run as CSV), offered as a download.
+  morbi_page_download: function (name, bytes, size) {
+    MorbiPage.offerFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+  },
   morbi_page_update_why: function (buffer, size) {
     stringToUTF8(MorbiPage.updateWhy(), buffer, size);
   },
@@ -54,8 +58,9 @@ mergeInto(LibraryManager.library, {
     MorbiPage.captions(UTF8ToString(choice));
   },
   morbi_page_caption: function (kind, italian, english) {
-    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english));
-    MorbiPage.captionKind(UTF8ToString(kind));
+    const kindLine = UTF8ToString(kind);
+    MorbiPage.caption(UTF8ToString(italian), UTF8ToString(english), kindLine);
+    MorbiPage.captionKind(kindLine);
   },
   morbi_page_locale: function (buffer, size) {
     stringToUTF8(MorbiPage.locale(), buffer, size);

@@ -2,18 +2,17 @@
 // checked-in transcripts is recognised by its own text, and its caption's kind must name it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/app/golden_transcript.h"
 
 namespace {
 
-// A screen of a transcript: its rows that are not blank, by number.
-struct Screen {
-  std::string name;  // "0012" or "at-0041.00"
-  std::map<int, std::string> rows;
+// A screen of a transcript and the kind of its caption.
+struct Screen : morbi::test::TranscriptScreen {
   std::string kind;
 
   bool shows(const std::string& text) const {
@@ -27,25 +26,12 @@ struct Screen {
   }
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// "== NAME" lines start a screen; the transcript's rows read " 7|text", the captions' "kind: …".
+// The transcript's screens; the captions' lines read "kind: …" under the same "== NAME".
 std::vector<Screen> read_case(const std::string& dir) {
   std::vector<Screen> screens;
-  std::istringstream transcript(read_file(dir + "/transcript.txt"));
-  for (std::string line; std::getline(transcript, line);) {
-    if (line.rfind("== ", 0) == 0) {
-      screens.push_back({line.substr(3), {}, {}});
-    } else if (!screens.empty() && line.size() > 3 && line[2] == '|') {
-      screens.back().rows[std::stoi(line.substr(0, 2))] = line.substr(3);
-    }
-  }
-  std::istringstream captions(read_file(dir + "/captions.txt"));
+  for (morbi::test::TranscriptScreen& screen : morbi::test::read_transcript(dir))
+    screens.push_back({std::move(screen), {}});
+  std::istringstream captions(morbi::test::read_golden_file(dir + "/captions.txt"));
   std::size_t at = 0;
   std::string name;
   for (std::string line; std::getline(captions, line);) {
@@ -109,7 +95,7 @@ std::string expected_kind(const Screen& s, int& test) {
 TEST(CaptionTranscript, EveryWaitOfTheGoldenGamesIsCaptionedForWhatItShows) {
   for (const char* name : {"win", "lose", "lesson"}) {
     SCOPED_TRACE(name);
-    const std::vector<Screen> screens = read_case(std::string(MORBI_SOURCE_DIR) + "/tests/golden/" + name);
+    const std::vector<Screen> screens = read_case(morbi::test::golden_case_dir(name));
     ASSERT_GT(screens.size(), 50u);
     int test = 0;
     std::map<std::string, int> kinds_seen;

@@ -53,7 +53,8 @@ TEST(GameFlow, SecondGameForTheSamePlayerStartsAfresh) {
   rig.p.game.stake = 700;
   rig.p.game.winnings = -5000;
   rig.p.game.test_number = 5;
-  rig.p.sim.run = {.end_time_s = 2, .pendulum = PendulumView::Shown, .stakes = Stakes::Taken};
+  rig.p.sim.run = {.end_time_s = 2, .pendulum = PendulumView::Shown};
+  rig.p.game.stakes = Stakes::Taken;
   for (auto& entry : rig.p.ranking.board.entries) entry = {"Best", 99999};  // no place to win
   script.attach(rig);
   run_game(rig.p);

@@ -1,4 +1,5 @@
 // Start-up and introduction played on the script host, looked at at each key pause.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "app/program.h"
 #include "console/cp437.h"
+#include "tests/app/golden_transcript.h"
 #include "tests/support/rig.h"
 
 namespace morbi {
@@ -43,37 +45,19 @@ double ticks_of(const std::vector<ToneEvent>& tones, std::size_t count) {
   return ticks;
 }
 
-const char* const kInvitation[] = {"",
-                                   "",
-                                   "",
-                                   "",
-                                   " Hai  mai visto  il moto  libero  di un",
-                                   " pendolo doppio a testa in giù ?",
-                                   "",
-                                   "",
-                                   " Se non ti  è mai  capitata una  simile",
-                                   " opportunità, fallo  adesso, perchè  ti",
-                                   " assicuro che è una cosa molto interes-",
-                                   " sante.",
-                                   "",
-                                   "",
-                                   " Eccolo:"};
+// The introduction's screens as the golden games pin them ("0001" the invitation, "0003" the
+// explanation beside its diagram).
+const test::TranscriptScreen& golden_screen(const std::string& name) {
+  static const std::vector<test::TranscriptScreen> screens = test::read_transcript(test::golden_case_dir("win"));
+  for (const test::TranscriptScreen& screen : screens)
+    if (screen.name == name) return screen;
+  throw std::runtime_error("no screen " + name + " in the golden winning game");
+}
 
-const char* const kExplanation[] = {
-    "Il sistema che  hai appena vi-", "sto  muoversi  è  rappresenta-", "to  schematicamente  qui a de-",
-    "stra.  Esso é costituito da un", "carrello (C) di massa 1 chilo,", "cui sono  collegate due aste 1",
-    "e 2 lunghe  1 metro  e recanti", "al vertice due sfere (S1 e S2)", "di massa 1 chilo ciascuna.    ",
-    "Scopo  di  questo  gioco  è di", "riuscire  a determinare  ad un", "certo istante  la posizione di",
-    "S1 rispetto alla verticale per", "C, la posizione di S2 rispetto", "alla  verticale per S1,  ed il",
-    "segno  della componente  oriz-", "zontale delle velocità di S1 e", "S2,  semplicemente  osservando",
-    "il moto  del  carrello per  un", "intervallo di tempo e a parti-", "re da condizioni  iniziali in-",
-    "cognite stabilite casualmente."};
-
-// Columns 33–40 of rows 1 to 22: the cart, the two rods and spheres, and their labels.
-const char* const kDiagram[] = {"        ", "        ",  "        ",  "        ",  "     ooo",  "     \\ /",
-                                "  C   o ", "     /  ",  "    /   ",  "  1/    ",  "  /     ",  " /      ",
-                                "o  S1   ", " \\      ", "  \\     ", "   \\2   ", "    \\   ", "     \\  ",
-                                "  S2  o ", "        ",  "        ",  "        "};
+std::string without_trailing_blanks(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
 
 struct Cell {
   int row;
@@ -95,12 +79,8 @@ TEST(IntroductionReplay, InvitationFreeRunAndExplanationAtTheThreePauses) {
 
   const Adapter& invitation = seen.screens[0];
   EXPECT_EQ(invitation.columns, 40);
-  for (int r = 1; r <= 25; ++r) {
-    const std::string want = r <= 15 ? kInvitation[r - 1] : "";
-    const std::string row = dump_row(invitation, r);
-    EXPECT_EQ(row.substr(0, want.size()), want) << "invitation row " << r;
-    EXPECT_TRUE(blank(row.substr(want.size()))) << "invitation row " << r << ": " << row;
-  }
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(without_trailing_blanks(dump_row(invitation, r)), golden_screen("0001").row(r)) << "invitation row " << r;
   EXPECT_EQ(invitation.text_attr(5, 2), 0x03) << "the invitation is cyan on black";
 
   const Adapter& free_run = seen.screens[1];
@@ -109,7 +89,7 @@ TEST(IntroductionReplay, InvitationFreeRunAndExplanationAtTheThreePauses) {
 
   const Adapter& explanation = seen.screens[2];
   for (int r = 1; r <= 22; ++r) {
-    EXPECT_EQ(dump_row(explanation, r), std::string(kExplanation[r - 1]) + "  " + kDiagram[r - 1])
+    EXPECT_EQ(without_trailing_blanks(dump_row(explanation, r)), golden_screen("0003").row(r))
         << "explanation row " << r;
     for (int c = 1; c <= 40; ++c) {
       const int attr = explanation.text_attr(r, c);

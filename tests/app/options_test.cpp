@@ -125,13 +125,33 @@ TEST(Options, TheHelpListsEveryOptionOnce) {
   RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);
   const std::string help = option_help(specs);
-  for (const char* head :
-       {"-h, --help", "-V, --version", "--lesson", "--lab", "--clock HH:MM:SS", "--no-march", "--fullscreen",
-        "--window", "--scale N", "--mute", "--palette standard|bright", "--captions off|it|en", "--lang it|en"}) {
+  for (const char* head : {"-h, --help", "-V, --version", "--lesson", "--lab ", "--lab-f ask|menu", "--clock HH:MM:SS",
+                           "--no-march", "--fullscreen", "--window", "--scale N", "--mute", "--palette standard|bright",
+                           "--captions off|it|en", "--lang it|en"}) {
     const std::size_t at = help.find(head);
     ASSERT_NE(at, std::string::npos) << head << "\n" << help;
     EXPECT_EQ(help.find(head, at + 1), std::string::npos) << head;
   }
+}
+
+// F in the lab: the option's choice wherever it is given; without it the window and the replay
+// ask before leaving, the page goes back to the lab's menu. A bad value is refused by name.
+TEST(Options, FInTheLabAsksUnlessTheOptionOrThePageSaysMenu) {
+  const struct {
+    const char* value;  // nullptr: no --lab-f
+    bool window, page;
+  } cases[] = {{nullptr, false, true}, {"ask", false, false}, {"menu", true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.value ? k.value : "(none)");
+    RunOverrides o;
+    const std::vector<OptionSpec> specs = program_option_specs(o);
+    if (k.value) apply_option(specs, "lab-f", std::string_view(k.value));
+    EXPECT_EQ(o.start().lab_f_to_menu, k.window);
+    EXPECT_EQ(o.start_in_page().lab_f_to_menu, k.page);
+  }
+  RunOverrides o;
+  const std::vector<OptionSpec> specs = program_option_specs(o);
+  EXPECT_THROW(apply_option(specs, "lab-f", std::string_view("leave")), OptionError);
 }
 
 // The captions a run starts with: the option asked for, else what F1 left last time, else the

@@ -112,6 +112,46 @@ TEST_F(ClassServerTest, AServerOnEveryAddressAnswersTheStudentsAddress) {
                            });
 }
 
+// The game's files go out whole, the same bytes to every student, one after another on one
+// connection; the page is taken into its class mode.
+TEST_F(ClassServerTest, TheGamesFilesAreSentWhole) {
+  const std::filesystem::path site = dir_.path() / "site";
+  std::filesystem::create_directory(site);
+  std::string wasm;
+  for (int i = 0; i < 300'000; ++i)
+    wasm += static_cast<char>((i * 31 + i / 256) % 256);  // NULs and all, larger than a write
+  write_text_file(site / "index.html", "<p>game</p><script src=\"morbilantesca.js\"></script>");
+  write_text_file(site / "morbilantesca.js", "var game = 1;");
+  write_text_file(site / "morbilantesca.wasm", wasm);
+  write_text_file(site / "class_mode.js", "var classMode = 2;");
+  ClassServerRun run(board(), [&](ServerConfig& c) { c.site = site; });
+  httplib::Client c = run.client();
+  c.set_keep_alive(true);
+  struct File {
+    const char* path;
+    std::string bytes;
+    const char* type;
+  };
+  const File files[] = {
+      {"/morbilantesca.wasm", wasm, "application/wasm"},
+      {"/morbilantesca.js", "var game = 1;", "text/javascript; charset=utf-8"},
+      {"/class_mode.js", "var classMode = 2;", "text/javascript; charset=utf-8"},
+      {"/morbilantesca.wasm", wasm, "application/wasm"},
+  };
+  for (const File& f : files) {
+    const auto res = c.Get(f.path);
+    ASSERT_TRUE(res) << f.path;
+    EXPECT_EQ(res->status, 200) << f.path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), f.type) << f.path;
+    EXPECT_TRUE(res->body == f.bytes) << f.path << ": " << res->body.size() << " bytes of " << f.bytes.size();
+  }
+  const auto page = c.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("<script src=\"morbilantesca.js\"></script>\n<script src=\"class_mode.js\"></script>"),
+            std::string::npos)
+      << page->body;
+}
+
 // A second server on a port already taken does not start: the first keeps every start.
 TEST_F(ClassServerTest, APortServesOneServerAlone) {
   ClassServerRun first(board());

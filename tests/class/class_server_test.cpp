@@ -163,11 +163,13 @@ TEST_F(ClassServerTest, ARestartKeepsTheOpenGames) {
 TEST_F(ClassServerTest, TheStandingsHearOfEachNewResult) {
   ClassServerRun run(board(), [&](ServerConfig& c) { c.fixed_clock = kWinClock; });
   std::string heard;
-  std::thread listener([&] {
+  // Stopped when the test ends early: it then stops listening at the next news or silence.
+  std::jthread listener([&](const std::stop_token& stop) {
     httplib::Client c = run.client();
+    c.set_read_timeout(5, 0);
     c.Get("/api/events", [&](const char* data, std::size_t size) {
       heard.append(data, size);
-      return heard.find("data: ") == std::string::npos;
+      return !stop.stop_requested() && heard.find("data: ") == std::string::npos;
     });
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -176,6 +178,7 @@ TEST_F(ClassServerTest, TheStandingsHearOfEachNewResult) {
   run.advance(kAGamesTime);
   const auto res = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
   ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << "the result was refused, so no news comes: " << res->body;
   listener.join();
   EXPECT_NE(heard.find("\"name\":\"Ada\",\"points\":19501.5,\"place\":2"), std::string::npos) << heard;
 }

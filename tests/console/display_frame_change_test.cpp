@@ -1,5 +1,5 @@
 // When a host draws a frame: only when the picture it last showed is out of date.
-#include "console/frame_change.h"
+#include "hosts/kit/frame_change.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/script/png_file.h"
 #include "tests/support/rig.h"
 

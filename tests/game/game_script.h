@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/questions.h"
 #include "game/quiz.h"
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 #include "tests/game/typed_keys.h"
 
 namespace morbi::test {
@@ -32,7 +34,7 @@ inline PendulumState final_state_of(const InitialConditions& initial) {
 inline std::vector<PendulumState> final_states_of_draws(Rig& rig, int count) {
   std::vector<PendulumState> states;
   for (int i = 0; i < count; ++i) {
-    randomize_initial_conditions(rig.p.con, rig.p.sim.initial);
+    randomize_initial_conditions(rig.p.con.random_source(), rig.p.sim.initial);
     states.push_back(final_state_of(rig.p.sim.initial));
   }
   return states;
@@ -44,18 +46,48 @@ inline void show_hidden_run(Program& p, const InitialConditions& initial, Stakes
   p.sim.initial = initial;
   p.sim.run.end_time_s = 0.95f;
   p.sim.run.pendulum = PendulumView::Hidden;
-  p.sim.run.stakes = stakes;
+  p.game.stakes = stakes;
   simulate_pendulum(p.con, p.sim);
   clear_text_rows(p.con);
 }
 
+/// Whether the sphere a question asks about is right of its vertical, or moving right, in the
+/// final state: worked out here from what the state means (sim/pendulum.h: the cart's position
+/// and velocity, then each rod's angle from the downward vertical, positive with its sphere to
+/// the right, and its rate; rods of 1 m). Sphere 1 stands sin θ1 right of the cart, sphere 2
+/// sin θ2 right of sphere 1; they move across at v + cos θ1·ω1 and v + cos θ1·ω1 + cos θ2·ω2.
+/// The game judges velocities on the small-angle model (v + ω1, v + ω1 + ω2): a state where
+/// the two disagree, or an angle past a half turn, is too close to call and fails the test that
+/// drew it, which then needs other conditions.
+inline bool right_or_plus(QuestionKind kind, const PendulumState& final_state) {
+  const auto& [cart_x, v, theta1, omega1, theta2, omega2] = final_state.x;
+  (void)cart_x;
+  const double w1 = omega1;
+  const double w2 = omega2;
+  double across = 0;
+  double small_angles = 0;
+  switch (kind) {
+    case QuestionKind::Sphere1Position: across = std::sin(double{theta1}), small_angles = theta1; break;
+    case QuestionKind::Sphere2Position: across = std::sin(double{theta2}), small_angles = theta2; break;
+    case QuestionKind::Sphere1Velocity:
+      across = v + std::cos(double{theta1}) * w1;
+      small_angles = v + w1;
+      break;
+    case QuestionKind::Sphere2Velocity:
+      across = v + std::cos(double{theta1}) * w1 + std::cos(double{theta2}) * w2;
+      small_angles = v + w1 + w2;
+      break;
+  }
+  EXPECT_EQ(across >= 0, small_angles >= 0) << "the drawn final state is too close to call";
+  return across >= 0;
+}
+
 /// A reply that is right (or wrong) about the final state.
 inline std::string reply_for(QuestionKind kind, const PendulumState& final_state, bool right) {
-  const int truth = truth_code(kind, final_state);
-  const int code = right ? truth : 1 - truth;
+  const bool toward_right = right_or_plus(kind, final_state) == right;
   const bool position = kind == QuestionKind::Sphere1Position || kind == QuestionKind::Sphere2Position;
-  if (position) return code == 1 ? "D" : "S";
-  return code == 1 ? "+" : "-";
+  if (position) return toward_right ? "D" : "S";
+  return toward_right ? "+" : "-";
 }
 
 /// Keys with checks of the screen at the wait where each checked key is about to be typed.

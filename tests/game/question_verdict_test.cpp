@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "game/quiz.h"
+#include "game/questions.h"
 
 namespace morbi {
 namespace {

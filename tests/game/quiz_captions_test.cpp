@@ -11,7 +11,7 @@
 #include "caption/cues.h"
 #include "console/caption.h"
 #include "game/quiz.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 #include "tests/game/game_script.h"
 
 namespace morbi::test {
@@ -67,7 +67,7 @@ TEST(QuizCaptions, BlanksAroundAReplyAreIgnoredAndARefusedOneIsNamed) {
       SCOPED_TRACE("test " + std::to_string(c.test_number) + ", question " + std::to_string(slot) + " answered \"" +
                    c.reply + "\"");
       const std::size_t v = static_cast<std::size_t>(c.test_number - 1);
-      const int cue_test = c.test_number == 1 ? 0 : c.test_number;  // routine 1 without betting is the example
+      const int cue_test = c.test_number == 1 ? kExampleTest : c.test_number;  // test 1 without stakes is the example
       // The first question answered with an accepted reply when the case is about the second.
       const std::string first = c.test_number == 1 ? "D" : "+";
       std::vector<std::string> keys;
@@ -209,9 +209,9 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
   for (int seed = 1; seed <= 6; ++seed) {
     for (int test_number = 0; test_number <= 4; ++test_number) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", test " + std::to_string(test_number));
-      const int routine = test_number == 0 ? 1 : test_number;
+      const int questions_test = test_number == kExampleTest ? 1 : test_number;  // the example asks test 1's
       const bool betting = test_number != 0;
-      const QuizVariant& v = quiz_variant(routine);
+      const QuizVariant& v = quiz_variant(questions_test);
       // The replies alternate with the seed, so right and wrong verdicts both come up.
       const bool position[] = {
           v.questions[0] == QuestionKind::Sphere1Position || v.questions[0] == QuestionKind::Sphere2Position,
@@ -226,15 +226,15 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       Rig rig({.typed = keys});
       rig.con.seed(seed * 1000 + test_number);
       InitialConditions initial;
-      randomize_initial_conditions(rig.con, initial);
+      randomize_initial_conditions(rig.con.random_source(), initial);
       show_hidden_run(rig.p, initial, betting ? Stakes::Taken : Stakes::None);
       rig.p.game.stake = 40;
       rig.p.game.winnings = 1000;
       std::vector<Seen> seen;
       record_waits(rig, seen);
-      run_test(rig.p.con, rig.p.sim, rig.p.game, routine);
+      run_test(rig.p.con, rig.p.sim, rig.p.game, questions_test);
 
-      const std::array<int, 2> truths = truths_of(routine, rig.p.sim.state);
+      const std::array<int, 2> truths = truths_of(questions_test, rig.p.sim.state);
       const bool right = truths == answers;
       (right ? rights : wrongs)++;
       const float stake = betting ? 250 : 40;
@@ -246,9 +246,9 @@ TEST(QuizCaptions, TheVerdictTellsTheTruthOfTheReplaysFinalState) {
       const auto close = [&](QuestionKind a) {
         return is_position(a) && std::fabs(std::sin(about_sphere1(a) ? x[2] : x[4]) * 50.0f) < 0.5f;
       };
-      const std::array<bool, 2> within{close(asked[routine - 1][0]), close(asked[routine - 1][1])};
-      const std::string expected = cues::kind_of(
-          cues::Verdict{test_number, right, asked[routine - 1], answers, truths, betting, stake, winnings, within});
+      const std::array<bool, 2> within{close(asked[questions_test - 1][0]), close(asked[questions_test - 1][1])};
+      const std::string expected = cues::kind_of(cues::Verdict{test_number, right, asked[questions_test - 1], answers,
+                                                               truths, betting, stake, winnings, within});
       EXPECT_EQ(seen.back().kind, expected);
       EXPECT_EQ(rig.host.caption().kind, expected);
     }

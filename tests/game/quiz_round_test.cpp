@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/quiz.h"
-#include "sim/scene.h"
+#include "scene/scene.h"
 #include "tests/game/game_script.h"
 
 namespace morbi::test {

@@ -7,7 +7,8 @@
 # CASE_DIR holds:
 #   keys             the key script
 #   case.txt         "clock HH:MM:SS", "snapshots S...", "pictures NAME..." (frames whose PNGs are kept),
-#                    "options OPTION..." (the program's options, such as --lab)
+#                    "options OPTION..." (the program's options, such as --lab), "exports NAME..." (the
+#                    files the player takes elsewhere, the lab's CSV: beside the dumps, not in the game's folder)
 #   board-before     the leaderboard file the game starts with
 #   transcript.txt   every wait for input (and snapshot): the rows that are not blank, numbered
 #   captions.txt     every wait for input (and snapshot): the caption the program gave it
@@ -28,12 +29,14 @@ clock=""
 snapshots=()
 pictures=()
 options=()
+exports=()
 while read -r key values; do
   case "$key" in
     clock) clock=$values ;;
     snapshots) read -r -a snapshots <<<"$values" ;;
     pictures) read -r -a pictures <<<"$values" ;;
     options) read -r -a options <<<"$values" ;;
+    exports) read -r -a exports <<<"$values" ;;
     ''|'#'*) ;;
     *) echo "$case_dir/case.txt: unknown line '$key'" >&2; exit 2 ;;
   esac
@@ -92,6 +95,12 @@ if [ "${MORBI_GOLDEN_UPDATE:-}" = 1 ]; then
 fi
 
 failed=0
+for export in "${exports[@]}"; do
+  if [ ! -s "$work/out/$export" ] || [ -e "$work/game/$export" ]; then
+    echo "$name: $export is not beside the dumps alone" >&2
+    failed=1
+  fi
+done
 for file in transcript.txt captions.txt tones.txt; do
   if ! diff -u "$case_dir/$file" "$work/$file" >"$work/$file.diff"; then
     echo "$name: $file differs from the checked-in copy (first lines of the difference):" >&2

@@ -13,8 +13,8 @@ case "$depends" in
   *) echo "the package does not depend on SDL2: $depends"; exit 1 ;;
 esac
 if [ -e "$build_dir/bin/morbilantesca-class" ]; then
-  # The class server's QR codes, and libcurl for the window game's class client.
-  for lib in libqrencode4 libcurl4; do
+  # The class server's QR codes and OpenSSL, and libcurl for the window game's class client.
+  for lib in libqrencode4 libssl3 libcurl4; do
     case "$depends" in *"$lib"*) ;; *) echo "the package does not depend on $lib: $depends"; exit 1 ;; esac
   done
 fi

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the layout, then starts the installed
 # replay runner from an empty folder: it must find the pictures in PREFIX/share/morbilantesca.
+#   install_test.sh BUILD_DIR ASSET...   (the pictures and files the build makes, as CMake lists them)
 set -euo pipefail
 build_dir=$1
+shift
+assets=("$@")
+[ ${#assets[@]} -gt 0 ] || { echo "usage: $0 BUILD_DIR ASSET..." >&2; exit 2; }
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
@@ -15,7 +19,7 @@ fail=0
 expect() { [ -e "$prefix/$1" ] || { echo "missing after install: $1"; fail=1; }; }
 expect bin/morbilantesca-replay
 [ -e "$build_dir/bin/morbilantesca" ] && expect bin/morbilantesca
-for f in tavorin PODIO BAN1 BAN2 BAN3 BAN4 BAN5 BAN6 OMPOD1 OMPOD2 OMPOD3 COPLEZ BOCCA graduor; do
+for f in "${assets[@]}"; do
   expect share/morbilantesca/$f
 done
 for size in 32 64 128 256; do expect share/icons/hicolor/${size}x${size}/apps/morbilantesca.png; done

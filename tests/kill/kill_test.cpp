@@ -105,7 +105,7 @@ class Player : public ScriptHost {
     const std::string before = row.substr(0, static_cast<std::size_t>(std::max(0, s.cursor_col - 1)));
     auto ends = [&](std::string_view tail) { return before.ends_with(tail); };
     const Program& p = *program_;
-    const bool first_scored = p.sim.run.stakes == Stakes::Taken && p.game.test_number == 1;
+    const bool first_scored = p.game.stakes == Stakes::Taken && p.game.test_number == 1;
     if (ends("(S o D) ")) {
       const bool second = s.cursor_row > 14;
       const int bit = second ? (plan_ & 1) : (plan_ >> 1);

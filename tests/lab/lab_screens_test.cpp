@@ -39,7 +39,8 @@ struct Seen {
 // Every wait of a lab session: the screen's rows and the caption's kind; `after` sees the rig
 // once the session is over, with the files it left in the rig's folder.
 std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr,
-                              const std::function<void(const test::Rig&)>& after = nullptr) {
+                              const std::function<void(const test::Rig&)>& after = nullptr,
+                              LabF f = LabF::AsksToLeave) {
   test::Rig rig({.keys = keys, .ahead = ""});
   std::vector<Seen> seen;
   rig.host.on_input_wait = [&](const Adapter&, int) {
@@ -49,7 +50,7 @@ std::vector<Seen> lab_session(const std::string& keys, bool* left = nullptr,
   };
   bool returned = false;
   try {
-    run_observer_lab(rig.con);
+    run_observer_lab(rig.con, f);
     returned = true;
   } catch (const ScriptExhausted&) {}
   if (left) *left = returned;
@@ -281,7 +282,7 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               std::optional{cues::LabRun{.start = cues::LabStart::FromZero,
                               .noise = cues::LabNoise::Large,
                               .within = "2.75",
-                              .game = false,
+                              .model = cues::LabModel::Linear,
                               .off = "",
                               .growth = "",
                               .saved = "laboratorio-99.csv",
@@ -289,7 +290,7 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
                               .noise = cues::LabNoise::Small,
                               .within = "",
-                              .game = true,
+                              .model = cues::LabModel::Game,
                               .off = "12.5",
                               .growth = "",
                               .saved = "",
@@ -297,36 +298,87 @@ TEST(LabCaptions, EveryScreenFitsTheBarInBothLanguages) {
                               std::optional{cues::LabRun{.start = cues::LabStart::Lesson,
                               .noise = cues::LabNoise::None,
                               .within = "",
-                              .game = false,
+                              .model = cues::LabModel::Linear,
                               .off = "",
                               .growth = "2.4e5",
                               .saved = "",
-                              .unsaved = false}}})
-        for (const auto& refused : refusals) {
-          const cues::LabCue cue{
-              .screen = static_cast<LabScreen>(screen),
-              .measured = measured,
-              .gains = {.digits = 12, .miss = measured && measured->rank < 6 ? "0.13" : "", .slowest = "-4.8"},
-              .run = run,
-              .refused = refused};
-          if ((needs_output[screen] && !measured) || (needs_run[screen] && !run)) {
-            EXPECT_THROW(cues::lab_caption(cue), std::logic_error) << screen;
-            continue;
-          }
-          const Caption c = cues::lab_caption(cue);
-          SCOPED_TRACE(c.kind);
-          for (const auto* lines : {&c.italian, &c.english}) {
-            ASSERT_GE(lines->size(), 1u);
-            ASSERT_LE(lines->size(), static_cast<std::size_t>(kCaptionLines));
-            for (const std::string& line : *lines) {
-              std::size_t columns = 0;
-              for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
-              EXPECT_LE(columns, static_cast<std::size_t>(kCaptionColumns)) << line;
-              EXPECT_EQ(line.find('{'), std::string::npos) << line;
+                              .unsaved = false}},
+                              std::optional{cues::LabRun{.start = cues::LabStart::WiderSwing,
+                              .noise = cues::LabNoise::Large,
+                              .within = "",
+                              .model = cues::LabModel::Nonlinear,
+                              .off = "112.5",
+                              .growth = "",
+                              .saved = "laboratorio-98.csv",
+                              .unsaved = false,
+                              .downloaded = true}}})
+        for (const auto& refused : refusals)
+          for (const bool f_to_menu : {false, true}) {
+            const cues::LabCue cue{
+                .screen = static_cast<LabScreen>(screen),
+                .measured = measured,
+                .gains = {.digits = 12, .miss = measured && measured->rank < 6 ? "0.13" : "", .slowest = "-4.8"},
+                .run = run,
+                .refused = refused,
+                .f_to_menu = f_to_menu};
+            if ((needs_output[screen] && !measured) || (needs_run[screen] && !run)) {
+              EXPECT_THROW(cues::lab_caption(cue), std::logic_error) << screen;
+              continue;
+            }
+            const Caption c = cues::lab_caption(cue);
+            SCOPED_TRACE(c.kind);
+            for (const auto* lines : {&c.italian, &c.english}) {
+              ASSERT_GE(lines->size(), 1u);
+              ASSERT_LE(lines->size(), static_cast<std::size_t>(kCaptionLines));
+              for (const std::string& line : *lines) {
+                std::size_t columns = 0;
+                for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+                EXPECT_LE(columns, static_cast<std::size_t>(kCaptionColumns)) << line;
+                EXPECT_EQ(line.find('{'), std::string::npos) << line;
+              }
+            }
+            EXPECT_EQ(c.italian.size(), c.english.size());
+            // Where F goes back to the menu, no line offers it to leave but the question to leave.
+            if (f_to_menu && screen != static_cast<int>(LabScreen::Leaving)) {
+              for (const std::string& line : c.english) EXPECT_EQ(line.find("F: leave"), std::string::npos) << line;
             }
           }
-          EXPECT_EQ(c.italian.size(), c.english.size());
-        }
+}
+
+// F on each kind of screen: asked about before leaving, or (the page's way) back to the menu of
+// outputs, whose caption offers no F to leave; Esc on that menu still asks, and Enter leaves.
+TEST(LabLeaving, FAsksOrGoesBackToTheMenu) {
+  const char* const sessions[] = {
+      "f",                                                                  // the first screen
+      "<Enter> 1 <Enter> f",                                                // observability
+      "<Enter> 1 <Enter> <Enter> 5 <Enter> f",                              // gains
+      "<Enter> 1 <Enter> <Enter> 5 <Enter> <Enter> 1 <Enter> 0 <Enter> f",  // comparison over
+      "<Enter> 1 <Enter> <Enter> 0.5,-3,-4,-5,-6,-7 <Enter> f",             // the warning
+  };
+  for (const char* keys : sessions) {
+    SCOPED_TRACE(keys);
+    // Each wait is seen as its key comes, and the last one too, where the keys ran out.
+    const auto asked = lab_session(std::string(keys) + " <Esc>");
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[asked.size() - 2].kind, "lab screen=leaving");
+    // Esc: back where F was typed (from the warning, to the eigenvalues it warns of).
+    if (asked[asked.size() - 3].kind.rfind("lab screen=growing", 0) != 0) {
+      EXPECT_EQ(asked.back().kind, asked[asked.size() - 3].kind);
+    }
+
+    bool left = false;
+    const auto menu = lab_session(std::string(keys) + " <Esc> <Enter>", &left, nullptr, LabF::BackToMenu);
+    ASSERT_GE(menu.size(), 3u);
+    const Seen& after_f = menu[menu.size() - 2];
+    EXPECT_EQ(after_f.kind, "lab screen=outputs");
+    EXPECT_NE(after_f.rows[3].find("Che cosa si misura?"), std::string::npos) << after_f.rows[3];
+    // No screen up to the menu offers F to leave; the one F was typed on offers the menu.
+    for (std::size_t i = 0; i + 1 < menu.size(); ++i)
+      for (const std::string& line : menu[i].english) EXPECT_EQ(line.find("F: leave"), std::string::npos) << line;
+    EXPECT_NE(menu[menu.size() - 3].english[0].find("F: menu"), std::string::npos) << menu[menu.size() - 3].english[0];
+    EXPECT_EQ(menu.back().kind, "lab screen=leaving");
+    EXPECT_TRUE(left);
+  }
 }
 
 // E after a comparison writes the run as CSV in the player's folder, under a new name each time;

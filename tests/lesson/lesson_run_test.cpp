@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/data_lists.h"
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/script/script_host.h"
 #include "lesson/lesson.h"
 #include "tests/support/rig.h"

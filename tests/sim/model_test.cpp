@@ -164,7 +164,7 @@ TEST(RandomStarts, StayWithinTheirRanges) {
   bool saw_plus_30 = false;
   p.con.seed(77);
   for (int draw = 0; draw < 3000; ++draw) {
-    randomize_initial_conditions(p.con, p.sim.initial);
+    randomize_initial_conditions(p.con.random_source(), p.sim.initial);
     const InitialConditions& ic = p.sim.initial;
     ASSERT_EQ(ic.x1, 0.0f);
     for (float angle : {ic.theta1_deg, ic.theta2_deg}) {

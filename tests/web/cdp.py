@@ -36,6 +36,7 @@ class Browser:
         os.close(from_browser_w)
         self._next_id = 0
         self._lock = threading.Lock()
+        self._write_lock = threading.Lock()
         self._answers = {}
         self._answered = threading.Condition(self._lock)
         self.events = queue.Queue()
@@ -72,7 +73,12 @@ class Browser:
         message = {"id": ident, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        data = memoryview(json.dumps(message).encode() + b"\0")
+        # One message at a time on the pipe: a write longer than the pipe's atomic size (a page's
+        # script injected) would otherwise interleave with another thread's and garble both.
+        with self._write_lock:
+            while data:
+                data = data[os.write(self._to_browser, data):]
         deadline = time.monotonic() + timeout
         with self._lock:
             while ident not in self._answers:

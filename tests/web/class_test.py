@@ -5,7 +5,8 @@ serves and plays the golden winning game at the server's clock, typing its keys 
 The page's screen at the leaderboard table must be the replay runner's picture of that wait for
 the same clock and keys; the server's board file must be the one the runner's game saves (and the
 golden transcript's); the class board the page shows beneath the picture must be that board.
-Then two pages that finish while their server is away keep both results, each under its own
+The accessibility checker (axe-core) finds nothing on the class mode's page nor on the standings
+page. Then two pages that finish while their server is away keep both results, each under its own
 key, and both are placed when the server is back and a page of the class loads again."""
 
 import argparse
@@ -20,6 +21,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from axe import check_accessible  # noqa: E402
 from cdp import Browser  # noqa: E402
 from web_common import differing_pixels, read_png, script_keys, press, shows, wait_for, write_png  # noqa: E402
 
@@ -39,9 +41,9 @@ def free_port():
 
 
 class Server:
-    def __init__(self, program, site, board, port):
+    def __init__(self, program, site, board, port, extra=()):
         self.args = [program, "--bind", "127.0.0.1", "--port", str(port), "--board", board, "--site", site,
-                     "--clock", CLOCK, "--per-address", "0", "--name", "Prova <b>&amp;</b>"]
+                     "--clock", CLOCK, "--per-address", "0", "--name", "Prova <b>&amp;</b>"] + list(extra)
         self.port = port
         self.start()
 
@@ -103,6 +105,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--replay", required=True)
     parser.add_argument("--golden", required=True)
+    parser.add_argument("--npm", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
@@ -126,6 +129,15 @@ def main():
         page = browser.new_page()
         page.navigate(f"http://127.0.0.1:{server.port}/")
         wait_for("the page to join the class", lambda: "Class:" in note(page), 15)
+        wait_for("the game to start", lambda: page.evaluate("MorbiPage.probe().frames > 0"), 15)
+        if page.evaluate("MorbiPage.probe().palette") != "standard":
+            fail("a class server started without --palette gives a page that does not start in the standard palette")
+        check_accessible(page, args.npm, "the class mode's page", fail)
+        standings = browser.new_page()
+        standings.navigate(f"http://127.0.0.1:{server.port}/standings")
+        wait_for("the standings page", lambda: standings.evaluate("document.readyState") == "complete", 15)
+        check_accessible(standings, args.npm, "the standings page", fail)
+        browser.send("Target.closeTarget", {"targetId": standings.target})
         page.click(20, 20)
         # Keys typed ahead wait for the game's next wait for a key, as the replay runner hands them.
         for word in to_table:
@@ -188,6 +200,7 @@ def main():
         placed = sum(1 for n, p in rows if n == "Ada" and p == 19501.5)
         if placed != 3:
             fail(f"the two kept results are not both on the board after the server came back ({placed} of Ada's 3): {rows}")
+        check_bright_class(args, browser, before)
     finally:
         browser.close()
         try:
@@ -199,6 +212,37 @@ def main():
         return 1
     print("class mode in the browser: ok")
     return 0
+
+
+def check_bright_class(args, browser, board_before):
+    """A class server started with --palette bright: each page starts bright, whatever the page
+    chose last time, unless its address chooses; F12 switches it still. A wrong value is refused."""
+    refused = subprocess.run([args.server, "--palette", "vivid"], capture_output=True, text=True, timeout=10)
+    if refused.returncode == 0 or "--palette 'vivid'" not in refused.stderr:
+        fail(f"--palette vivid is not refused with a line naming it ({refused.returncode}: {refused.stderr!r})")
+    folder = os.path.join(args.work, "bright")
+    os.makedirs(folder, mode=0o700)
+    board = os.path.join(folder, "graduor")
+    shutil.copy(board_before, board)
+    server = Server(args.server, args.site, board, free_port(), ["--palette", "bright"])
+    try:
+        # The first page's F12 leaves "standard" as the page's kept choice: the third starts bright all the same.
+        for query, want in (("", "bright"), ("?palette=standard", "standard"), ("", "bright")):
+            page = browser.new_page()
+            page.navigate(f"http://127.0.0.1:{server.port}/{query}")
+            wait_for("a page of the bright class to start", lambda: page.evaluate(
+                "typeof MorbiPage !== 'undefined' && MorbiPage.probe().frames > 0"), 15)
+            got = page.evaluate("MorbiPage.probe().palette")
+            if got != want:
+                fail(f"a page of a class started with --palette bright, opened at /{query}, starts {got}, not {want}")
+            page.key("F12", "F12", None, 123)
+            time.sleep(0.3)
+            switched = page.evaluate("MorbiPage.probe().palette")
+            if switched == got:
+                fail(f"F12 on a page of the bright class ({query or 'no parameter'}) leaves the palette {got}")
+            browser.send("Target.closeTarget", {"targetId": page.target})
+    finally:
+        server.stop()
 
 
 def script_keys_of(word):

@@ -23,10 +23,11 @@ NAMED = {"<enter>": 13, "<backspace>": 8, "<esc>": 27}
 
 # A session through every lab screen and key: the first screen, a refused choice (two digits), a digit taken
 # back, Esc at each screen, a speed typed with its point, a set that grows warned of and taken back, the game's
-# own pendulum, the comparison replayed and then left from the gains, F asked and answered.
+# own pendulum, the comparison replayed and then left from the gains, F back to the menu (the page's way), Esc
+# there asked and answered.
 OWN_SESSION = ("<Enter> 12 <Enter> 1 <Backspace> 3 <Enter> <Esc> 1 <Enter> <Enter> 4.5 <Enter> <Esc> <Esc> <Enter> "
                "-1,-2,-3 <Esc> <Esc> <Enter> 0,0,0,0,0,0 <Enter> <Esc> <Esc> <Enter> 4.5 <Enter> <Enter> 5 <Enter> "
-               "1 <Enter> r <Esc> <Esc> <Esc> F <Enter>")
+               "1 <Enter> r <Esc> <Esc> <Esc> F <Esc> <Enter>")
 
 # Kind lines and the layouts the strip must give them: the lab's, and the game's kept as they are.
 LAYOUT_CASES = (
@@ -43,6 +44,7 @@ LAYOUT_CASES = (
     ("lab screen=constructor", "continue"), ("lab screen=__proto__", "continue"), ("lab", "continue"),
     ("lab screen=", "continue"), ("", "wait"), ("question asks=velocity", "signs"), ("question asks=position", "sides"),
     ("stake", "stake"), ("name-entry", "name"), ("menu-question", "yes-no"), ("passing moment=title-march", "wait"),
+    ("passing moment=title-box", "skip"), ("passing moment=title-page", "wait"), ("passing moment=free-swing", "wait"),
     ("hidden-run", "wait"), ("replay", "wait"), ("podium", "wait"), ("key-pause screen=comparison-over", "continue"),
     ("verdict", "continue"), ("labscreen=outputs", "continue"),
 )
@@ -79,7 +81,7 @@ def replayed_pauses(args, work, name, script):
     os.makedirs(folder)
     keys = os.path.join(work, name + ".keys")
     open(keys, "w", encoding="utf-8").write(script + "\n")
-    result = subprocess.run([args.replay, "--lab", "--keys", keys, "--clock", CLOCK, "--dir", folder, "--out", out],
+    result = subprocess.run([args.replay, "--lab", "--lab-f", "menu", "--keys", keys, "--clock", CLOCK, "--dir", folder, "--out", out],
                             capture_output=True, text=True)
     if result.returncode != 0:
         raise AssertionError(f"the replay runner failed on the lab ({result.returncode}): {result.stderr}")
@@ -138,7 +140,8 @@ def check_lab_by_touch(browser, args, single, work, screenshot=None):
     golden = os.path.join(GOLDEN, "lab_angles")
     pauses = golden_pauses(open(os.path.join(golden, "captions.txt"), encoding="utf-8").read())
     script = open(os.path.join(golden, "keys"), encoding="utf-8").read()
-    running = play_lab(player, url, "the lab's angles by touch", taps_of(script), pauses)
+    # The golden session's F asks before leaving, as the window's does.
+    running = play_lab(player, url + "&lab-f=ask", "the lab's angles by touch", taps_of(script), pauses)
     if "wait" not in running:
         fail(f"while the comparison ran the strip offered {sorted(running)}, never the wait")
 
@@ -159,7 +162,7 @@ def check_lab_by_touch(browser, args, single, work, screenshot=None):
     if screenshot:
         open(screenshot, "wb").write(base64.b64decode(page.send("Page.captureScreenshot", {"format": "png"})["data"]))
     want = {"lab-outputs": [str(ord(c)) for c in "123456789"] + ["8", "27", "13"],
-            "lab-start": [str(ord(c)) for c in "123456"] + ["8", "27", "13"],
+            "lab-start": [str(ord(c)) for c in "123456789"] + ["8", "27", "13"],
             "lab-noise": [str(ord(c)) for c in "012"] + ["8", "27", "13"],
             "lab-eigenvalues": [str(ord(c)) for c in "1234567890-+i,. "] + ["8", "27", "13"],
             "lab-pause": ["13", "27", "70"], "lab-over": ["13", "27", "70", "82", "69"]}
@@ -172,3 +175,49 @@ def check_lab_by_touch(browser, args, single, work, screenshot=None):
         got = page.evaluate(f"MorbiKeyStrip.layoutOf({kind!r})")
         if got != layout:
             fail(f"the kind {kind!r} gives the {got} keys, not {layout}")
+
+
+
+READABLE_CELL_PX = 6  # the narrowest a letter of the screen is read at on a phone, in CSS pixels
+
+SCREEN = """(() => { const c = document.getElementById('screen'), b = document.getElementById('caption');
+    const r = c.getBoundingClientRect(), t = b.getBoundingClientRect();
+    return { across: c.width, shown: r.width, canvas: [r.left, r.top, r.right, r.bottom],
+             caption: b.hidden ? null : [t.left, t.top, t.right, t.bottom] }; })()"""
+
+
+def check_readable(page, where):
+    """The screen's letters at least 6 CSS pixels across (a 640-pixel screen holds 80 columns,
+    a 320-pixel one 40), and the caption beneath the picture or beside it."""
+    seen = page.evaluate(SCREEN)
+    columns = 80 if seen["across"] == 640 else 40
+    cell = seen["shown"] / columns
+    if cell < READABLE_CELL_PX:
+        fail(f"{where}: the screen's {columns} columns are {cell:.1f} px each, under {READABLE_CELL_PX}")
+    left, top, right, bottom = seen["canvas"]
+    if seen["caption"] and not (seen["caption"][1] >= bottom - 0.5 or seen["caption"][0] >= right - 0.5):
+        fail(f"{where}: the caption is over the picture ({seen['caption']} and {seen['canvas']})")
+    return cell
+
+
+def check_lab_readable(browser, single, sizes):
+    """Every pause of the lab's golden session on each device: its screen readable across the
+    width, its caption beneath or beside the picture."""
+    golden = os.path.join(GOLDEN, "lab_angles")
+    codes = taps_of(open(os.path.join(golden, "keys"), encoding="utf-8").read())
+    cells = {}
+    for name, width, height, _, _ in sizes:
+        player = Player(browser, "lab-" + name, width, height)
+        page = player.page
+        page.navigate(f"{single}?lab&clock={CLOCK}&captions=en")
+        for n, code in enumerate(codes):
+            wait_for(f"{name}: the lab's pause before tap {n + 1}", lambda: page.evaluate(
+                "typeof MorbiPage !== 'undefined'") and (lambda st: st["waitingForKey"] and st["pending"] == 0
+                                                         and st["consumed"] == n)(probe(page)), 60, step=0.02)
+            time.sleep(0.3)
+            cells[name] = min(cells.get(name, 99), check_readable(page, f"{name}, the lab's pause {n + 1}"))
+            if not player.tap_key(code=code):
+                fail(f"{name}: at the lab's pause {n + 1} no key {chr(code)!r}")
+                break
+        browser.send("Target.closeTarget", {"targetId": page.target})
+    return {f"{name}: the lab's narrowest letter (px)": round(cell, 1) for name, cell in cells.items()}

@@ -9,6 +9,7 @@ import subprocess
 import threading
 import time
 
+from axe import check_accessible
 from cdp import BrowserError, Page
 from web_common import (CLOCK, differing_pixels, fail, page_caption, probe, read_png,
                         replay_caption, shows, wait_for, write_png)
@@ -68,6 +69,13 @@ LAYOUT = """(() => {
   const keys = document.getElementById('keys'), canvas = document.getElementById('screen');
   return { keys: Array.from(keys.querySelectorAll('.key')).map((k) => [k.textContent].concat(rect(k))),
            canvas: rect(canvas), caption: rect(document.getElementById('caption')), strip: rect(keys),
+           lines: Array.from(document.getElementById('caption').children).map((line) => {
+             const r = line.getBoundingClientRect(), box = document.getElementById('caption').getBoundingClientRect();
+             const hit = document.elementFromPoint(r.left + Math.min(r.width, 20) / 2, r.top + r.height / 2);
+             return { text: line.textContent, rect: [r.left, r.top, r.right, r.bottom],
+                      inBox: r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5,
+                      hit: !!hit && document.getElementById('caption').contains(hit) };
+           }),
            width: innerWidth, height: innerHeight, scrollWidth: document.documentElement.scrollWidth,
            typingFont: parseFloat(getComputedStyle(document.getElementById('typing')).fontSize),
            typingFocused: document.activeElement === document.getElementById('typing'),
@@ -79,8 +87,8 @@ class Player:
     """One emulated device in a window of its own, with a storage of its own (each player's game
     its own board), tapping."""
 
-    def __init__(self, browser, name, width, height):
-        self.name, self.width, self.height = name, width, height
+    def __init__(self, browser, name, width, height, npm=None):
+        self.name, self.width, self.height, self.npm = name, width, height, npm
         context = browser.send("Target.createBrowserContext")["browserContextId"]
         target = browser.send("Target.createTarget", {"url": "about:blank", "newWindow": True, "width": width,
                                                       "height": height, "browserContextId": context})["targetId"]
@@ -122,6 +130,8 @@ class Player:
         if shown in self.layouts_checked:
             return
         self.layouts_checked.add(shown)
+        if self.npm:
+            check_accessible(self.page, self.npm, where, fail)
         cl, ct, cr, cb = g["canvas"]
         upright = self.height > self.width
         if g["scrollWidth"] > g["width"]:
@@ -145,8 +155,54 @@ class Player:
                 fail(f"{where}: the key {label!r} is over the picture")
         if upright and g["caption"][1] < cb - 0.5:
             fail(f"{where}: the caption is not beneath the picture")
-        if not upright and g["caption"][0] < cr - 0.5:
-            fail(f"{where}: the caption is not beside the picture")
+        beneath_beside_keys = g["caption"][1] >= cb - 0.5 and g["caption"][2] <= g["strip"][0] + 0.5
+        if not upright and g["caption"][0] < cr - 0.5 and not beneath_beside_keys:
+            fail(f"{where}: the caption is neither beside the picture nor beneath it beside the keys")
+
+    def check_caption_seen(self, what):
+        """Every line of the caption in sight: inside the caption's own box (not scrolled away),
+        inside the screen, under no key, the caption itself what is found at the line."""
+        g = self.page.evaluate(LAYOUT)
+        for n, line in enumerate(g["lines"]):
+            left, top, right, bottom = line["rect"]
+            covered = [k[0] for k in g["keys"] if k[1] < right and left < k[3] and k[2] < bottom and top < k[4]]
+            if (not line["inBox"] or not line["hit"] or covered or top < 0 or bottom > g["height"] + 0.5
+                    or left < 0 or right > g["width"] + 0.5):
+                fail(f"{self.name}, {what} ({self.layout()} keys): caption line {n + 1} ({line['text'][:40]!r}) "
+                     f"at {left:.0f},{top:.0f}-{right:.0f},{bottom:.0f} is out of sight"
+                     + (f", under the keys {covered[:3]}" if covered else "")
+                     + ("" if line["inBox"] else ", scrolled out of its box") + ("" if line["hit"] else ", covered"))
+
+    def skip_march(self, url, out, pauses):
+        """The page opened with the title march: the title box offers one key that skips it, and
+        the page names no keyboard keys; a tap on it brings the introduction's first pause in far
+        less than the march's 25 s, with the key used up by the skip and none left for the pause."""
+        page = self.page
+        self.new_document(lambda: page.navigate(url) or True, "the page to start with its title march")
+        wait_for(f"{self.name}: the title box's key that skips the march", lambda: self.layout() == "skip", 10, step=0.02)
+        self.check_layout("the title box")
+        shown = page_caption(page) or []
+        keys_note = page.evaluate("!!document.getElementById('note-keys')")
+        if any("F11" in line for line in shown) or keys_note:
+            fail(f"{self.name}: on a touch screen the title box names the page's keyboard keys "
+                 f"(caption {shown}, bar note {keys_note})")
+        started = time.monotonic()
+        if not self.tap_key(code=13, action="skip"):
+            fail(f"{self.name}: the title box's skip key could not be tapped")
+            return
+        time.sleep(0.05)
+        self.tap_at(*self.last_tap)  # a second tap on the spent key types nothing
+        wait_for(f"{self.name}: the introduction's first pause after the skip", lambda: probe(page)["waitingForKey"], 12)
+        took = time.monotonic() - started
+        state = probe(page)
+        if state["consumed"] != 1 or state["pending"] != 0:
+            fail(f"{self.name}: the skip used {state['consumed']} keys and left {state['pending']} waiting (1 and 0)")
+        expected = read_png(os.path.join(out, pauses[0]))
+        ok, seen = shows(page, expected)
+        if not ok:
+            fail(f"{self.name}: after the skip the first pause is not the replay's {pauses[0]}: "
+                 f"{differing_pixels(seen, expected)}")
+        return took
 
     def play(self, url, taps, out, pauses, language, doubled=False, screenshot=None, shot_at=None):
         """Plays the taps: at each pause the replay's picture, caption and keys; the screenshot
@@ -190,6 +246,8 @@ class Player:
                 said, shown = replay_caption(out, pause, language), page_caption(page)
                 if language != "off" and shown != said:
                     fail(f"{self.name}: key pause {keys_sent + 1}: the caption is {shown}, the replay's {said}")
+                if language != "off":
+                    self.check_caption_seen(f"key pause {keys_sent + 1}")
                 kind = open(os.path.join(out, pause[:-4] + ".caption.txt"), encoding="utf-8").readline()
                 kind = kind[len("kind: "):].strip()
                 want = expected_layout(kind)
@@ -256,8 +314,8 @@ SIZES = (("phone-upright", 390, 844, "en", True), ("phone-on-its-side", 844, 390
          ("tablet", 820, 1180, "en", False))
 
 
-def play_everywhere(browser, single, game, lesson, shots):
-    players = [Player(browser, name, w, h) for name, w, h, _, _ in SIZES]
+def play_everywhere(browser, single, game, lesson, shots, npm):
+    players = [Player(browser, name, w, h, npm) for name, w, h, _, _ in SIZES]
     figures = {}
 
     def run(player, language, doubled):
@@ -266,6 +324,9 @@ def play_everywhere(browser, single, game, lesson, shots):
             shot = os.path.join(shots, f"touch-{player.name}.png") if shots else None
             # The screenshot: the phone upright at a reply, on its side at the name, the tablet at the stake.
             shot_at = {"phone-upright": ("sides", 1), "phone-on-its-side": ("name", 3), "tablet": ("stake", 2)}[player.name]
+            took = player.skip_march(f"{single}?clock={CLOCK}&captions={language}", *game)
+            if took is not None:
+                figures[f"{player.name}: the skip tap to the first pause (s)"] = round(took, 1)
             player.play(f"{single}?clock={CLOCK}&no-march&captions={language}", GAME, *game, language, doubled,
                         shot, shot_at)
             figures[f"{player.name}: a whole game by touch (s)"] = round(time.monotonic() - started, 1)

@@ -2,7 +2,9 @@
 """The game played by touch alone: headless Chromium emulates a phone held upright (390×844),
 the same phone on its side (844×390) and a tablet (820×1180), each in a window of its own, and
 plays a whole game and then the lesson by taps on the keys beneath the picture and on the
-picture itself (the DevTools' touch events), never a key of a keyboard.
+picture itself (the DevTools' touch events), never a key of a keyboard. Before each game the
+page opens with its title march, which the title box's key on the strip skips, and names no
+keyboard keys.
 
 Every key pause must show on the canvas exactly the picture the replay runner draws for the same
 keys and clock, the replay's caption beneath it, and the keys of what the game waits for there
@@ -10,9 +12,12 @@ keys and clock, the replay's caption beneath it, and the keys of what the game w
 and − at a reply, digits and the point at the stake, letters at the name, S and N at the menu).
 While the game runs on its own no key is offered, and a tap there types nothing. One of the
 players taps every Continue twice, as an impatient child does: each pause still takes one key.
-On every layout the keys are at least 44 px each way, inside the screen, beside or beneath the
+On every layout the accessibility checker (axe-core) finds nothing, the keys are at least 44 px each way, inside the screen, beside or beneath the
 picture, with no sideways scrolling; upright on the phone the picture is as wide as the screen;
-the field that raises the on-screen keyboard is never focused.
+the field that raises the on-screen keyboard is never focused; every line of the caption stays in
+sight, under no key (on its side at the name, the caption beneath the picture, the letters beside).
+Every screen of the lab's golden session is readable on each device (its letters at least 6 CSS
+pixels across), the caption beneath or beside it.
 
 Then the page without touch: as it was, with no keys on screen until its button asks for them;
 a click on the picture is no key. The bar's choices (captions, palette, sound, keys on screen)
@@ -33,8 +38,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, BrowserError  # noqa: E402
-from touch_lab import check_lab_by_touch  # noqa: E402
-from touch_player import GAME, LESSON, play_everywhere, replay  # noqa: E402
+from touch_lab import check_lab_by_touch, check_lab_readable  # noqa: E402
+from touch_player import GAME, LESSON, SIZES, play_everywhere, replay  # noqa: E402
 from web_common import (CLOCK, differing_pixels, fail, page_errors, probe, read_png, shows, summary,  # noqa: E402
                         wait_for)
 
@@ -66,14 +71,17 @@ def text_of(page, name):
 
 
 def check_without_touch(browser, single, out, pauses):
-    """No keys on screen without touch, the Keys button shows them; a click on the picture is no
-    key; the palette from the bar and F12, never the game's."""
+    """No keys on screen without touch, the Keys button shows them, the bar names the page's keys;
+    a click on the picture is no key; the palette from the bar and F12, never the game's."""
     url = f"{single}?clock={CLOCK}&no-march"
     page = desktop_page(browser, url)
     at_key_pause(page)
     shown = page.evaluate("[document.getElementById('keys').hidden, document.getElementById('play').className]")
     if shown != [True, ""] or probe(page)["keys"] != "":
         fail(f"without touch the page shows keys on screen ({shown}, {probe(page)['keys']})")
+    named = page.evaluate("(document.getElementById('note-keys') || { textContent: '' }).textContent")
+    if "F11" not in named or "F12" not in named:
+        fail(f"with a keyboard the bar does not name the page's keys ({named!r})")
     page.click(200, 150)
     time.sleep(0.3)
     if probe(page)["consumed"] != 0:
@@ -208,7 +216,7 @@ def check_kept_choices(browser, single, page):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("chromium", "single", "replay", "assets", "work"):
+    for name in ("chromium", "single", "replay", "assets", "npm", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
@@ -226,9 +234,10 @@ def main():
     browser = Browser(args.chromium, os.path.join(work, "profile"))
     try:
         print("-- a whole game and the lesson by touch on three sizes", flush=True)
-        figures.update(play_everywhere(browser, single, game, lesson, args.screenshots))
+        figures.update(play_everywhere(browser, single, game, lesson, args.screenshots, args.npm))
         print("-- the observer lab by touch", flush=True)
         check_lab_by_touch(browser, args, single, work, os.path.join(args.screenshots or work, "touch-lab.png"))
+        figures.update(check_lab_readable(browser, single, SIZES))
         print("-- the page without touch, its palette and sound", flush=True)
         page = check_without_touch(browser, single, *game)
         check_sound(browser, single)

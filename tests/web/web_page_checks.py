@@ -6,6 +6,7 @@ import os
 import subprocess
 import time
 
+from axe import check_accessible
 from web_board import stored_files
 from web_common import (CLOCK, canvas, check_pause, fail, keys_seen, notes, press, probe,
                         script_keys, started, wait_for, write_png)
@@ -195,3 +196,24 @@ def check_page_options(browser, url):
     if not probe(page)["muted"] or "left out" in notes(page):
         fail(f"?mute did not mute the page, or was reported (muted: {probe(page)['muted']}, notes: {notes(page)!r})")
     browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def check_accessibility(browser, single, served, npm):
+    """axe-core finds no fault of WCAG 2.1 A or AA, nor of its best practices, on the page as a
+    player sees it: the title with and without the caption beneath, a key pause with the keys on
+    screen, the observer lab, and the served folder's page."""
+    base = single.split("?")[0]
+    cases = [("the title with English captions", f"{base}?captions=en", None),
+             ("the title without captions", f"{base}?captions=off", None),
+             ("a key pause with the keys on screen", f"{base}?captions=it&no-march", "keys"),
+             ("the observer lab", f"{base}?lab&captions=en", "pause"),
+             ("the served folder's page", served, None)]
+    for what, url, then in cases:
+        page = started(url, browser)
+        if then:
+            wait_for(f"{what}: a key pause", lambda: probe(page)["waitingForKey"], 20)
+        if then == "keys":
+            page.evaluate("document.getElementById('touch-keys').click()")
+        time.sleep(0.3)
+        check_accessible(page, npm, what, fail)
+        browser.send("Target.closeTarget", {"targetId": page.target})

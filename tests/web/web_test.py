@@ -15,10 +15,13 @@ picture with the Italian caption beneath (?lang=it), and a reload starts it agai
 
 Then the faults: a reload during a save, a temporary file left in storage, a damaged stored
 leaderboard, no IndexedDB, a paste longer than the key buffer, a key held down, F11, an address
-parameter and an upload too long, options a page cannot honour; two tabs that each play a game
+parameter and an upload too long, options a page cannot honour, the single file's packed parts
+unpacked with and without the browser's DecompressionStream (and damaged); two tabs that each play a game
 on one board while a third uploads another (both results stored, no copy set aside lost);
 storage refusing the save (the table says so, the result is stored once storage takes it); and
-the caption beneath the canvas: its language from the address or the browser, and F1.
+the caption beneath the canvas: its language from the address or the browser, and F1; the
+accessibility checker (axe-core) on the single file and the served folder, with and without
+captions and the keys on screen, and on the lab.
 
 Last the observer lab from ?lab: a lab session's every key pause is the replay's picture and caption.
 
@@ -37,15 +40,16 @@ from cdp import Browser, BrowserError  # noqa: E402
 from web_common import CLOCK, QuietHandler, fail, failures, page_errors, script_keys, summary  # noqa: E402
 from web_game import (check_board_after_reload, check_download_and_upload, check_served_folder,  # noqa: E402
                       play_whole_game, replay)
-from web_page_checks import (check_captions, check_caps, check_full_screen, check_held_key, check_lab,  # noqa: E402
-                             check_page_options, check_paste)
+from web_page_checks import (check_accessibility, check_captions, check_caps, check_full_screen,  # noqa: E402
+                             check_held_key, check_lab, check_page_options, check_paste)
+from web_unpack import check_unpacking  # noqa: E402
 from web_storage import (check_damaged_board, check_leftovers, check_no_storage, check_refused_updates,  # noqa: E402
                          check_reload_during_save, check_storage_refused, check_two_tabs)
 
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("chromium", "single", "site", "replay", "assets", "keys", "lab-keys", "work"):
+    for name in ("chromium", "single", "site", "replay", "assets", "keys", "lab-keys", "npm", "work"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     if not shutil.which(args.chromium):
@@ -91,6 +95,7 @@ def main():
         check_full_screen(browser, single)
         check_caps(browser, single, work)
         check_page_options(browser, single)
+        check_unpacking(browser, args.single, out, work)
         print("-- two tabs, and storage that refuses", flush=True)
         check_two_tabs(browser, args, single + "&no-march", keys, work)
         # The table's key pause: the replay's screen with the table's column heads.
@@ -98,8 +103,11 @@ def main():
         check_storage_refused(browser, args, single + "&no-march", keys, work, table)
         print("-- captions", flush=True)
         check_captions(browser, single)
+        print("-- accessibility", flush=True)
+        check_accessibility(browser, single, served, args.npm)
         print("-- the observer lab", flush=True)
-        check_lab(browser, args, "file://" + os.path.abspath(args.single) + f"?lab&clock={CLOCK}&captions=en", work)
+        check_lab(browser, args, "file://" + os.path.abspath(args.single) + f"?lab&lab-f=ask&clock={CLOCK}&captions=en",
+                  work)
     except (AssertionError, BrowserError) as e:
         fail(str(e))
     finally:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/adapter.h"
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/sharp_scaler.h"
 
 namespace morbi::scaler_pictures {

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "tests/window/scaler_pictures.h"
 
 namespace morbi {

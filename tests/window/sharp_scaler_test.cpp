@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/caption_bar.h"
 #include "hosts/sdl/window_layout.h"
 #include "tests/window/scaler_pictures.h"

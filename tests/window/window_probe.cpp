@@ -22,29 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts/kit/render.h"
 #include "hosts/sdl/caption_bar.h"
 #include "hosts/sdl/window_layout.h"
 
 namespace {
-
-constexpr std::array<std::array<int, 3>, 16> kColours{{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 std::uint32_t be32(const std::vector<unsigned char>& d, std::size_t at) {
   return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
@@ -173,8 +155,10 @@ int main(int argc, char** argv) {
     for (int x = x0; x < x1; ++x) {
       const auto& rgb = dump.at(x, y);
       int found = -1;
-      for (int i = 0; i < 16 && found < 0; ++i)
-        if (near(rgb, kColours[i][0], kColours[i][1], kColours[i][2], 6)) found = i;
+      for (int i = 0; i < 16 && found < 0; ++i) {
+        const morbi::Rgb& colour = morbi::standard_colour(i);
+        if (near(rgb, colour.r, colour.g, colour.b, 6)) found = i;
+      }
       if (found >= 0) ++counts[static_cast<std::size_t>(found)];
       else ++blends;
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "hosts/sdl/sharp_scaler.h"
 #ifdef MORBI_BENCH_SDL_RENDERER
 #include <SDL.h>
@@ -24,9 +24,9 @@
 #ifdef MORBI_BENCH_CLASS
 #include "class/replay_check.h"
 #endif
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
-#include "tests/support/rig.h"
+#include "tools/rig/script_rig.h"
 
 namespace morbi {
 namespace {
@@ -58,7 +58,8 @@ BENCHMARK(BM_GillStep);
 void BM_TestRunWithDrawing(benchmark::State& state) {
   test::Rig rig;
   rig.p.sim.initial = InitialConditions{0, -30, 10, 0.2f, 0.1f, -0.3f};
-  rig.p.sim.run = RunSettings{.end_time_s = 0.95f, .pendulum = PendulumView::Shown, .stakes = Stakes::Taken};
+  rig.p.sim.run = RunSettings{.end_time_s = 0.95f, .pendulum = PendulumView::Shown};
+  rig.p.game.stakes = Stakes::Taken;
   // A test's run shows 21 displays, each with its tick.
   simulate_pendulum(rig.p.con, rig.p.sim);
   const auto ticks = std::count_if(rig.host.tones().begin(), rig.host.tones().end(),

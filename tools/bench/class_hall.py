@@ -5,7 +5,7 @@ without one address that tries to hold the server; and the server's peak memory 
 hostile client. A benchmark, not a test: it prints the figures for docs/performance.md.
 
     tools/bench/class_hall.py [BUILD_DIR] [--students 1000] [--over 60] [--burst 300]
-                              [--play 0] [--only arrive,burst,drip,follow,attacks]
+                              [--play 40] [--only arrive,burst,drip,follow,attacks]
 
 Every student comes from an address of its own on loopback (127.0.x.y), keeps one connection
 for its start and its result, and listens to /api/events on a second one for the whole run.
@@ -53,7 +53,7 @@ class Server:
             self.port = s.getsockname()[1]
         self.process = subprocess.Popen(
             [os.path.join(build, "bin", "morbilantesca-class"), "--bind", "127.0.0.1", "--port", str(self.port),
-             "--board", self.board, "--clock", CLOCK], stdout=subprocess.DEVNULL)
+             "--board", self.board, "--clock", CLOCK] + self.site(build), stdout=subprocess.DEVNULL)
         for _ in range(400):
             try:
                 with socket.create_connection(("127.0.0.1", self.port), timeout=1):
@@ -61,6 +61,12 @@ class Server:
             except OSError:
                 time.sleep(0.025)
         raise RuntimeError("the class server did not start")
+
+    @staticmethod
+    def site(build):
+        """The browser game, when the build has it: the server keeps its files in memory."""
+        site = os.path.join(build, "web", "out", "site")
+        return ["--site", site] if os.path.exists(os.path.join(site, "morbilantesca.wasm")) else []
 
     def stop(self):
         self.process.send_signal(signal.SIGINT)
@@ -145,8 +151,14 @@ async def student(n, port, delay, play, times, failures, stop):
         session = json.loads(body)["session"]
         await asyncio.sleep(play)
         t1 = time.monotonic()
-        status, body = await exchange(reader, writer, port, "POST", "/api/result",
-                                      json.dumps({"session": session, "keys": record(n)}))
+        result = json.dumps({"session": session, "keys": record(n)})
+        try:
+            status, body = await exchange(reader, writer, port, "POST", "/api/result", result)
+        except (ConnectionError, asyncio.IncompleteReadError):
+            # The server closed the connection while the game was played (it keeps an idle one
+            # 30 s): the browser opens another, as browsers do.
+            reader, writer = await connect(port, address(n))
+            status, body = await exchange(reader, writer, port, "POST", "/api/result", result)
         if status not in (200, 422):  # 422: twenty better already on the board
             failures.append(f"result {status} {body[:80]}")
             return
@@ -367,7 +379,8 @@ def main():
     parser.add_argument("--students", type=int, default=1000)
     parser.add_argument("--over", type=float, default=60.0)
     parser.add_argument("--burst", type=int, default=300)
-    parser.add_argument("--play", type=float, default=0.0, help="seconds each student plays between start and result")
+    parser.add_argument("--play", type=float, default=40.0,
+                        help="seconds each student plays between start and result (the golden game takes 40)")
     parser.add_argument("--only", default="arrive,burst,drip,follow,attacks")
     args = parser.parse_args()
     # Stopped from outside (a timeout), the servers it started are stopped too.

@@ -1,6 +1,6 @@
 // A screen image file from arbitrary bytes, read as the title page and the podium picture are,
 // then loaded into the text or graphics screen at its own or a given offset and rendered.
-#include "console/render.h"
+#include "hosts/kit/render.h"
 #include "tools/fuzz/fuzz_support.h"
 
 using namespace morbi;

@@ -1,6 +1,6 @@
 // The scene of a run on the graphics screen: rail and panel, the cart sprite, the pendulum or
 // the question mark in its place, a tick and the time readout at every display.
-#include "sim/scene.h"
+#include "scene/scene.h"
 
 #include <cmath>
 #include <string_view>
@@ -12,7 +12,9 @@ namespace morbi {
 namespace {
 
 constexpr float kPixelsPerMetre = 80;
-constexpr int kPivotY = 64;
+constexpr int kPivotY = 64;  // the pixel row of the rods' top, where the cart holds them
+// Erasing a sphere paints the 11 × 11 square centred on it: this many pixels each side.
+constexpr int kSphereEraseHalf = 5;
 constexpr double kDisplaySeconds = 0.05;
 
 // Erasing paints colour 2: with palette 0 it shows the same red as the background.
@@ -32,11 +34,11 @@ int cart_left(float x1) { return round_to_int(x1 * kPixelsPerMetre + 152); }
 
 PendulumPose pose_of(const PendulumState& s) {
   PendulumPose pose;
-  pose.P = s.x[0] * kPixelsPerMetre + 160;
-  pose.a1 = std::sin(s.x[2]) * -kRodPixels;
-  pose.b1 = std::cos(s.x[2]) * kRodPixels;
-  pose.a2 = std::sin(s.x[4]) * -kRodPixels;
-  pose.b2 = std::cos(s.x[4]) * kRodPixels;
+  pose.P = s.x[kCartPosition] * kPixelsPerMetre + 160;
+  pose.a1 = std::sin(s.x[kRod1Angle]) * -kRodPixels;
+  pose.b1 = std::cos(s.x[kRod1Angle]) * kRodPixels;
+  pose.a2 = std::sin(s.x[kRod2Angle]) * -kRodPixels;
+  pose.b2 = std::cos(s.x[kRod2Angle]) * kRodPixels;
   return pose;
 }
 
@@ -47,8 +49,8 @@ bool within_half_a_pixel_of_vertical(float angle) { return std::fabs(std::sin(an
 namespace {
 
 void draw_rods(Console& con, const PendulumPose& q, int colour) {
-  con.line(round_to_int(q.P), kPivotY, round_to_int(q.P - q.a1), round_to_int(q.b1 + 64), colour);
-  con.line_to(round_to_int(q.P - q.a1 - q.a2), round_to_int(q.b1 + q.b2 + 64), colour);
+  con.line(round_to_int(q.P), kPivotY, round_to_int(q.P - q.a1), round_to_int(q.b1 + kPivotY), colour);
+  con.line_to(round_to_int(q.P - q.a1 - q.a2), round_to_int(q.b1 + q.b2 + kPivotY), colour);
 }
 
 void draw_question_mark(Console& con) {
@@ -109,9 +111,9 @@ void draw_rail_and_panel(Console& con) {
 void draw_pendulum(Console& con, const PendulumPose& pose) {
   draw_rods(con, pose, 1);
   const int s1x = round_to_int(pose.P - pose.a1);
-  const int s1y = round_to_int(pose.b1 + 64);
+  const int s1y = round_to_int(pose.b1 + kPivotY);
   const int s2x = round_to_int(pose.P - pose.a1 - pose.a2);
-  const int s2y = round_to_int(pose.b1 + pose.b2 + 64);
+  const int s2y = round_to_int(pose.b1 + pose.b2 + kPivotY);
   con.circle(s1x, s1y, 2, 3);
   con.fill(s1x, s1y, 1, 3);
   con.circle(s2x, s2y, 2, 3);
@@ -120,11 +122,12 @@ void draw_pendulum(Console& con, const PendulumPose& pose) {
 
 void erase_pendulum(Console& con, const PendulumPose& pose) {
   draw_rods(con, pose, kErase);
-  // An 11 × 11 square on each sphere.
-  con.filled_box(round_to_int(pose.P - pose.a1 - 5), round_to_int(pose.b1 + 59), round_to_int(pose.P - pose.a1 + 5),
-                 round_to_int(pose.b1 + 69), kErase);
-  con.filled_box(round_to_int(pose.P - pose.a1 - pose.a2 - 5), round_to_int(pose.b1 + pose.b2 + 59),
-                 round_to_int(pose.P - pose.a1 - pose.a2 + 5), round_to_int(pose.b1 + pose.b2 + 69), kErase);
+  constexpr int half = kSphereEraseHalf;
+  con.filled_box(round_to_int(pose.P - pose.a1 - half), round_to_int(pose.b1 + (kPivotY - half)),
+                 round_to_int(pose.P - pose.a1 + half), round_to_int(pose.b1 + (kPivotY + half)), kErase);
+  con.filled_box(round_to_int(pose.P - pose.a1 - pose.a2 - half), round_to_int(pose.b1 + pose.b2 + (kPivotY - half)),
+                 round_to_int(pose.P - pose.a1 - pose.a2 + half), round_to_int(pose.b1 + pose.b2 + (kPivotY + half)),
+                 kErase);
 }
 
 void simulate_pendulum(Console& con, Simulation& sim) {
@@ -139,8 +142,8 @@ void simulate_pendulum(Console& con, Simulation& sim) {
   con.print("Tempo sec. : 0");
 
   begin_run(con.data(), sim);
-  con.place(cart_left(sim.state.x[0]), kCartTop, sim.scene.cart_sprite, Placement::Xor);
-  sim.scene.previous_cart_x = sim.state.x[0];
+  con.place(cart_left(sim.state.x[kCartPosition]), kCartTop, sim.scene.cart_sprite, Placement::Xor);
+  sim.scene.previous_cart_x = sim.state.x[kCartPosition];
   if (sim.run.pendulum == PendulumView::Shown) {
     sim.scene.pose = pose_of(sim.state);
     draw_pendulum(con, sim.scene.pose);
@@ -156,7 +159,7 @@ void show_step(Console& con, Simulation& sim) {
   SceneState& scene = sim.scene;
   scene.step_start_s = con.now_s();
   con.place(cart_left(scene.previous_cart_x), kCartTop, scene.cart_sprite, Placement::Xor);
-  con.place(cart_left(sim.state.x[0]), kCartTop, scene.cart_sprite, Placement::Xor);
+  con.place(cart_left(sim.state.x[kCartPosition]), kCartTop, scene.cart_sprite, Placement::Xor);
   if (sim.run.pendulum == PendulumView::Shown) {
     erase_pendulum(con, scene.pose);
     scene.pose = pose_of(sim.state);
@@ -164,7 +167,7 @@ void show_step(Console& con, Simulation& sim) {
   }
   con.tone(300, 0.3f);
   show_time_readout(con, sim.run_data.t);
-  scene.previous_cart_x = sim.state.x[0];
+  scene.previous_cart_x = sim.state.x[kCartPosition];
   con.wait_until(scene.step_start_s + kDisplaySeconds);
 }
 

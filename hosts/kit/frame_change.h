@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/adapter.h"
-#include "console/host_clock.h"
+#include "hosts/kit/host_clock.h"
 
 namespace morbi {
 

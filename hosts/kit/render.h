@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/adapter.h"
+#include "console/look.h"
 
 namespace morbi {
 
@@ -18,15 +19,6 @@ struct RgbImage {
 struct Rgb {
   std::uint8_t r, g, b;
 };
-
-/// The host's colours for the adapter's. Standard: the adapter's own. Bright, for a projector:
-/// the graphics palettes in their high-intensity colours (palette 0 light green, light red,
-/// yellow; palette 1 light cyan, light magenta, white), and a background of colours 0-7 shown
-/// in its high-intensity form wherever that sets the text on it further apart (on a graphics
-/// screen the text is colour 3; on a text screen each cell's own foreground). A graphics colour
-/// that is the background's own in the standard palette stays the background's. Screen memory
-/// is the same either way.
-enum class Palette : std::uint8_t { Standard, Bright };
 
 /// The 16 standard colours of such an adapter (6 is brown).
 const Rgb& standard_colour(int index);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/scene.h"
 #include "sim/model.h"
-#include "sim/scene.h"
 #include "tests/support/rig.h"
 
 namespace morbi {
@@ -104,7 +104,7 @@ TEST_F(SceneTest, FirstDisplayLeavesOneCartAndThePendulumDrawn) {
 
 TEST_F(SceneTest, HiddenRunDrawsNoPendulumBelowThePanel) {
   p.con.seed(5);
-  randomize_initial_conditions(p.con, p.sim.initial);
+  randomize_initial_conditions(p.con.random_source(), p.sim.initial);
   run(0, PendulumView::Hidden);
   const std::vector<int> start = pixels_below_panel();
   run(0.95f, PendulumView::Hidden);

@@ -1,4 +1,4 @@
-#include "console/host_clock.h"
+#include "hosts/kit/host_clock.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "console/render.h"
+#include "hosts/kit/render.h"
 
 #include <algorithm>
 #include <array>
