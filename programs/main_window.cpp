@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,8 @@
 #include "app/program_state.h"
 #include "caption/cues.h"
 #ifdef MORBI_CLASS_PLAY
-#include "hosts/class/class_play.h"
+#include "hosts/class/class_module.h"
+#include "hosts/sdl/program_module.h"
 #endif
 #include "hosts/desktop/desktop_main.h"
 #include "hosts/sdl/look_keeper.h"
@@ -47,13 +49,16 @@ int run(const morbi::RunOverrides& options, const std::optional<std::string>& cl
   choices.muted = options.look.mute;
   choices.clock = options.clock;
 #ifdef MORBI_CLASS_PLAY
-  // With a class, the game plays at the clock its server gives and saves to the class board.
-  std::optional<morbi::classroom::ClassGame> class_game;
+  // With a class, the game plays at the clock its server gives and saves to the class board. The
+  // class client is a module loaded only then: a game without a class maps no network library.
+  std::unique_ptr<morbi::classroom::JoinedClass> class_game;
   if (class_url) {
-    class_game = morbi::classroom::join_class(*class_url);
-    choices.clock = class_game->clock;
-    std::cerr << "morbilantesca: playing with the class \"" << class_game->class_name << "\" at " << class_game->server
-              << "\n";
+    const auto join = reinterpret_cast<morbi::classroom::JoinClassEntry>(
+        morbi::module_entry(morbi::module_beside(morbi::program_dir(), morbi::classroom::kClassModuleFile),
+                            morbi::classroom::kJoinClassEntry));
+    class_game.reset(join(*class_url));
+    choices.clock = class_game->clock();
+    std::cerr << "morbilantesca: playing with " << class_game->where() << "\n";
   }
 #else
   if (class_url) throw std::runtime_error("this build plays with no class (it was built without the class server)");
@@ -86,8 +91,8 @@ int run(const morbi::RunOverrides& options, const std::optional<std::string>& cl
   if (class_game) {
     // The class board is the teacher's: a student's game never asks to reset it.
     program.start.ask_board_reset = false;
-    morbi::classroom::ClassPlayHost class_host(host, *class_game);
-    return morbi::run_program(class_host, program);
+    const std::unique_ptr<morbi::Host> class_host = class_game->play_on(host);
+    return morbi::run_program(*class_host, program);
   }
 #endif
   return morbi::run_program(host, program);

@@ -17,7 +17,13 @@
 #   - how long a presented frame took (render, scale, present) and how many rows it drew, and
 #     the timed waits that returned late, from the frame log;
 #   - the peak resident memory, VmHWM from /proc/<pid>/status, read until the game ends from
-#     its closing menu;
+#     its closing menu; and, first, that of a game started with no options in the default
+#     window (960×792 on this script's 1280×1024 screen) 4 s after its start, at the title
+#     page, with whether it mapped any network library (libcurl, OpenSSL);
+#   - each frame's own work (rendering the screen's image and scaling it into the window) and
+#     its present (the desktop taking the pixels) apart, the slowest 1 % of frames step by step,
+#     and the 99th percentile against a memcpy of the window's pixels (morbilantesca-bench's
+#     BM_WindowPixelsCopy at the window's size, when the benchmarks are built);
 #   - where the start-up went, from the "# startup" lines of the frame log.
 #
 #   tools/measure_window.sh [--load] [BUILD_DIR]        (default: build)
@@ -58,6 +64,7 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+title_pid=""
 # shellcheck source=tools/busy_loops.sh
 . "$(dirname "$0")/busy_loops.sh"
 cleanup() {
@@ -66,6 +73,7 @@ cleanup() {
     mkdir -p "$MEASURE_KEEP" && cp "$work"/tones.log "$work"/frames.log "$MEASURE_KEEP"/ 2>/dev/null || true
   fi
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$title_pid" ] && kill "$title_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -90,6 +98,36 @@ if [ "$load" = 1 ]; then
   start_load "$(nproc)" 240
 fi
 
+find_window() {  # the game's window id, waited for up to 10 s; empty when none appeared
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name '^MORBILANTESCA$' 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+# ---- The title page in the default window: the peak memory 4 s after start ----------------
+# No options and settings of its own, as a player first starts the game; ended by the script.
+mkdir -p "$work/title/run" "$work/title/xdg" "$work/title/config"
+cp "$(dirname "$game")/graduor" "$work/title/run/"
+(
+  cd "$work/title/run"
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/title/xdg" XDG_CONFIG_HOME="$work/title/config"
+  exec "$game"
+) 2>"$work/title/stderr" &
+title_pid=$!
+title_window=$(find_window)
+[ -n "$title_window" ] || give_up "no window titled MORBILANTESCA appeared for the title page"
+title_size=$(xdotool getwindowgeometry "$title_window" 2>/dev/null | awk '/Geometry:/ { print $2 }')
+sleep 4
+title_hwm_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$title_pid/status" 2>/dev/null || true)
+title_network=$(grep -o -E 'lib(curl|ssl|crypto)[^/]*\.so[.0-9]*' "/proc/$title_pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
+kill "$title_pid" 2>/dev/null || true
+wait "$title_pid" 2>/dev/null || true
+title_pid=""
+[ -n "$title_hwm_kb" ] || give_up "the game at its title page ended before its memory was read"
+
 # The game keeps its leaderboard in its current folder when one is there, so the player's own
 # is never touched; its settings are a fresh folder's, so neither the player's remembered window
 # nor F-key choices change what is measured, and none is written back. The window is the one
@@ -105,11 +143,7 @@ cp "$(dirname "$game")/graduor" "$work/run/"
 ) 2>"$work/stderr" &
 game_pid=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^MORBILANTESCA$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window)
 [ -n "$window" ] || give_up "no window titled MORBILANTESCA appeared"
 window_size=$(xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry:/ { print $2 }')
 
@@ -193,7 +227,19 @@ wait "$game_pid" || true
 game_pid=""
 stop_load
 
+# ---- The yardstick for a frame: a memcpy of the window's pixels -----------------------------
+# The median of five runs of the benchmark at the window's size, after the game, in ms; empty
+# without the benchmarks or at a size they do not measure.
+copy_ms=""
+bench="$build_dir/bin/morbilantesca-bench"
+if [ -x "$bench" ] && [[ "$window_size" =~ ^([0-9]+)x([0-9]+)$ ]]; then
+  copy_ms=$("$bench" --benchmark_filter="^BM_WindowPixelsCopy/${BASH_REMATCH[1]}/${BASH_REMATCH[2]}\$" \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /_median"?$/ && $5 ~ /us/ { printf "%.4f", $3 / 1000 }' || true)
+fi
+
 # ---- Figures -------------------------------------------------------------------------------
 # shellcheck source=tools/window_figures.sh
 . "$(dirname "$0")/window_figures.sh"
-print_figures "$load" "$idle_pause" "$idle_name" "$hwm_kb" "$window_size"
+print_figures "$load" "$idle_pause" "$idle_name" "$hwm_kb" "$window_size" "$title_hwm_kb" "$title_size" \
+  "$title_network" "$copy_ms"

@@ -1,10 +1,14 @@
 # The figures of a measured window game, from the logs it left in $work (tones.log, march.log,
 # frames.log, launch, run_cpu, stderr), sourced by tools/measure_window.sh and printed by
-#   print_figures LOAD IDLE_PAUSE IDLE_NAME HWM_KB WINDOW_SIZE
+#   print_figures LOAD IDLE_PAUSE IDLE_NAME HWM_KB WINDOW_SIZE [TITLE_HWM_KB TITLE_SIZE TITLE_NETWORK COPY_MS]
 # LOAD 1 when busy loops ran beside the game; the idle figures as idle_percent gave them; the
-# peak resident memory in kB; the window's size as the X server gave it (WxH).
+# peak resident memory in kB; the window's size as the X server gave it (WxH); the peak memory
+# of a game at its title page in the default window, that window's size and the network
+# libraries it mapped (none: empty); a memcpy of the measured window's pixels in ms (empty when
+# not measured).
 print_figures() {
   local load=$1 idle_pause=$2 idle_name=$3 hwm_kb=$4 window_size=${5:-unknown}
+  local title_hwm_kb=${6:-} title_size=${7:-unknown} title_network=${8:-} copy_ms=${9:-}
   echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
     "$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)," \
     "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb, SDL renderer $(awk '/^# renderer/ { print $3 }' "$work/frames.log")"
@@ -96,13 +100,39 @@ print_figures() {
              n, 1000 * median, 1000 * v[r], 1000 * v[1], 1000 * v[n]
     }'
 
-  sort -n -k3 "$work/frames" | awk '
+  sort -n -k3 "$work/frames" | awk -v copy="$copy_ms" '
     { v[++n] = $3 }
     END {
       r = int(0.99 * n); if (r < 0.99 * n) r++
       printf "a presented frame (render, upload, present; %d frames): median %.3f ms, 99th percentile %.3f ms, most %.3f ms (target median <= 1 ms, 99th percentile <= 2 ms)\n",
              n, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
+      if (copy > 0)
+        printf "  its 99th percentile: %.1f times a memcpy of the window'"'"'s pixels (%.3f ms) (target <= 5 times)\n", 1000 * v[r] / copy, copy
+      else
+        print "  a memcpy of the window'"'"'s pixels: not measured (morbilantesca-bench not built, or not at this size)"
     }'
+  # Each frame's steps (logs with six fields): rendering the screen's image, scaling it into the
+  # window (the rest of the frame) and the present.
+  awk 'NF >= 6 { printf "%.6f %.6f %.6f %d %.6f\n", $5, $3 - $5 - $6, $6, $4, $3 }' "$work/frames" >"$work/steps"
+  if [ -s "$work/steps" ]; then
+    local step
+    for step in 1:render 2:scale 3:present; do
+      sort -n -k"${step%%:*}" "$work/steps" | awk -v k="${step%%:*}" -v name="${step#*:}" '
+        { v[++n] = $k }
+        END {
+          r = int(0.99 * n); if (r < 0.99 * n) r++
+          printf "  %-8s median %.3f ms, 99th percentile %.3f ms, most %.3f ms\n", name, 1000 * v[int((n + 1) / 2)], 1000 * v[r], 1000 * v[n]
+        }'
+    done
+    sort -n -r -k5 "$work/steps" | awk '
+      { line[++n] = sprintf("%.3f (%.3f + %.3f + %.3f, %d rows)", 1000 * $5, 1000 * $1, 1000 * $2, 1000 * $3, $4) }
+      END {
+        k = int(n / 100); if (k < 1) k = 1
+        printf "  the slowest %d frames, ms (render + scale + present, rows drawn):", k
+        for (i = 1; i <= k; i++) printf "%s %s", (i > 1 ? ";" : ""), line[i]
+        print ""
+      }'
+  fi
 
   awk '/^# late wait/ { n++; late = 1000 * ($5 - $4); if (late > most) most = late }
     END { printf "timed waits that returned over 0.2 ms late: %d, the latest %.2f ms after its deadline\n", n, most }' "$work/frames.log"
@@ -110,6 +140,11 @@ print_figures() {
     if (n) printf "rows a frame drew: median %d, most %d\n", v[int((n + 1) / 2)], v[n] }'
 
   awk -v kb="$hwm_kb" 'BEGIN { printf "peak resident memory (VmHWM): %.1f MB (target < 80 MB)\n", kb / 1024 }'
+  if [ -n "$title_hwm_kb" ]; then
+    awk -v kb="$title_hwm_kb" -v size="$title_size" -v net="$title_network" 'BEGIN {
+      printf "peak resident memory at the title page, 4 s after start, default window %s: %.1f MB (target <= 16.5 MB); network libraries mapped: %s\n",
+             size, kb / 1024, net == "" ? "none" : net }'
+  fi
 
   if [ -s "$work/stderr" ]; then
     echo "the game said:"

@@ -1,5 +1,6 @@
 #include "hosts/sdl/sdl_display.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,7 @@ void SdlDisplay::show(const RgbImage& image) {
       rows_shown_ = *rows;
       bar_changed_ = false;
     }
+    present_s_ = surface_picture_.present_s();
     return;
   }
   int w = 0, h = 0;
@@ -110,7 +112,10 @@ void SdlDisplay::show(const RgbImage& image) {
   renderer_picture_.draw_at(renderer_.get(), image, layout.picture);
   if (bar_on_) renderer_bar_.draw_at(renderer_.get(), bar_, layout.bar, bar_changed_);
   bar_changed_ = false;
+  const std::uint64_t before = SDL_GetPerformanceCounter();
   SDL_RenderPresent(renderer_.get());
+  present_s_ =
+      static_cast<double>(SDL_GetPerformanceCounter() - before) / static_cast<double>(SDL_GetPerformanceFrequency());
   rows_shown_ = h;
 }
 

@@ -45,6 +45,9 @@ class SdlDisplay {
   double refresh_period_s() const { return refresh_period_s_; }
   /// How many of the window's rows the last show() drew.
   int rows_shown() const { return rows_shown_; }
+  /// How long the last show() waited for the desktop to take its pixels (the present), in
+  /// seconds; the rest of it was drawing them.
+  double present_s() const { return present_s_; }
   /// Whether a present waits for the display's refresh (vsync).
   bool waits_for_refresh() const { return renderer_ != nullptr && vsync_; }
   /// SDL's name for the renderer in use ("opengl", "software", ...), or "surface" when the
@@ -65,6 +68,7 @@ class SdlDisplay {
   bool bar_on_ = false;
   bool bar_changed_ = false;  // a new bar image since the last show()
   int rows_shown_ = 0;
+  double present_s_ = 0;
   double refresh_period_s_ = 1.0 / 60;
 };
 

@@ -49,10 +49,12 @@ struct SdlHost::Impl {
     const double began = now();
     const RgbImage& image = picture.draw(screen, t, palette);
     if (bar.changed()) display.set_bar(bar.compose(choices.typed_ahead_words, choices.type_ahead));
+    const double rendered = now();
     display.show(image);
     const double ended = now();
     picture.presented(screen, began, ended);
-    if (frame_log) frame_log.frame(ended, wall_s(), picture.cost_s(), display.rows_shown());
+    if (frame_log)
+      frame_log.frame(ended, wall_s(), picture.cost_s(), display.rows_shown(), rendered - began, display.present_s());
   }
 
   // The sound device opens again after silence closed it; the tone log tells when, and when

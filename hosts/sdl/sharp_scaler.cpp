@@ -71,8 +71,9 @@ void SharpScaler::prepare(const RgbImage& image, const OutputPixels& out, Pictur
   // A picture a whole multiple of the image wide repeats each pixel kx times, unmixed.
   s.repeat = area.w == s.src_w * kx ? kx : 0;
   const auto h = static_cast<std::size_t>(s.src_h);
-  packed_.assign(h * static_cast<std::size_t>(s.src_w), 0);
-  plain_.assign(h * static_cast<std::size_t>(area.w), 0);
+  packed_.resize(static_cast<std::size_t>(s.src_w));
+  for (PlainRow& plain : plain_) plain.pixels.resize(static_cast<std::size_t>(area.w));
+  mixed_row_.resize(static_cast<std::size_t>(area.w));
   changed_.assign(h, true);
   previous_ = image.rgb;
 }
@@ -109,24 +110,70 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
   return even | (odd << 8);
 }
 
+// mix() on two whole rows of `n` pixels, written byte by byte (each byte a colour, or the alpha
+// that is the same in both) so that the compiler works on many bytes at once.
+__attribute__((target_clones("avx2", "default"))) void mix_rows(const std::uint32_t* a, const std::uint32_t* b,
+                                                                std::uint32_t* out, std::size_t n, unsigned weight) {
+  const auto* __restrict from_a = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* __restrict from_b = reinterpret_cast<const std::uint8_t*>(b);
+  auto* __restrict to = reinterpret_cast<std::uint8_t*>(out);
+  const auto w = static_cast<std::uint16_t>(weight);
+  const auto other = static_cast<std::uint16_t>(kOne - weight);
+  for (std::size_t i = 0; i < n * 4; ++i)
+    to[i] = static_cast<std::uint8_t>((from_a[i] * other + from_b[i] * w) >> kWeightBits);
+}
+
+// Each of `n` pixels `K` times over: the count known to the compiler, so no loop a pixel.
+template <int K>
+void repeat_each(const std::uint32_t* __restrict from, std::size_t n, std::uint32_t* __restrict to) {
+  for (std::size_t x = 0; x < n; ++x)
+    for (int k = 0; k < K; ++k) to[x * K + static_cast<std::size_t>(k)] = from[x];
+}
+
 }  // namespace
 
-// One image row as pixels of the layout, then at every picture column.
-void SharpScaler::mix_columns(const RgbImage& image, int row) {
+// One image row as pixels of the layout, then at every picture column, into `plain`.
+void SharpScaler::mix_columns(const RgbImage& image, int row, std::uint32_t* plain) {
   const Scaling& s = scaling_;
   const std::uint8_t* src = image.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.src_w) * 3;
-  std::uint32_t* packed = packed_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.src_w);
-  std::uint32_t* plain = plain_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(s.picture.w);
+  std::uint32_t* packed = packed_.data();
+  for (int x = 0; x < s.src_w; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
   if (s.repeat > 0) {
-    for (int x = 0; x < s.src_w; ++x, src += 3) plain = std::fill_n(plain, s.repeat, pack(src[0], src[1], src[2]));
+    const auto n = static_cast<std::size_t>(s.src_w);
+    switch (s.repeat) {
+      case 1: std::copy_n(packed, n, plain); break;
+      case 2: repeat_each<2>(packed, n, plain); break;
+      case 3: repeat_each<3>(packed, n, plain); break;
+      case 4: repeat_each<4>(packed, n, plain); break;
+      case 5: repeat_each<5>(packed, n, plain); break;
+      case 6: repeat_each<6>(packed, n, plain); break;
+      default:
+        for (std::size_t x = 0; x < n; ++x) plain = std::fill_n(plain, s.repeat, packed[x]);
+        break;
+    }
     return;
   }
-  for (int x = 0; x < s.src_w; ++x, src += 3) packed[x] = pack(src[0], src[1], src[2]);
   for (int x = 0; x < s.picture.w; ++x) {
     const Tap& t = s.columns[static_cast<std::size_t>(x)];
     plain[x] =
         t.weight == 0 ? packed[t.first] : mix(packed[t.first], packed[t.second], static_cast<unsigned>(t.weight));
   }
+}
+
+// The image row `row` at every picture column: one of the two kept, or worked out in place of
+// the older of them.
+const std::uint32_t* SharpScaler::plain_row(const RgbImage& image, int row) {
+  for (int i = 0; i < 2; ++i) {
+    if (plain_[i].image_row == row) {
+      older_plain_ = 1 - i;
+      return plain_[i].pixels.data();
+    }
+  }
+  PlainRow& plain = plain_[older_plain_];
+  older_plain_ = 1 - older_plain_;
+  mix_columns(image, row, plain.pixels.data());
+  plain.image_row = row;
+  return plain.pixels.data();
 }
 
 const ScaledPicture& SharpScaler::draw(const RgbImage& image, const OutputPixels& out) {
@@ -165,28 +212,30 @@ const ScaledPicture& SharpScaler::draw_area(const RgbImage& image, const OutputP
       changed_[static_cast<std::size_t>(r)] = changed;
     }
   }
-  for (int r = 0; r < s.src_h; ++r)
-    if (changed_[static_cast<std::size_t>(r)]) mix_columns(image, r);
+  // The rows kept are of the image of the last draw.
+  for (PlainRow& plain : plain_) plain.image_row = -1;
 
   const PictureRect& p = s.picture;
   const auto w = static_cast<std::size_t>(p.w);
   const std::size_t row_bytes = w * sizeof(std::uint32_t);
-  mixed_row_.resize(w);
   for (int y = 0; y < p.h; ++y) {
     const Tap& t = s.rows[static_cast<std::size_t>(y)];
     if (!changed_[static_cast<std::size_t>(t.first)] && !changed_[static_cast<std::size_t>(t.second)]) continue;
     std::uint32_t* row_out = output_row(out.pixels, out.pitch, p.y + y) + p.x;
     const int only = t.weight == 0 ? t.first : t.weight == kOne ? t.second : t.first == t.second ? t.first : -1;
-    const std::uint32_t* row = plain_.data() + static_cast<std::size_t>(std::max(only, 0)) * w;
-    if (only < 0) {
-      const std::uint32_t* a = plain_.data() + static_cast<std::size_t>(t.first) * w;
-      const std::uint32_t* b = plain_.data() + static_cast<std::size_t>(t.second) * w;
+    const std::uint32_t* row = nullptr;
+    if (only >= 0) {
+      row = plain_row(image, only);
+    } else {
+      const std::uint32_t* a = plain_row(image, t.first);
+      const std::uint32_t* b = plain_row(image, t.second);
       const auto weight = static_cast<unsigned>(t.weight);
-      for (std::size_t x = 0; x < w; ++x) mixed_row_[x] = mix(a[x], b[x], weight);
-      row = mixed_row_.data();
+      // Mixed straight into the output, unless it is to be compared with what is there first.
+      mix_rows(a, b, resized ? mixed_row_.data() : row_out, w, weight);
+      row = resized ? mixed_row_.data() : nullptr;
     }
     if (resized && std::memcmp(row_out, row, row_bytes) == 0) continue;
-    std::memcpy(row_out, row, row_bytes);
+    if (row) std::memcpy(row_out, row, row_bytes);
     const int output_y = p.y + y;
     if (!spans.empty() && spans.back().first + spans.back().count == output_y) ++spans.back().count;
     else spans.push_back(RowSpan{output_y, 1});

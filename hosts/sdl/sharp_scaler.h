@@ -79,18 +79,27 @@ class SharpScaler {
     std::vector<Tap> columns;  // one per picture column
     std::vector<Tap> rows;     // one per picture row
   };
+  // An image row at every picture column. Output rows go down the picture and each shows at
+  // most two neighbouring image rows, so two of them, worked out when first wanted in a draw,
+  // are all a draw keeps: a few kilobytes, not the whole picture's width for every image row.
+  struct PlainRow {
+    int image_row = -1;  // -1: none yet in this draw
+    std::vector<std::uint32_t> pixels;
+  };
   static std::vector<Tap> taps(int source, int multiple, int output);
   const ScaledPicture& draw_area(const RgbImage& image, const OutputPixels& out, PictureRect area, bool letterbox);
   void prepare(const RgbImage& image, const OutputPixels& out, PictureRect area);
   void fill_letterbox(const OutputPixels& out) const;
-  void mix_columns(const RgbImage& image, int row);
+  const std::uint32_t* plain_row(const RgbImage& image, int row);
+  void mix_columns(const RgbImage& image, int row, std::uint32_t* plain);
   std::uint32_t pack(unsigned r, unsigned g, unsigned b) const;
 
   bool valid_ = false;
   Scaling scaling_;
   std::vector<std::uint8_t> previous_;    // the image last drawn
-  std::vector<std::uint32_t> packed_;     // per image row: its pixels in the layout
-  std::vector<std::uint32_t> plain_;      // per image row: its pixels at every picture column
+  std::vector<std::uint32_t> packed_;     // one image row's pixels in the layout
+  PlainRow plain_[2];                     // the last two image rows wanted, at every picture column
+  int older_plain_ = 0;                   // the one of them to be worked out next
   std::vector<bool> changed_;             // per image row, this call
   std::vector<std::uint32_t> mixed_row_;  // an output row that mixes two image rows
   ScaledPicture drawn_;

@@ -60,14 +60,22 @@ std::optional<int> SurfacePicture::show(SDL_Window* window, const RgbImage& imag
     spans_.insert(spans_.end(), bar_spans.begin(), bar_spans.end());
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  present_s_ = 0;
+  const std::uint64_t before = SDL_GetPerformanceCounter();
+  const auto presented = [&] {
+    present_s_ =
+        static_cast<double>(SDL_GetPerformanceCounter() - before) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
   if (whole) {
     const SDL_Rect all{0, 0, surface->w, surface->h};
     if (SDL_UpdateWindowSurfaceRects(window, &all, 1) != 0) forget();
+    presented();
     return surface->h;
   }
   int rows = 0;
   for (const RowSpan& span : spans_) rows += span.count;
   if (!spans_.empty() && !update_rows(window)) forget();
+  if (!spans_.empty()) presented();
   return rows;
 }
 

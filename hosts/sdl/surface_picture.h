@@ -27,6 +27,8 @@ class SurfacePicture {
   /// window is drawn whole), and hands the rows drawn to the desktop. How many rows of the
   /// window were drawn; none at all when its pixels could not be had.
   std::optional<int> show(SDL_Window* window, const RgbImage& image, const RgbImage* bar, bool bar_changed);
+  /// How long the last show() waited for the desktop to take the rows, in seconds.
+  double present_s() const { return present_s_; }
 
  private:
   void fill_surround(SDL_Surface* surface, std::uint32_t black) const;
@@ -40,6 +42,7 @@ class SurfacePicture {
   bool surround_drawn_ = false;     // the black around the picture and the bar is there
   std::vector<RowSpan> spans_;      // the rows the last show() drew
   std::vector<SDL_Rect> rects_;
+  double present_s_ = 0;
 };
 
 }  // namespace morbi

@@ -45,9 +45,9 @@ void FrameLog::start(const char* renderer, bool prompt_wakeups, std::initializer
   for (const StartupStage& s : stages) std::fprintf(file_, "# startup %s %.6f\n", s.stage, s.wall_s);
 }
 
-void FrameLog::frame(double clock_s, double wall_s, double cost_s, int rows) {
+void FrameLog::frame(double clock_s, double wall_s, double cost_s, int rows, double render_s, double present_s) {
   if (!file_) return;
-  std::fprintf(file_, "%.6f %.6f %.6f %d\n", clock_s, wall_s, cost_s, rows);
+  std::fprintf(file_, "%.6f %.6f %.6f %d %.6f %.6f\n", clock_s, wall_s, cost_s, rows, render_s, present_s);
   std::fflush(file_);  // readable while the game runs
 }
 

@@ -44,7 +44,9 @@ class FrameLog : public LogFile {
  public:
   FrameLog() : LogFile("MORBI_FRAME_LOG", "frame log") {}
   void start(const char* renderer, bool prompt_wakeups, std::initializer_list<StartupStage> stages);
-  void frame(double clock_s, double wall_s, double cost_s, int rows);
+  /// A frame presented: its whole cost, the rows drawn, and of the cost the rendering of the
+  /// adapter's image and the present (the rest is the scaling).
+  void frame(double clock_s, double wall_s, double cost_s, int rows, double render_s, double present_s);
   void late_wait(double deadline_s, double clock_s);
 };
 

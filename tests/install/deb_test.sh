@@ -13,6 +13,7 @@ case "$depends" in
   *) echo "the package does not depend on SDL2: $depends"; exit 1 ;;
 esac
 if [ -e "$build_dir/bin/morbilantesca-class" ]; then
+  # The class server's QR codes and OpenSSL, and libcurl for the window game's class client.
   for lib in libqrencode4 libssl3 libcurl4; do
     case "$depends" in *"$lib"*) ;; *) echo "the package does not depend on $lib: $depends"; exit 1 ;; esac
   done
@@ -25,7 +26,8 @@ for f in ./usr/bin/morbilantesca ./usr/bin/morbilantesca-replay ./usr/share/morb
   grep -q " $f\$" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
 done
 if [ -e "$build_dir/bin/morbilantesca-class" ]; then
-  for f in ./usr/bin/morbilantesca-class ./usr/share/man/man6/morbilantesca-class.6; do
+  for f in ./usr/bin/morbilantesca-class ./usr/share/man/man6/morbilantesca-class.6 \
+           ./usr/lib/morbilantesca/libmorbilantesca-class-client.so; do
     grep -q " $f\$" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
   done
 fi

@@ -32,6 +32,8 @@ expect share/man/man1/morbilantesca-replay.1
 if [ -e "$build_dir/bin/morbilantesca-class" ]; then
   expect bin/morbilantesca-class
   expect share/man/man6/morbilantesca-class.6
+  # The window game's class client, a module it loads only with --class.
+  [ -e "$build_dir/bin/morbilantesca" ] && expect lib/morbilantesca/libmorbilantesca-class-client.so
 fi
 [ "$fail" = 0 ] || exit 1
 
@@ -66,5 +68,16 @@ if [ -e "$prefix/bin/morbilantesca-class" ]; then
     *'"session":"'*) ;;
     *) echo "the installed class server did not start a game:"; cat "$work/class.out"; exit 1 ;;
   esac
+fi
+# The installed window game finds its class client beside it: with no server there, the client
+# itself says so.
+if [ -e "$prefix/lib/morbilantesca/libmorbilantesca-class-client.so" ]; then
+  set +e
+  "$prefix/bin/morbilantesca" --class http://127.0.0.1:1 2>"$work/class-join"
+  rc=$?
+  set -e
+  if [ "$rc" != 1 ] || ! grep -q "the class server at http://127.0.0.1:1 cannot be reached" "$work/class-join"; then
+    echo "the installed game did not load its class client (status $rc):"; cat "$work/class-join"; exit 1
+  fi
 fi
 echo "install layout and lookup: ok"

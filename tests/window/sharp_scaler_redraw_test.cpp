@@ -61,6 +61,32 @@ TEST(SharpScaler, RedrawsOnlyTheRowsThatChanged) {
   }
 }
 
+// Lone changed rows, each between unchanged ones, and two changed neighbours; then the same
+// lone row changed in one draw after another (a blinking cursor): every output row that blends
+// a changed image row with an unchanged one shows both as a fresh scaler would, at whole and
+// fractional multiples alike.
+TEST(SharpScaler, LoneChangedRowsBlendWithTheirUnchangedNeighbours) {
+  const std::vector<std::vector<int>> changes = {{0, 3, 50, 51, 97, 150, 198, 199}, {97}, {97}, {96, 97}, {199}};
+  for (const auto& size : kSizes) {
+    const int w = size[0], h = size[1];
+    Adapter screen = busy_screen(ScreenMode::Graphics, 40);
+    SharpScaler scaler;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    scaler.draw(image_of(screen), xrgb(pixels, w, h));
+    for (const std::vector<int>& rows : changes) {
+      for (const int y : rows)
+        for (int x = 0; x < 320; x += 3) screen.set_pixel(x, y, (screen.pixel(x, y) + 1) & 3);
+      const RgbImage after = image_of(screen);
+      scaler.draw(after, xrgb(pixels, w, h));
+      SharpScaler fresh;
+      std::vector<std::uint32_t> expected;
+      scaled(fresh, after, w, h, expected);
+      EXPECT_EQ(compare(pixels, expected, w).most, 0)
+          << w << "x" << h << " after a change of " << rows.size() << " rows";
+    }
+  }
+}
+
 TEST(SharpScaler, DrawsEverythingAgainAfterForgetOrANewSize) {
   const RgbImage image = image_of(busy_screen(ScreenMode::Text, 80));
   SharpScaler scaler;

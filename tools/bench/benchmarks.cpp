@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -169,6 +171,19 @@ void BM_SharpScaleStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SharpScaleStep)->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Unit(benchmark::kMicrosecond);
+
+// The yardstick for a frame: one copy of a window's worth of 32-bit pixels (memcpy), as
+// tools/measure_window.sh compares the frames' 99th percentile with it.
+void BM_WindowPixelsCopy(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0)) * static_cast<std::size_t>(state.range(1));
+  std::vector<std::uint32_t> from(n, 0x00123456u), to(n, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), n * sizeof(std::uint32_t));
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(to.data());
+}
+BENCHMARK(BM_WindowPixelsCopy)->Args({960, 792})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
 
 #ifdef MORBI_BENCH_SDL_RENDERER
 // A new caption in the window without a graphics processor: the bar composed from its three
