@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "class/private_file.h"
 #include "class/replay_check.h"
@@ -214,6 +215,25 @@ TEST(ClassSessions, AKeyOrRecordOthersCouldReadIsRefused) {
   write_text_file(dir.path() / "elsewhere", std::string(64, 'a'));
   fs::create_symlink(dir.path() / "elsewhere", Sessions::key_file(dir.path() / "graduor"));
   EXPECT_NE(Sessions(dir.path() / "graduor", kHour).load(1000), "");
+  // A pipe in either place is refused at once (no wait for a writer), and a key file far larger
+  // than a key is refused without being read whole.
+  for (fs::path (*file)(const fs::path&) : {Sessions::key_file, Sessions::record_file}) {
+    TempFolder piped;
+    const fs::path board = piped.path() / "graduor";
+    if (file == Sessions::record_file) {
+      ASSERT_EQ(Sessions(board, kHour).load(1000), "");
+    }
+    fs::remove(file(board));
+    ASSERT_EQ(::mkfifo(file(board).c_str(), 0600), 0);
+    const std::string why = Sessions(board, kHour).load(1000);
+    EXPECT_NE(why.find(file(board).string()), std::string::npos) << why;
+  }
+  TempFolder huge;
+  const fs::path board = huge.path() / "graduor";
+  { ASSERT_EQ(Sessions(board, kHour).load(1000), ""); }
+  fs::resize_file(Sessions::key_file(board), std::uintmax_t{1} << 30);  // sparse: costs no disk
+  const std::string why = Sessions(board, kHour).load(1000);
+  EXPECT_NE(why.find(Sessions::key_file(board).string()), std::string::npos) << why;
 }
 
 // The teacher's secret is made once, kept 0600 across restarts, and made anew only when asked.
