@@ -59,7 +59,7 @@ int run(int argc, char** argv) {
   // the board as it is stored then) once storage takes it.
   program.on_start = [&host](morbi::Program& p) {
     host.on_unstored([&p]() {
-      if (!p.ranking.unsaved_results.empty()) morbi::save_leaderboard(p.con, p.ranking);
+      if (!p.leaderboard.unsaved_results.empty()) morbi::save_leaderboard(p.con, p.leaderboard);
     });
   };
   // The page says the game ended, then goes on storing what the browser has not taken yet.

@@ -18,7 +18,7 @@ struct FileDamage {
   int first_bad_line = 0;      // 1-based
   std::string first_bad_text;  // that line as it stands, cut when long
   bool too_many = false;       // records after the twentieth
-  bool damaged() const { return good != kBoardPlaces || bad != 0 || too_many; }
+  bool damaged() const { return good != kLeaderboardPlaces || bad != 0 || too_many; }
 };
 
 /// The records in file order (a UTF-8 byte-order mark skipped; CR LF, LF or CR alone end a

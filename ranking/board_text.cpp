@@ -49,7 +49,7 @@ std::string board_bytes(const Leaderboard& board) {
 
 std::string reset_bytes() {
   std::string out;
-  for (std::size_t i = 0; i < kBoardPlaces; ++i) append_record(out, kEmptyName, "0");
+  for (std::size_t i = 0; i < kLeaderboardPlaces; ++i) append_record(out, kEmptyName, "0");
   return out;
 }
 
@@ -78,7 +78,7 @@ FileDamage read_board(std::string_view bytes, Leaderboard& board) {
       }
       continue;
     }
-    if (damage.good == kBoardPlaces) {
+    if (damage.good == kLeaderboardPlaces) {
       damage.too_many = true;
       continue;
     }
