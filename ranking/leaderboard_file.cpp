@@ -84,10 +84,10 @@ std::string results_named(const std::vector<LeaderboardEntry>& results) {
 // it is, and so is one of more results than a board holds: the save that forgets kept files
 // would lose what the reading left out.
 void take_kept_results(Console& con, LeaderboardState& leaderboard) {
-  const std::string board = con.data_file_location(leaderboard.file);
+  const std::string path = con.data_file_location(leaderboard.file);
   for (const KeptResults& kept : con.kept_unsaved(leaderboard.file)) {
     Leaderboard records;
-    const FileDamage damage = read_board(kept.bytes, records);
+    const FileDamage damage = read_leaderboard(kept.bytes, records);
     if (damage.bad > 0 || damage.too_many) {
       con.report("the results an earlier game kept in " + kept.where + " are not placed: " + describe(damage) +
                  "; the file is left as it is, for a later game");
@@ -109,7 +109,7 @@ void take_kept_results(Console& con, LeaderboardState& leaderboard) {
     std::string line = "of the results an earlier game kept in " + kept.where + ", ";
     line += placed.empty() ? "none is placed"
                            : results_named(placed) + (placed.size() == 1 ? " is" : " are") +
-                                 " placed on the leaderboard " + board + " and saved there at the next save";
+                                 " placed on the leaderboard " + path + " and saved there at the next save";
     if (!no_place.empty())
       line += "; " + results_named(no_place) + (no_place.size() == 1 ? " finds" : " find") +
               " no place, every entry has at least as many points";
@@ -130,7 +130,7 @@ void load_board_file(Console& con, LeaderboardState& leaderboard) {
   const FileUpdate update = con.update_data_file(leaderboard.file, [&](const std::optional<std::string>& current) {
     FileChange change;
     if (!current) return change;  // the first save creates it
-    damage = read_board(*current, leaderboard.records);
+    damage = read_leaderboard(*current, leaderboard.records);
     // A damaged file: keep its bytes in a copy before any save can replace it.
     if (damage->damaged()) change.copy = AsideCopy{"bad", stamp, true};
     return change;

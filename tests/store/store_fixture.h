@@ -33,9 +33,9 @@ class StoreTest : public ::testing::Test {
 struct BoardModel {
   LeaderboardState leaderboard;
   BoardModel() { reset_entries(leaderboard.records); }
-  explicit BoardModel(const std::string& file) { read_board(file, leaderboard.records); }
+  explicit BoardModel(const std::string& file) { read_leaderboard(file, leaderboard.records); }
   std::optional<int> place(const std::string& name, float points) { return place_score(leaderboard, name, points); }
-  std::string bytes() const { return board_bytes(leaderboard.records); }
+  std::string bytes() const { return leaderboard_bytes(leaderboard.records); }
 };
 
 /// A game of one test with these winnings, in its own session.
