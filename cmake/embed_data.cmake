@@ -1,12 +1,5 @@
 # Writes the data lists of data/ into a C++ source, in program order, exactly as shipped.
-set(EMBED_DIR ${DATA_DIR})
-set(EMBED_NAMES ${LISTS})
-set(EMBED_FROM data/)
-set(EMBED_WHAT lists)
-set(EMBED_HEADER console/data_lists.h)
-set(EMBED_NAMESPACE morbi)
-set(EMBED_TYPE "std::vector<EmbeddedList>")
-set(EMBED_FUNCTION embedded_lists)
-set(EMBED_TABLE lists)
-set(EMBED_END morbi-data)
 include(${CMAKE_CURRENT_LIST_DIR}/embed_text.cmake)
+embed_text(DIR ${DATA_DIR} NAMES ${LISTS} FROM data/ WHAT lists END morbi-data
+           HEADER console/data_lists.h NAMESPACE morbi FUNCTION embedded_lists TABLE lists
+           TYPE "std::vector<EmbeddedList>")
