@@ -15,7 +15,7 @@ int program_main(int failed, const std::function<int()>& run,
     ended(end.status, {});
     return end.status;
   } catch (const std::exception& e) {
-    ended(failed, e.what());
+    ended(failed, *e.what() ? e.what() : "unexpected failure");
   } catch (...) {
     ended(failed, "unexpected failure");
   }
