@@ -79,7 +79,8 @@ class BoardKeeping {
   virtual std::vector<JournalRow> newest(std::size_t most) = 0;
 
   /// Whether placings and resets come back as news (from every server, this one's included),
-  /// told to `listener` on a thread of the keeping's own; otherwise the server tells its own.
+  /// told to `listener` on a thread of the keeping's own, from listen() on; otherwise the
+  /// server tells its own.
   virtual bool tells_news() const { return false; }
   virtual void listen(std::function<void(const KeptNews&)> listener) { (void)listener; }
 

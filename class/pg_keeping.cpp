@@ -111,7 +111,6 @@ class DatabaseKeeping final : public BoardKeeping {
     } catch (const std::exception& e) {
       return std::string("cannot reach the class's database: ") + e.what();
     }
-    listener_ = std::thread([this] { listen_loop(); });
     return "";
   }
 
@@ -141,6 +140,11 @@ class DatabaseKeeping final : public BoardKeeping {
                         : outcome.place                                  ? Placing::Outcome::OnTheBoard
                                                                          : Placing::Outcome::OffTheBoard;
       placing.now = board_state(lease.store().board());
+      // This server's counts have it at once; the news of it, heard like every server's, tells the pages.
+      if (placing.outcome != Placing::Outcome::AlreadyTaken) {
+        std::lock_guard lock(mutex_);
+        if (outcome.epoch == epoch_ && seen_.insert(outcome.journal_id).second) (void)mirror_->append(row);
+      }
     } catch (const KeepingUnavailable& e) {
       placing.outcome = Placing::Outcome::NotWritten;
       placing.failure = e.what();
@@ -186,6 +190,7 @@ class DatabaseKeeping final : public BoardKeeping {
   void listen(std::function<void(const KeptNews&)> listener) override {
     std::lock_guard lock(mutex_);
     told_ = std::move(listener);
+    if (!listener_.joinable() && !stopping_) listener_ = std::thread([this] { listen_loop(); });
   }
 
  private:
@@ -306,8 +311,8 @@ class DatabaseKeeping final : public BoardKeeping {
     KeptNews told{KeptNews::What::Placed, journal_row(found.front())};
     {
       std::lock_guard lock(mutex_);
-      if (news.epoch != epoch_ || !seen_.insert(news.journal_id).second) return;
-      (void)mirror_->append(told.row);
+      if (news.epoch != epoch_) return;
+      if (seen_.insert(news.journal_id).second) (void)mirror_->append(told.row);
     }
     tell(told);
   }
