@@ -53,10 +53,10 @@ void ClassServer::State::start(const Request& req, Response& res) {
     if (!next) return refuse(res, 404, "no such game to follow: start one with {}");
     opened = std::move(*next);
   }
+  const BoardState board_now = keeping->board();
   const auto& [token, session] = opened;
   presence.begun(session.id, session.started, after == members->end());
   counts_changed = true;
-  const BoardState board_now = keeping->board();
   const char* palette = config.bright_palette ? "bright" : "standard";  // every page's start, for the class
   answer(res, 200,
          "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +

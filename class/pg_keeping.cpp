@@ -291,7 +291,11 @@ class DatabaseKeeping final : public BoardKeeping {
       std::lock_guard lock(mutex_);
       told = told_;
     }
-    if (told) told(news);
+    try {
+      if (told) told(news);
+    } catch (const std::exception&) {
+      // The board for the pages could not be read: they catch up with the next news.
+    }
   }
 
   void heard(const store::BoardNews& news) {

@@ -11,6 +11,7 @@
 
 #include "tests/class/server_case.h"
 #ifdef MORBI_TEST_STORE
+#include "store/pg_store.h"
 #include "tests/store/pg_cluster.h"
 #endif
 
@@ -123,11 +124,14 @@ TEST_F(ClassStoreTest, ADatabaseNotThereStopsTheServerAtItsStart) {
 }
 
 TEST_F(ClassStoreTest, ADatabaseLostMidGameRefusesTheResultUntilItIsBack) {
-  ClassServerRun run(board(), server(true));
-  httplib::Client c = run.client();
-  const Started game = start_game(c);
-  run.advance(kAGamesTime);
+  ClassServerRun a(board(), server(true));
+  ClassServerRun b(second_.path() / "graduor", server());
+  httplib::Client on_a = a.client();
+  const Started game = start_game(on_a);
+  a.advance(kAGamesTime);
+  b.advance(kAGamesTime);
   cluster_->stop_now();
+  httplib::Client c = b.client();
   const auto refused = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 503) << refused->body;
@@ -142,9 +146,38 @@ TEST_F(ClassStoreTest, ADatabaseLostMidGameRefusesTheResultUntilItIsBack) {
   ASSERT_TRUE(placed);
   ASSERT_EQ(placed->status, 200) << placed->body;
   EXPECT_EQ(string_member(placed->body, "file"), golden("win/board-after"));
-  // The news listener is back too: the projector counts the game.
-  const std::string info = heard_within(run, "\"finished\":1,");
+  // The other server listens again: its projector counts the game it did not place.
+  const std::string info = heard_within(a, "\"finished\":1,");
   EXPECT_NE(info.find("\"finished\":1,"), std::string::npos) << info;
+}
+
+TEST_F(ClassStoreTest, AServerWhoseNewsConnectionEndsListensAgain) {
+  ClassServerRun a(board(), server(true));
+  ClassServerRun b(second_.path() / "graduor", server());
+  // Every listening connection ended by the database, as an administrator's or a proxy's cut would.
+  store::PgStore admin(conninfo_);
+  const auto cut = [&] {
+    return admin.connection()
+        .exec("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE query LIKE 'LISTEN%'")
+        .integer(0, 0);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (cut() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  httplib::Client on_a = a.client();
+  const Started game = start_game(on_a);
+  b.advance(kAGamesTime);
+  const auto placed =
+      b.client().Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
+  ASSERT_TRUE(placed);
+  ASSERT_EQ(placed->status, 200) << placed->body;
+  const std::string info = heard_within(a, "\"finished\":1,");
+  EXPECT_NE(info.find("\"finished\":1,"), std::string::npos) << info;
+  // And news after it is heard as it comes.
+  const auto reset = on_a.Post("/api/reset", "{\"secret\":\"" + a.config().secret + "\"}", "application/json");
+  ASSERT_TRUE(reset);
+  EXPECT_EQ(reset->status, 200);
+  const std::string after = heard_within(b, "\"finished\":0,");
+  EXPECT_NE(after.find("\"finished\":0,"), std::string::npos) << after;
 }
 
 #else
