@@ -49,7 +49,7 @@ struct ResetDone {
 /// News the keeping heard of, from whichever server placed or reset.
 struct KeptNews {
   enum class What : std::uint8_t { Placed, Reset, Heard } what = What::Heard;  // Heard: listening again
-  JournalRow row;                                                             // Placed: the game
+  JournalRow row;                                                              // Placed: the game
 };
 
 class BoardKeeping {
@@ -95,8 +95,7 @@ class BoardKeeping {
 
 /// The board file the game keeps, with the journal beside it ("<board>.class-journal").
 /// `only_ours`: the board is made readable by this account alone.
-std::unique_ptr<BoardKeeping> file_keeping(const std::filesystem::path& board, std::size_t max_journal,
-                                           bool only_ours);
+std::unique_ptr<BoardKeeping> file_keeping(const std::filesystem::path& board, std::size_t max_journal, bool only_ours);
 /// What libpq connects with for `--store ARGUMENT` (a URI or key=value words without a
 /// password, or a private file of this account's holding one); `error` says why not.
 struct StoreArgument {

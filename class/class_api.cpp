@@ -184,8 +184,8 @@ void ClassServer::State::tell(const KeptNews& news) {
     }
     case KeptNews::What::Reset:
       presence.clear();
-      feed.publish("{\"reset\":true,\"board\":" + board_json(keeping->board().board) + ",\"counts\":" +
-                   counts_json() + "}");
+      feed.publish("{\"reset\":true,\"board\":" + board_json(keeping->board().board) + ",\"counts\":" + counts_json() +
+                   "}");
       return;
     case KeptNews::What::Heard:
       // Listening again after a break: what the pages missed is in the counts now.

@@ -62,13 +62,12 @@ void refuse(Response& res, int status, const std::string& why) { answer(res, sta
 
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
-      keeping(config.store.empty()
-                  ? file_keeping(config.board, config.limits.max_journal, !config.shared_folder)
-                  : database_keeping(config.store)),
+      keeping(config.store.empty() ? file_keeping(config.board, config.limits.max_journal, !config.shared_folder)
+                                   : database_keeping(config.store)),
       // With a database, which games were placed is its to say; this server remembers only its own.
       sessions(config.store.empty() ? std::optional<fs::path>(config.board) : std::nullopt,
                {config.limits.session_lifetime_s, config.limits.max_placed},
-               config.key_file ? config.key_file
+               config.key_file        ? config.key_file
                : config.store.empty() ? std::nullopt
                                       : std::optional<fs::path>(Sessions::key_file(config.board))),
       pictures(config.picture_dirs),

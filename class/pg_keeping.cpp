@@ -78,8 +78,7 @@ JournalRow journal_row(const store::JournalRow& kept) {
     const store::TestRecord& t = kept.test_list[i];
     TestRecord test;
     test.test = static_cast<int>(i) + 1;
-    for (int k = 0; k < 2; ++k)
-      test.asked[k] = kind_of_code(t.kinds[k]).value_or(QuestionKind::Sphere1Position);
+    for (int k = 0; k < 2; ++k) test.asked[k] = kind_of_code(t.kinds[k]).value_or(QuestionKind::Sphere1Position);
     test.answers = t.answers;
     test.truths = t.truths;
     test.right = t.answers == t.truths;
@@ -137,8 +136,8 @@ class DatabaseKeeping final : public BoardKeeping {
       placing.place = outcome.place;
       row.place = outcome.place;
       placing.outcome = outcome.placing == store::Placing::SessionTaken ? Placing::Outcome::AlreadyTaken
-                        : outcome.place                                  ? Placing::Outcome::OnTheBoard
-                                                                         : Placing::Outcome::OffTheBoard;
+                        : outcome.place                                 ? Placing::Outcome::OnTheBoard
+                                                                        : Placing::Outcome::OffTheBoard;
       placing.now = board_state(lease.store().board());
       // This server's counts have it at once; the news of it, heard like every server's, tells the pages.
       if (placing.outcome != Placing::Outcome::AlreadyTaken) {
@@ -171,8 +170,8 @@ class DatabaseKeeping final : public BoardKeeping {
     return read_rows(use([](store::PgStore& s) { return s.epoch(); }));
   }
   std::size_t count() override {
-    return static_cast<std::size_t>(
-        use([](store::PgStore& s) { return s.connection().exec("SELECT count(*) FROM results_journal").integer(0, 0); }));
+    return static_cast<std::size_t>(use(
+        [](store::PgStore& s) { return s.connection().exec("SELECT count(*) FROM results_journal").integer(0, 0); }));
   }
   ClassTally tally() override { return mirror()->tally(); }
   std::vector<JournalRow> newest(std::size_t most) override { return mirror()->newest(most); }

@@ -90,8 +90,8 @@ TEST_F(ClassStoreTest, AGameStartedOnOneServerIsPlacedByAnotherOnceAndEveryServe
 
   // Sent again, to either server, it is not placed twice.
   for (ClassServerRun* run : {&a, &b}) {
-    const auto again = run->client().Post("/api/result", result_body(game.session, golden("win/keys")),
-                                          "application/json");
+    const auto again =
+        run->client().Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 409) << again->body;
   }
@@ -166,8 +166,7 @@ TEST_F(ClassStoreTest, AServerWhoseNewsConnectionEndsListensAgain) {
   httplib::Client on_a = a.client();
   const Started game = start_game(on_a);
   b.advance(kAGamesTime);
-  const auto placed =
-      b.client().Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
+  const auto placed = b.client().Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
   ASSERT_TRUE(placed);
   ASSERT_EQ(placed->status, 200) << placed->body;
   const std::string info = heard_within(a, "\"finished\":1,");

@@ -230,7 +230,6 @@ void make_class(const std::string& before, ThirtyClass& k) {
   const auto result = [](const std::vector<RunnerVerdict>& g) { return g.back().winnings; };
   ASSERT_TRUE(std::any_of(expected_games.begin(), expected_games.end(), [&](auto& g) { return result(g) > 0; }));
   ASSERT_TRUE(std::any_of(expected_games.begin(), expected_games.end(), [&](auto& g) { return result(g) < 0; }));
-
 }
 
 // What the class left: the board and the journal's CSV before the teacher's reset.
@@ -386,7 +385,8 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
   ASSERT_FALSE(HasFatalFailure());
   ClassServerRun run(board(), class_server);
   Played played;
-  play_class(run, k, before, [&] { return read_text(board()); }, played);
+  play_class(
+      run, k, before, [&] { return read_text(board()); }, played);
 }
 
 // The journal's CSV without the columns that differ from one play of the class to another:
@@ -415,7 +415,8 @@ TEST_F(ClassServerTest, AClassOfThirtyPlaysTheSameThroughTheDatabase) {
   Played through_files;
   {
     ClassServerRun run(board(), class_server);
-    play_class(run, k, before, [&] { return read_text(board()); }, through_files);
+    play_class(
+        run, k, before, [&] { return read_text(board()); }, through_files);
   }
   ASSERT_FALSE(HasFatalFailure());
 
@@ -433,7 +434,8 @@ TEST_F(ClassServerTest, AClassOfThirtyPlaysTheSameThroughTheDatabase) {
       c.import_board = shared.path() / "graduor-before";
     });
     EXPECT_FALSE(std::filesystem::exists(shared.path() / "graduor")) << "a board file beside a database's class";
-    play_class(run, k, before, [&] { return reader.export_board(); }, through_database);
+    play_class(
+        run, k, before, [&] { return reader.export_board(); }, through_database);
   }
   ASSERT_FALSE(HasFatalFailure());
 

@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
   {
     auto files = room::file_keeping(board, std::size_t{256} << 20, true);
     room::Sessions sessions(board, {});
-    if (const std::string failed = files->open(); !failed.empty()) return std::fprintf(stderr, "%s\n", failed.c_str()), 1;
-    if (const std::string failed = sessions.load(0); !failed.empty()) return std::fprintf(stderr, "%s\n", failed.c_str()), 1;
+    if (const std::string failed = files->open(); !failed.empty())
+      return std::fprintf(stderr, "%s\n", failed.c_str()), 1;
+    if (const std::string failed = sessions.load(0); !failed.empty())
+      return std::fprintf(stderr, "%s\n", failed.c_str()), 1;
     report("files", place_all(*files, sessions, results));
   }
   std::filesystem::remove_all(folder_name);
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
   }
   auto database = room::database_keeping(store);
   room::Sessions sessions(std::nullopt, {});
-  if (const std::string failed = database->open(); !failed.empty()) return std::fprintf(stderr, "%s\n", failed.c_str()), 1;
+  if (const std::string failed = database->open(); !failed.empty())
+    return std::fprintf(stderr, "%s\n", failed.c_str()), 1;
   report("database", place_all(*database, sessions, results));
   return 0;
 }
