@@ -107,8 +107,10 @@ class DatabaseKeeping final : public BoardKeeping {
       // Read before listening, so the server starts with the class's counts; read again once
       // listening, for what came between.
       reload(first.store());
+    } catch (const KeepingUnavailable& e) {
+      return e.what();
     } catch (const std::exception& e) {
-      return std::string("cannot reach the class's database: ") + e.what();
+      return std::string("cannot read the class's database: ") + e.what();
     }
     return "";
   }
@@ -297,7 +299,7 @@ class DatabaseKeeping final : public BoardKeeping {
     }
   }
 
-  void heard(const store::BoardNews& news) {
+  void heard(const store::BoardNews& news, store::PgStore& reader) {
     if (news.what == store::BoardNews::What::Reset) {
       {
         std::lock_guard lock(mutex_);
@@ -308,8 +310,7 @@ class DatabaseKeeping final : public BoardKeeping {
       tell({KeptNews::What::Reset, {}});
       return;
     }
-    const std::vector<store::JournalRow> found =
-        use([&](store::PgStore& s) { return s.journal(news.journal_id - 1, 1); });
+    const std::vector<store::JournalRow> found = reader.journal(news.journal_id - 1, 1);
     if (found.empty() || found.front().id != news.journal_id) return;
     KeptNews told{KeptNews::What::Placed, journal_row(found.front())};
     {
@@ -329,11 +330,10 @@ class DatabaseKeeping final : public BoardKeeping {
       }
       try {
         store::BoardListener listener(conninfo_);
+        // The listener's own reads, so news is never kept waiting behind the placings' connections.
+        store::PgStore reader(conninfo_);
         // What was placed while no one listened is read again whole.
-        use([this](store::PgStore& s) {
-          reload(s);
-          return 0;
-        });
+        reload(reader);
         if (lost) std::cerr << "morbilantesca-class: hearing the class's database again\n";
         lost = false;
         tell({KeptNews::What::Heard, {}});
@@ -342,7 +342,7 @@ class DatabaseKeeping final : public BoardKeeping {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
           }
-          if (const std::optional<store::BoardNews> news = listener.next(250ms)) heard(*news);
+          if (const std::optional<store::BoardNews> news = listener.next(250ms)) heard(*news, reader);
         }
       } catch (const std::exception& e) {
         if (!lost) std::cerr << "morbilantesca-class: the class's news from the database stopped: " << e.what() << "\n";

@@ -389,6 +389,7 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
       run, k, before, [&] { return read_text(board()); }, played);
 }
 
+#ifdef MORBI_TEST_STORE
 // The journal's CSV without the columns that differ from one play of the class to another:
 // when each result came (the first) and its game's random id (the last).
 std::string without_times_and_sessions(const std::string& csv) {
@@ -399,6 +400,8 @@ std::string without_times_and_sessions(const std::string& csv) {
   }
   return out;
 }
+
+#endif
 
 TEST_F(ClassServerTest, AClassOfThirtyPlaysTheSameThroughTheDatabase) {
 #ifndef MORBI_TEST_STORE
