@@ -26,7 +26,7 @@ class FileKeeping final : public BoardKeeping {
     // A result W of 0 or more enters the board when it beats the twentieth (equal points keep
     // the earlier entry); a loss never does. Every game is the journal's either way.
     PlacedResult merged;
-    if (may_enter_board(result.points)) {
+    if (may_enter_leaderboard(result.points)) {
       merged = board_.place(result, local_stamp());
       if (!merged.ok && !merged.detail.empty()) {
         placing.failure = "the class board could not be written: " + merged.detail;

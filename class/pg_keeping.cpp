@@ -51,7 +51,7 @@ store::GameRecord game_record(const LeaderboardEntry& result, const JournalRow& 
   game.clock = clock_number(row.clock);
   game.game = row.game;
   game.winnings = result.points;
-  game.may_enter = may_enter_board(result.points);
+  game.may_enter = may_enter_leaderboard(result.points);
   game.played_at = std::chrono::system_clock::time_point(std::chrono::seconds(row.time));
   for (const TestRecord& t : row.tests) {
     store::TestRecord kept;
@@ -92,7 +92,7 @@ JournalRow journal_row(const store::JournalRow& kept) {
 BoardState board_state(const Leaderboard& board) {
   BoardState state;
   state.board = board;
-  state.bytes = board_bytes(board);
+  state.bytes = leaderboard_bytes(board);
   return state;
 }
 

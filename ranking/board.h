@@ -35,10 +35,6 @@ struct PodiumSprites {
 /// it finds a place is place_entry's to say.
 inline bool may_enter_leaderboard(float points) { return points >= 0; }
 
-// The names the class server and the store still call these by.
-inline constexpr std::size_t kBoardPlaces = kLeaderboardPlaces;
-inline bool may_enter_board(float points) { return may_enter_leaderboard(points); }
-
 /// The leaderboard's file.
 inline constexpr std::string_view kLeaderboardFile = "graduor";
 

@@ -55,10 +55,4 @@ struct MergedBoard {
 MergedBoard merge_results(const std::optional<std::string>& on_disk, const Leaderboard& in_play,
                           std::optional<int> place_in_play, const std::vector<LeaderboardEntry>& results);
 
-// The names the class server and the store still call these by.
-inline FileDamage read_board(std::string_view bytes, Leaderboard& leaderboard) {
-  return read_leaderboard(bytes, leaderboard);
-}
-inline std::string board_bytes(const Leaderboard& leaderboard) { return leaderboard_bytes(leaderboard); }
-
 }  // namespace morbi

@@ -163,8 +163,8 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
               {epoch, points})
         .integer(0, 0);
   };
-  std::int64_t ahead = game.may_enter ? count_ahead() : static_cast<std::int64_t>(kBoardPlaces);
-  if (ahead < static_cast<std::int64_t>(kBoardPlaces)) {
+  std::int64_t ahead = game.may_enter ? count_ahead() : static_cast<std::int64_t>(kLeaderboardPlaces);
+  if (ahead < static_cast<std::int64_t>(kLeaderboardPlaces)) {
     // It may enter: places are given one at a time, each counted after the one before
     // committed. A result with twenty at least as good ahead of it never enters, whatever
     // the others placing now do (an epoch's records only grow), so most go by without waiting.
@@ -174,7 +174,7 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
   step(PlaceStep::Counted);
   const std::string name = bytea_text(game.name), when = seconds_text(game.played_at);
   Param entry;
-  if (ahead < static_cast<std::int64_t>(kBoardPlaces)) {
+  if (ahead < static_cast<std::int64_t>(kLeaderboardPlaces)) {
     outcome.placing = Placing::OnTheBoard;
     outcome.place = static_cast<int>(ahead) + 1;
     entry = std::string(db_.exec("INSERT INTO board_entries (epoch, name, points, placed_at, session) "
@@ -207,7 +207,7 @@ Leaderboard PgStore::board() {
       "ORDER BY points DESC, id LIMIT 20");
   Leaderboard board;
   reset_entries(board);
-  for (int i = 0; i < rows.count() && i < static_cast<int>(kBoardPlaces); ++i)
+  for (int i = 0; i < rows.count() && i < static_cast<int>(kLeaderboardPlaces); ++i)
     board.entries[static_cast<std::size_t>(i)] = {bytes_of_bytea(rows.text(i, 0)), rows.real(i, 1)};
   return board;
 }
@@ -239,11 +239,11 @@ int PgStore::reset() {
   return new_epoch("reset", std::nullopt, empty);
 }
 
-std::string PgStore::export_board() { return board_bytes(board()); }
+std::string PgStore::export_board() { return leaderboard_bytes(board()); }
 
 int PgStore::import_board(std::string_view bytes, std::string_view source) {
   Leaderboard records;
-  const FileDamage damage = read_board(bytes, records);
+  const FileDamage damage = read_leaderboard(bytes, records);
   const std::string refused = "the board file " + std::string(source) + " is not imported: ";
   if (damage.damaged()) throw StoreError(refused + describe(damage));
   for (std::size_t i = 0; i < records.entries.size(); ++i) {
