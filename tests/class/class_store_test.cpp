@@ -12,7 +12,7 @@
 #include "tests/class/server_case.h"
 #ifdef MORBI_TEST_STORE
 #include "store/pg_store.h"
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 #endif
 
 namespace morbi::test {

@@ -12,7 +12,7 @@
 #include "ranking/board_merge.h"
 #include "ranking/leaderboard.h"
 #include "store/pg_store.h"
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 
 namespace morbi::test {
 

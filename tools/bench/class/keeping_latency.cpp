@@ -19,7 +19,7 @@
 
 #include "class/board_keeping.h"
 #include "class/sessions.h"
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
