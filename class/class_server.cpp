@@ -87,6 +87,16 @@ ClassServer::ClassServer(ServerConfig config) {
   if (!opened.empty()) throw std::runtime_error(opened);
   const std::string loaded = state_->sessions.load(state_->now());
   if (!loaded.empty()) throw std::runtime_error("cannot keep the placed games: " + loaded);
+  if (state_->config.store.empty()) {
+    // A game the journal took is placed, even when a kill came before its record's line: sent
+    // again after this restart, it is not placed twice. A game expires within a lifetime of its
+    // start, which came before its result.
+    std::vector<std::pair<std::string, std::int64_t>> journaled;
+    for (const JournalRow& row : state_->keeping->rows())
+      journaled.emplace_back(row.session, row.time + state_->config.limits.session_lifetime_s);
+    const std::string noted = state_->sessions.also_placed(journaled, state_->now());
+    if (!noted.empty()) throw std::runtime_error("cannot keep the placed games: " + noted);
+  }
   if (const std::optional<fs::path>& file = state_->config.import_board) {
     const std::optional<std::string> bytes = read_whole(*file, kLargestBoardFile);
     if (!bytes) throw std::runtime_error("cannot read the board file " + file->string() + " (or it is over 16 KB)");

@@ -213,6 +213,17 @@ std::string Sessions::load(std::int64_t now) {
   return rewrite_record_locked();
 }
 
+std::string Sessions::also_placed(const std::vector<std::pair<std::string, std::int64_t>>& games, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  bool added = false;
+  for (const auto& [id, expires] : games) {
+    if (expires < now || !placed_.emplace(id, expires).second) continue;
+    by_expiry_.emplace(expires, id);
+    added = true;
+  }
+  return added && board_ ? rewrite_record_locked() : "";
+}
+
 // The record as the games still placed: written whole beside it and put in its place.
 std::string Sessions::rewrite_record_locked() {
   std::string bytes;
@@ -303,8 +314,9 @@ Claim Sessions::claim(std::string_view token, std::int64_t now, Session& session
   return Claim::Ok;
 }
 
-// The board is written before the game is recorded as placed: a server killed between the two
-// leaves a result that may be sent again, never a result answered as placed and lost.
+// The board and the journal are written before the game is recorded as placed: a server killed
+// between them leaves a result never answered as placed and lost; the journal's line tells the
+// next start that it was placed (also_placed), so it is not placed twice when sent again.
 std::string Sessions::finish(const Session& session, bool placed, std::int64_t now) {
   std::lock_guard lock(mutex_);
   placing_.erase(session.id);

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/folder_handle.h"
 
@@ -77,6 +79,10 @@ class Sessions {
   /// games from it and writes it again without them; a last line cut short by a kill is
   /// dropped, nothing before it. The detail of a failure, or "".
   std::string load(std::int64_t now);
+  /// Games the results journal holds (id, expires) that the record lacks, as a kill between the
+  /// journal's line and the record's leaves them, taken as placed, and the record written again
+  /// with them. The record's failure, or "".
+  std::string also_placed(const std::vector<std::pair<std::string, std::int64_t>>& games, std::int64_t now);
   /// A new game begun `now` at a random clock (or `clock`), as its token.
   std::pair<std::string, Session> open(std::int64_t now, const std::optional<std::string>& clock = std::nullopt);
   /// The next game of the same run as the game of `token` (its clock, the game after it), begun

@@ -272,6 +272,32 @@ TEST_F(ClassServerTest, GamesInARowStayPlacedAfterARestart) {
   EXPECT_EQ(read_text(board()), after);
 }
 
+// A kill after the journal took a game and before its record's line: sent again after the
+// restart, the result is not placed a second time.
+TEST_F(ClassServerTest, AGameTheJournalTookIsNotPlacedTwiceAfterARestart) {
+  std::string session;
+  {
+    ClassServerRun run(board(), [&](ServerConfig& c) { c.fixed_clock = kWinClock; });
+    httplib::Client c = run.client();
+    session = start_game(c).session;
+    run.advance(kAGamesTime);
+    const auto res = c.Post("/api/result", result_body(session, golden("win/keys")), "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+  }
+  const std::string after = read_text(board());
+  write_text_file(board().string() + ".class-placed", "");  // the record's line never written
+  ClassServerRun again(board());
+  again.advance(kAGamesTime);
+  httplib::Client c = again.client();
+  const auto res = c.Post("/api/result", result_body(session, golden("win/keys")), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 409) << res->body;
+  EXPECT_EQ(read_text(board()), after);
+  EXPECT_NE(read_text(board().string() + ".class-placed").find(session.substr(0, session.find('.'))), std::string::npos)
+      << "the record is mended from the journal";
+}
+
 // A record that cannot be written: the result is not answered as placed, and sent again it is
 // not placed twice.
 TEST_F(ClassServerTest, AResultWhoseGameCannotBeNotedIsNotAnsweredPlaced) {
