@@ -23,6 +23,7 @@
 #include "class/address_qr.h"
 #include "class/class_board.h"
 #include "class/class_server.h"
+#include "class/http_transport.h"
 #include "class/private_file.h"
 #include "class/sessions.h"
 #include "hosts/desktop/desktop_main.h"
@@ -51,6 +52,7 @@ struct Arguments {
   bool shared_folder = false;
   bool new_secret = false;
   bool bright = false;
+  std::vector<std::string> trusted_proxies;
 };
 
 int number_in(std::string_view value, int low, int high, const char* option) {
@@ -96,6 +98,14 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
       {"connections-per-address", 0, "N",
        "connections open at once from one address (default 16; more when the class comes through one address)",
        [&a](std::string_view v) { a.connections_per_address = number_in(v, 1, 4096, "connections-per-address"); }},
+      {"trusted-proxy", 0, "ADDRESS",
+       "a load balancer in front of the server (repeatable): its requests count as from the client its "
+       "X-Forwarded-For names",
+       [&a](std::string_view v) {
+         const std::optional<std::string> address = room::normal_address(v);
+         if (!address) throw morbi::OptionError("--trusted-proxy '" + std::string(v) + "' is not an IP address");
+         a.trusted_proxies.push_back(*address);
+       }},
       {"shared-folder", 0, "", "the board's folder is shared on purpose: take it though its group may write it",
        [&a](std::string_view) { a.shared_folder = true; }},
       {"new-secret", 0, "", "make a new teacher's secret (the old one no longer resets the board)",
@@ -135,6 +145,7 @@ int run(int argc, char** argv) {
   config.class_name = args.name;
   config.limits.per_address_per_minute = args.per_address;
   config.limits.transport.per_address = static_cast<std::size_t>(args.connections_per_address);
+  config.limits.transport.trusted_proxies = args.trusted_proxies;
   config.board = args.board.empty() ? morbi::platform::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
                                     : fs::absolute(args.board);
   config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);
