@@ -24,7 +24,6 @@ import json
 import os
 import random
 import re
-import resource
 import shutil
 import sys
 import tempfile
@@ -33,18 +32,14 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "tools", "bench"))
 from class_students import (BASE_WINNINGS, PLAY_SECONDS, Balancer, ClassServer, Database,  # noqa: E402
-                            Listener, exchange, free_port, losing_record, percentile, record, student, supports)
+                            Listener, exchange, free_port, losing_record, percentile, record, student,
+                            prepare_run, student_address, supports)
 
 SKIP = 77
 # A result that could not be sent (the server it reached died, the balancer had no server) is
 # sent again after this pause, as the page does, until this long after its game's time.
 RETRY_PAUSE = 0.3
 RETRY_FOR = 40.0
-
-
-def source_address(n):
-    """Each student's own address on loopback, which the balancer forwards."""
-    return f"127.0.{1 + n // 250}.{2 + n % 250}"
 
 
 class Student:
@@ -85,7 +80,7 @@ async def send(port, path, body, source, host="127.0.0.1"):
 async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1"):
     """One student: starts a game, plays it, sends its result until an answer comes."""
     await asyncio.sleep(delay)
-    source = source_address(s.n)
+    source = student_address(s.n)  # which the balancer forwards
     deadline = time.monotonic() + RETRY_FOR
     while True:
         t0 = time.monotonic()
@@ -159,13 +154,16 @@ class Hall:
             key = os.path.join(work, "session-key")
             with open(os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as f:
                 f.write(os.urandom(32).hex() + "\n")
-            extra = ["--store", self.db.conninfo, "--key-file", key, "--trusted-proxy", "127.0.0.1"]
+            extra = ["--store", self.db.conninfo, "--key-file", key]
             count = 3
         else:
-            extra = ["--per-address", "0"]
+            extra = []
             count = 1
-        # Every server's connections come from the balancer's one address.
-        extra += ["--connections-per-address", "4096"]
+        # The balancer's requests count as from the students its X-Forwarded-For names.
+        if supports(build, "trusted-proxy"):
+            extra += ["--trusted-proxy", "127.0.0.1"]
+        else:
+            extra += ["--per-address", "0", "--connections-per-address", "4096"]
         for i in range(count):
             folder = os.path.join(work, f"s{i + 1}")
             os.mkdir(folder, 0o700)
@@ -249,8 +247,7 @@ def main():
     parser.add_argument("--over", type=float, default=15.0, help="seconds over which the class starts its games")
     parser.add_argument("--losing-every", type=int, default=5)
     args = parser.parse_args()
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    prepare_run()
     if not shutil.which("haproxy"):
         print("skipped: haproxy is not installed (apt-get install haproxy)")
         return SKIP

@@ -13,9 +13,11 @@ import asyncio
 import ctypes
 import json
 import os
+import resource
 import signal
 import socket
 import subprocess
+import sys
 import time
 import urllib.request
 
@@ -38,6 +40,11 @@ def student(n):
         n //= 26
         if n == 0:
             return name
+
+
+def student_address(n):
+    """Each student's own address on loopback (the server's limits are per address)."""
+    return f"127.0.{1 + n // 250}.{2 + n % 250}"
 
 
 def stake(n):
@@ -85,6 +92,14 @@ def percentile(values, q):
     """The q-quantile of seconds, in milliseconds."""
     values = sorted(values)
     return values[min(len(values) - 1, int(q * len(values)))] * 1000 if values else float("nan")
+
+
+def prepare_run():
+    """A run with many connections: as many open files as the account may have, and, stopped
+    from outside (a timeout), the servers it started stopped too."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
 
 def _end_with_parent():
