@@ -53,6 +53,7 @@ class Student:
         self.tries = 0
         self.failure = None
         self.times = []
+        self.again = None  # the answer to the same result sent once more
 
 
 def make_class(count, losing_every, rng):
@@ -77,7 +78,7 @@ async def send(port, path, body, source, host="127.0.0.1"):
         return None, f"{type(e).__name__}: {e}"
 
 
-async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1"):
+async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1", again_host=None):
     """One student: starts a game, plays it, sends its result until an answer comes."""
     await asyncio.sleep(delay)
     source = student_address(s.n)  # which the balancer forwards
@@ -105,6 +106,15 @@ async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1"):
             s.times.append(time.monotonic() - t0)
             s.answer = json.loads(body)
             s.answered_at = time.monotonic()
+            if again_host:
+                # The same result once more, to another server, as a page whose answer was lost
+                # sends it: it is told, and placed no second time.
+                for _ in range(int(RETRY_FOR / RETRY_PAUSE)):
+                    s.again = await send(port, "/api/result", {"session": session, "keys": s.keys}, source,
+                                         again_host)
+                    if s.again[0] is not None and s.again[0] < 500:
+                        break
+                    await asyncio.sleep(RETRY_PAUSE)
             return
         if status == 409 and unsent and "already" in body:
             # An earlier try was placed and its answer lost: when, only the server knows.
@@ -151,9 +161,7 @@ class Hall:
             self.db = Database(build)
             if self.db.skipped:
                 return
-            key = os.path.join(work, "session-key")
-            with open(os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as f:
-                f.write(os.urandom(32).hex() + "\n")
+            key = os.path.join(work, "session-key")  # made by the first server, read by the others
             extra = ["--store", self.db.conninfo, "--key-file", key]
             count = 3
         else:
@@ -210,7 +218,8 @@ async def run_class(hall, students, over, kill_at, cross):
     servers = hall.servers
     for k, s in enumerate(cross):
         a, b = servers[k % len(servers)], servers[(k + 1) % len(servers)]
-        tasks.append(asyncio.ensure_future(play(s, hall.port, over / 2, a.host, b.host)))
+        c = servers[(k + 2) % len(servers)]
+        tasks.append(asyncio.ensure_future(play(s, hall.port, over * k / len(cross), a.host, b.host, c.host)))
     victim = len(servers) // 2
     await asyncio.sleep(kill_at)
     pages[victim][2] = time.monotonic()
@@ -339,6 +348,11 @@ def main():
         crossed = [s for s in cross if s.answer is None or s.name not in by_name]
         if crossed:
             faults.append(f"{len(crossed)} games started on one server and sent to another were not placed")
+        for s in cross:
+            status, body = s.again or (None, "not sent")
+            told = status == 409 or (status == 200 and json.loads(body).get("place") == s.answer.get("place"))
+            if not told:
+                faults.append(f"{s.name}'s result sent again to a third server was answered {status} {body[:120]}")
 
         times = [t for s in everyone for t in s.times]
         retried = sum(1 for s in answered if s.tries > 1)
@@ -346,10 +360,14 @@ def main():
         print(f"{mode} behind HAProxy: {len(everyone)} students ({len(cross)} across servers), "
               f"{len(answered)} answered, {len(failed)} not; journal {len(journal)} rows, "
               f"{sum(1 for _, _, p in journal if p is not None)} placed, doubles {doubles}; "
-              f"{retried} results sent again")
+              f"{retried} results sent again; the same result sent to a third server answered "
+              f"{sorted({s.again[0] for s in cross if s.again})}")
         print(f"class in {span:.1f} s (server s{len(hall.servers) // 2 + 1} killed at {killed:.1f} s, "
               f"back at {restarted:.1f} s); answers p50 {percentile(times, 0.5):.0f} ms, "
               f"p99 {percentile(times, 0.99):.0f} ms")
+        print("placings each projector page heard: " +
+              ", ".join(f"s{i + 1} {len(page.placings())}" + (" (after its restart)" if k >= len(hall.servers) else "")
+                        for k, (page, _, _, i) in enumerate(pages)))
         for f in faults:
             print("FAULT:", f)
         if faults:

@@ -108,9 +108,7 @@ def main():
             if db.skipped:
                 print(f"no PostgreSQL: {db.skipped}")
                 return 1
-            key = os.path.join(work, "session-key")
-            with open(os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as f:
-                f.write(os.urandom(32).hex() + "\n")
+            key = os.path.join(work, "session-key")  # made by the first server, read by the others
             extra += ["--store", db.conninfo, "--key-file", key]
         else:
             args.servers = 1
