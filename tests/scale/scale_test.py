@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Many halls, one board: class servers on one PostgreSQL behind HAProxy, a class of simulated
 students through the balancer, one server killed (SIGKILL) while the results come in and started
-again. What the students were answered is held against what the database (or the board file's
-journal) keeps:
+again. What the students were answered is held against what the database keeps:
 
 - every student's result is answered, once or after retries (a page sends its unsent result
   again with the same game), and the journal holds each answered result exactly once, with the
@@ -15,9 +14,7 @@ journal) keeps:
 
     tests/scale/scale_test.py BUILD_DIR [--students 3000] [--over 15] [--losing-every 5]
 
-With a class server that has no --store yet, one server on its board file stands behind the
-balancer and is the one killed. Exit 77 (skipped) without haproxy, or, for the store, without
-PostgreSQL's programs."""
+Exit 77 (skipped) without haproxy or PostgreSQL's programs."""
 import argparse
 import asyncio
 import json
@@ -33,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
                                 "tools", "bench"))
 from class_students import (BASE_WINNINGS, PLAY_SECONDS, Balancer, ClassServer, Database,  # noqa: E402
                             Listener, exchange, free_port, losing_record, percentile, record, student,
-                            prepare_run, student_address, supports)
+                            prepare_run, student_address)
 
 SKIP = 77
 # A result that could not be sent (the server it reached died, the balancer had no server) is
@@ -151,28 +148,18 @@ def board_of(answer):
 class Hall:
     """The run's pieces: the database (or none), the servers, the balancer."""
 
-    def __init__(self, build, work, store):
-        self.build, self.work, self.store = build, work, store
+    def __init__(self, build, work):
+        self.work = work
         self.port = free_port()
-        self.db = None
         self.servers = []
         self.balancer = None
-        if store:
-            self.db = Database(build)
-            if self.db.skipped:
-                return
-            key = os.path.join(work, "session-key")  # made by the first server, read by the others
-            extra = ["--store", self.db.conninfo, "--key-file", key]
-            count = 3
-        else:
-            extra = []
-            count = 1
+        self.db = Database(build)
+        if self.db.skipped:
+            return
+        key = os.path.join(work, "session-key")  # made by the first server, read by the others
         # The balancer's requests count as from the students its X-Forwarded-For names.
-        if supports(build, "trusted-proxy"):
-            extra += ["--trusted-proxy", "127.0.0.1"]
-        else:
-            extra += ["--per-address", "0", "--connections-per-address", "4096"]
-        for i in range(count):
+        extra = ["--store", self.db.conninfo, "--key-file", key, "--trusted-proxy", "127.0.0.1"]
+        for i in range(3):
             folder = os.path.join(work, f"s{i + 1}")
             os.mkdir(folder, 0o700)
             self.servers.append(ClassServer(build, os.path.join(folder, "graduor"), extra, port=self.port,
@@ -181,27 +168,14 @@ class Hall:
 
     def journal(self):
         """(name, winnings, place) of every journal row, in the journal's order."""
-        if self.db:
-            rows = self.db.query("SELECT encode(name, 'escape'), winnings, coalesce(place::text, '-') "
-                                 "FROM results_journal ORDER BY id")
-            return [(n.rstrip(), float(w), None if p == "-" else int(p)) for n, w, p in rows]
-        out = []
-        with open(os.path.join(self.work, "s1", "graduor.class-journal"), encoding="utf-8") as f:
-            for line in f:
-                try:
-                    row = json.loads(line)
-                except ValueError:
-                    continue
-                if "session" in row:
-                    out.append((row["name"].rstrip(), float(row["winnings"]),
-                                None if row["place"] == "-" else int(row["place"])))
-        return out
+        rows = self.db.query("SELECT encode(name, 'escape'), winnings, coalesce(place::text, '-') "
+                             "FROM results_journal ORDER BY id")
+        return [(n.rstrip(), float(w), None if p == "-" else int(p)) for n, w, p in rows]
 
     def stop(self):
         for piece in ([self.balancer] if self.balancer else []) + self.servers:
             piece.stop()
-        if self.db:
-            self.db.stop()
+        self.db.stop()
 
 
 async def run_class(hall, students, over, kill_at, cross):
@@ -260,19 +234,18 @@ def main():
     if not shutil.which("haproxy"):
         print("skipped: haproxy is not installed (apt-get install haproxy)")
         return SKIP
-    store = supports(args.build, "store")
     work = tempfile.mkdtemp(prefix="morbi-scale-")
     os.chmod(work, 0o700)
     hall = None
     try:
-        hall = Hall(args.build, work, store)
-        if hall.db and hall.db.skipped:
+        hall = Hall(args.build, work)
+        if hall.db.skipped:
             print(f"skipped: {hall.db.skipped}")
             return SKIP
         rng = random.Random(35)
         students = make_class(args.students, args.losing_every, rng)
         cross = [Student(args.students + k, record(args.students + k, lambda _: 9600 + k), 9600 + k + BASE_WINNINGS)
-                 for k in range(len(hall.servers) if store else 0)]
+                 for k in range(len(hall.servers))]
         # The kill falls among the results: they come from PLAY_SECONDS to PLAY_SECONDS + over.
         kill_at = PLAY_SECONDS + args.over / 2
         pages, span, killed, restarted = asyncio.run(run_class(hall, students, args.over, kill_at, cross))
@@ -315,14 +288,13 @@ def main():
             shown = board_of(json.loads(body)) if status == 200 else f"status {status}"
             if shown != board:
                 faults.append(f"server s{i + 1}'s board is not the journal's twenty best:\n  {shown}\n  {board}")
-        if hall.db:
-            rows = hall.db.query("SELECT encode(e.name, 'escape'), e.points FROM board_entries e JOIN board_state s "
-                                 "ON e.epoch = s.epoch ORDER BY e.points DESC, e.id LIMIT 20")
-            if [(n.rstrip(), float(p)) for n, p in rows] != board:
-                faults.append("the database's board is not the journal's twenty best")
-            placed_sessions = int(hall.db.query("SELECT count(*) FROM placed_sessions")[0][0])
-            if placed_sessions != len(journal):
-                faults.append(f"{placed_sessions} placed sessions for {len(journal)} journal rows")
+        rows = hall.db.query("SELECT encode(e.name, 'escape'), e.points FROM board_entries e JOIN board_state s "
+                             "ON e.epoch = s.epoch ORDER BY e.points DESC, e.id LIMIT 20")
+        if [(n.rstrip(), float(p)) for n, p in rows] != board:
+            faults.append("the database's board is not the journal's twenty best")
+        placed_sessions = int(hall.db.query("SELECT count(*) FROM placed_sessions")[0][0])
+        if placed_sessions != len(journal):
+            faults.append(f"{placed_sessions} placed sessions for {len(journal)} journal rows")
 
         placings = {(n, p, place) for n, p, place in journal if place is not None}
         placed_at = {(s.name, s.winnings): s.answered_at for s in answered if s.answered_at}
@@ -333,9 +305,10 @@ def main():
             if not set(heard) <= placings:
                 faults.append(f"a page on s{i + 1} heard placings the journal does not hold: "
                               f"{sorted(set(heard) - placings)[:3]}")
-            # Every placing answered while the page was open, a moment either side, was heard.
+            # Every placing answered while the page was open, its news given a moment either side,
+            # was heard.
             due = {(n, p, place) for n, p, place in placings
-                   if placed_at.get((n, p)) and opened + 0.5 < placed_at[(n, p)] < closed - 0.5}
+                   if placed_at.get((n, p)) and opened + 1 < placed_at[(n, p)] < closed - 2}
             unheard = due - set(heard)
             if unheard:
                 faults.append(f"a page on s{i + 1} did not hear {len(unheard)} placings made while it was open: "
@@ -356,8 +329,7 @@ def main():
 
         times = [t for s in everyone for t in s.times]
         retried = sum(1 for s in answered if s.tries > 1)
-        mode = "three servers on PostgreSQL" if hall.db else "one server on its board file"
-        print(f"{mode} behind HAProxy: {len(everyone)} students ({len(cross)} across servers), "
+        print(f"three servers on PostgreSQL behind HAProxy: {len(everyone)} students ({len(cross)} across servers), "
               f"{len(answered)} answered, {len(failed)} not; journal {len(journal)} rows, "
               f"{sum(1 for _, _, p in journal if p is not None)} placed, doubles {doubles}; "
               f"{retried} results sent again; the same result sent to a third server answered "

@@ -4,17 +4,17 @@ servers on one PostgreSQL (fsync on, as a real database's). A benchmark, not a t
 the figures for docs/performance.md.
 
     tools/bench/class_many_halls.py [BUILD_DIR] [--students 20000] [--servers 3] [--clients 4]
-                                    [--in-flight 96] [--direct] [--no-fsync]
+                                    [--in-flight 96] [--rate R] [--direct] [--no-fsync]
 
 The whole class starts its games as fast as the servers answer; then, once every game is as old
 as the game takes (the server takes no result sooner), every result is sent at once, at most
 --in-flight at a time, and the servers replay and place them as fast as they can: placed a
-second, from the first result's sending to the last one's answer. The students' requests are
+second, from the first result's sending to the last one's answer (or, with --rate, sent at that
+pace: a contest's hour compressed). The students' requests are
 sent from --clients processes of their own (one client alone is slower than the servers), each
 student from an address of its own, which the balancer forwards. Every fifth student loses.
 --direct sends each student to one of the servers itself instead of through the balancer, to
-see what the balancer costs. With a class server that has no --store yet, the servers are one
-on its board file."""
+see what the balancer costs."""
 import argparse
 import asyncio
 import json
@@ -29,7 +29,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from class_students import (PLAY_SECONDS, ROOT, Balancer, ClassServer, Database,  # noqa: E402
                             cpu_seconds, exchange, free_port, losing_record, peak_memory_kib, percentile, record,
-                            prepare_run, student_address, supports)
+                            prepare_run, student_address)
 
 
 def keys_of(n):
@@ -39,13 +39,15 @@ def keys_of(n):
     return record(n, lambda _: rng.randrange(1, 19002) / 2)
 
 
-async def requests(port, hosts, jobs, in_flight):
-    """Sends each (n, path, body) with at most `in_flight` at once; per job: (status, seconds,
-    body)."""
+async def requests(port, hosts, jobs, in_flight, every=0.0):
+    """Sends each (n, path, body) with at most `in_flight` at once, the k-th no sooner than k ×
+    `every` seconds from now; per job: (status, seconds, body)."""
     gate = asyncio.Semaphore(in_flight)
     out = {}
+    began = time.monotonic()
 
-    async def one(n, path, body):
+    async def one(k, n, path, body):
+        await asyncio.sleep(max(0.0, began + k * every - time.monotonic()))
         async with gate:
             host = hosts[n % len(hosts)]
             for _ in range(50):
@@ -60,11 +62,11 @@ async def requests(port, hosts, jobs, in_flight):
                 await asyncio.sleep(0.2)
             out[n] = (status, time.monotonic() - t0, text)
 
-    await asyncio.gather(*(one(n, path, body) for n, path, body in jobs))
+    await asyncio.gather(*(one(k, n, path, body) for k, (n, path, body) in enumerate(jobs)))
     return out
 
 
-def client(share, port, hosts, in_flight, barrier, results):
+def client(share, port, hosts, in_flight, every, barrier, results):
     """One client process: its share of the class's starts, the wait, its share of the results."""
     async def go():
         started = await requests(port, hosts, [(n, "/api/start", {}) for n in share], in_flight)
@@ -74,7 +76,7 @@ def client(share, port, hosts, in_flight, barrier, results):
         barrier.wait()
         began = time.time()
         answered = await requests(port, hosts, [(n, "/api/result", {"session": s, "keys": keys_of(n)})
-                                                for n, s in sessions.items()], in_flight)
+                                                for n, s in sessions.items()], in_flight, every)
         ended = time.time()
         results.put({
             "start_times": [t for status, t, _ in started.values() if status == 200],
@@ -93,6 +95,7 @@ def main():
     parser.add_argument("--servers", type=int, default=3)
     parser.add_argument("--clients", type=int, default=4)
     parser.add_argument("--in-flight", type=int, default=96, help="results (and starts) sent at once, in all")
+    parser.add_argument("--rate", type=float, default=0, help="results sent a second (0: as fast as answered)")
     parser.add_argument("--direct", action="store_true", help="to the servers themselves, not through the balancer")
     parser.add_argument("--no-fsync", action="store_true")
     args = parser.parse_args()
@@ -101,17 +104,12 @@ def main():
     os.chmod(work, 0o700)
     db, servers, balancer = None, [], None
     try:
-        extra = ["--trusted-proxy", "127.0.0.1"] if supports(args.build, "trusted-proxy") else \
-            ["--per-address", "0", "--connections-per-address", "4096"]
-        if supports(args.build, "store"):
-            db = Database(args.build, durable=not args.no_fsync)
-            if db.skipped:
-                print(f"no PostgreSQL: {db.skipped}")
-                return 1
-            key = os.path.join(work, "session-key")  # made by the first server, read by the others
-            extra += ["--store", db.conninfo, "--key-file", key]
-        else:
-            args.servers = 1
+        db = Database(args.build, durable=not args.no_fsync)
+        if db.skipped:
+            print(f"no PostgreSQL: {db.skipped}")
+            return 1
+        key = os.path.join(work, "session-key")  # made by the first server, read by the others
+        extra = ["--trusted-proxy", "127.0.0.1", "--store", db.conninfo, "--key-file", key]
         port = free_port()
         for i in range(args.servers):
             folder = os.path.join(work, f"s{i + 1}")
@@ -126,7 +124,8 @@ def main():
         results = multiprocessing.Queue()
         shares = [list(range(k, args.students, args.clients)) for k in range(args.clients)]
         each = max(1, args.in_flight // args.clients)
-        clients = [multiprocessing.Process(target=client, args=(share, port, hosts, each, barrier, results))
+        every = args.clients / args.rate if args.rate else 0.0
+        clients = [multiprocessing.Process(target=client, args=(share, port, hosts, each, every, barrier, results))
                    for share in shares]
         t0 = time.monotonic()
         for c in clients:
@@ -144,9 +143,10 @@ def main():
         result_times = [t for g in got for t in g["result_times"]]
         failed = [f for g in got for f in g["start_failed"] + g["result_failed"]]
         route = "straight to the servers" if args.direct else "through HAProxy"
-        store = f"PostgreSQL (fsync {'off' if args.no_fsync else 'on'})" if db else "the board file"
+        store = f"PostgreSQL (fsync {'off' if args.no_fsync else 'on'})"
+        pace = f"{args.rate:.0f} results a second" if args.rate else f"{args.in_flight} requests in flight"
         print(f"{args.students} students, {len(servers)} servers on {store}, {route}, {args.clients} client "
-              f"processes, {args.in_flight} requests in flight")
+              f"processes, {pace}")
         print(f"starts: {len(start_times)} in {starts_span:.1f} s ({len(start_times) / starts_span:.0f} a second); "
               f"p50 {percentile(start_times, 0.5):.1f} ms, p99 {percentile(start_times, 0.99):.1f} ms")
         print(f"results: {len(result_times)} answered in {span:.1f} s: {len(result_times) / span:.0f} a second "
@@ -155,15 +155,11 @@ def main():
         print(f"failed: {len(failed)} {failed[:3]}")
         print(f"servers' CPU {cpu:.1f} s in all ({cpu / span:.1f} cores over the results), highest peak memory "
               f"{peak:.1f} MiB; the machine has {os.cpu_count()} cores")
-        if db:
-            rows = int(db.query("SELECT count(*) FROM results_journal")[0][0])
-            size = int(db.query("SELECT pg_database_size(current_database())")[0][0])
-            journal = int(db.query("SELECT pg_total_relation_size('results_journal')")[0][0])
-            print(f"database: {rows} journal rows; {size / 2**20:.1f} MiB in all, the journal "
-                  f"{journal / 2**20:.1f} MiB ({journal / max(rows, 1):.0f} bytes a row, indexes included)")
-        else:
-            journal = os.path.getsize(os.path.join(work, "s1", "graduor.class-journal"))
-            print(f"the board file's journal: {journal / 2**20:.1f} MiB ({journal / args.students:.0f} bytes a game)")
+        rows = int(db.query("SELECT count(*) FROM results_journal")[0][0])
+        size = int(db.query("SELECT pg_database_size(current_database())")[0][0])
+        journal = int(db.query("SELECT pg_total_relation_size('results_journal')")[0][0])
+        print(f"database: {rows} journal rows; {size / 2**20:.1f} MiB in all, the journal "
+              f"{journal / 2**20:.1f} MiB ({journal / max(rows, 1):.0f} bytes a row, indexes included)")
     finally:
         for piece in ([balancer] if balancer else []) + servers:
             piece.stop()

@@ -177,13 +177,6 @@ class ClassServer:
                 self.kill()
 
 
-def supports(build, option):
-    """Whether this build's class server has a command-line option."""
-    text = subprocess.run([os.path.join(build, "bin", "morbilantesca-class"), "--help"], capture_output=True,
-                          text=True, timeout=20).stdout
-    return f"--{option} " in text or f"--{option}\n" in text or f"--{option}=" in text
-
-
 class Balancer:
     """Debian's HAProxy at 127.0.0.1:port in front of `hosts` (the servers' addresses, on the
     same port): round robin, no stickiness, the students' addresses in X-Forwarded-For, a server
