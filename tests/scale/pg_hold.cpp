@@ -4,12 +4,12 @@
 //
 //   morbilantesca-pg-hold DATABASE [--durable]
 //
-// Prints "conninfo <connection string>" once the database is made, then reads one word a line:
-// "stop" stops the server at once, as a crash would, "start" starts it again (each answered with
-// "ok" or "failed"), "log" prints the server's log, and the end of the input removes the cluster and ends. Exit status 77 (with
-// the reason on the error stream) when the machine lacks PostgreSQL's programs. With --durable a
-// commit waits for the disk, as a real server's does (the benchmark's); without, fsync is off.
+// Prints "conninfo <connection string>" once the database is made; the end of its input stops
+// the server and removes the cluster. Exit status 77 (with the reason on the error stream) when
+// the machine lacks PostgreSQL's programs. With --durable a commit waits for the disk, as a real
+// server's does (the benchmark's); without, fsync is off (the test's).
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "tests/store/pg_cluster.h"
@@ -31,18 +31,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n" << cluster.log_tail() << "\n";
     return 1;
   }
-  std::string word;
-  while (std::getline(std::cin, word)) {
-    if (word == "stop") {
-      cluster.stop_now();
-      std::cout << "ok" << std::endl;
-    } else if (word == "start") {
-      std::cout << (cluster.start() ? "ok" : "failed") << std::endl;
-    } else if (word == "log") {
-      std::cout << cluster.log_tail() << "\nend of log" << std::endl;
-    } else {
-      std::cout << "failed: no such word" << std::endl;
-    }
-  }
+  // Held until the test closes the input (or ends: the input closes with it).
+  std::cin.ignore(std::numeric_limits<std::streamsize>::max());
   return 0;
 }
