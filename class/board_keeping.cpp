@@ -76,7 +76,7 @@ constexpr const char* kWithoutStore =
     "beside its board";
 }
 
-StoreArgument store_argument(std::string_view) { return {"", kWithoutStore}; }
+StoreArgument store_argument(std::string_view) { return {"", std::string("--store: ") + kWithoutStore}; }
 
 std::unique_ptr<BoardKeeping> database_keeping(const std::string&) { throw std::runtime_error(kWithoutStore); }
 #endif

@@ -49,7 +49,7 @@ struct ResetDone {
 /// News the keeping heard of, from whichever server placed or reset.
 struct KeptNews {
   enum class What : std::uint8_t { Placed, Reset, Heard } what = What::Heard;  // Heard: listening again
-  JournalRow row;                                                             // Placed: the game
+  JournalRow row;                                                              // Placed: the game
 };
 
 class BoardKeeping {
@@ -79,7 +79,8 @@ class BoardKeeping {
   virtual std::vector<JournalRow> newest(std::size_t most) = 0;
 
   /// Whether placings and resets come back as news (from every server, this one's included),
-  /// told to `listener` on a thread of the keeping's own; otherwise the server tells its own.
+  /// told to `listener` on a thread of the keeping's own, from listen() on; otherwise the
+  /// server tells its own.
   virtual bool tells_news() const { return false; }
   virtual void listen(std::function<void(const KeptNews&)> listener) { (void)listener; }
 
@@ -94,8 +95,7 @@ class BoardKeeping {
 
 /// The board file the game keeps, with the journal beside it ("<board>.class-journal").
 /// `only_ours`: the board is made readable by this account alone.
-std::unique_ptr<BoardKeeping> file_keeping(const std::filesystem::path& board, std::size_t max_journal,
-                                           bool only_ours);
+std::unique_ptr<BoardKeeping> file_keeping(const std::filesystem::path& board, std::size_t max_journal, bool only_ours);
 /// What libpq connects with for `--store ARGUMENT` (a URI or key=value words without a
 /// password, or a private file of this account's holding one); `error` says why not.
 struct StoreArgument {

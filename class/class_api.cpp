@@ -53,10 +53,10 @@ void ClassServer::State::start(const Request& req, Response& res) {
     if (!next) return refuse(res, 404, "no such game to follow: start one with {}");
     opened = std::move(*next);
   }
+  const BoardState board_now = keeping->board();
   const auto& [token, session] = opened;
   presence.begun(session.id, session.started, after == members->end());
   counts_changed = true;
-  const BoardState board_now = keeping->board();
   const char* palette = config.bright_palette ? "bright" : "standard";  // every page's start, for the class
   answer(res, 200,
          "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +
@@ -184,8 +184,8 @@ void ClassServer::State::tell(const KeptNews& news) {
     }
     case KeptNews::What::Reset:
       presence.clear();
-      feed.publish("{\"reset\":true,\"board\":" + board_json(keeping->board().board) + ",\"counts\":" +
-                   counts_json() + "}");
+      feed.publish("{\"reset\":true,\"board\":" + board_json(keeping->board().board) + ",\"counts\":" + counts_json() +
+                   "}");
       return;
     case KeptNews::What::Heard:
       // Listening again after a break: what the pages missed is in the counts now.

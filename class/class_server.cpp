@@ -62,13 +62,12 @@ void refuse(Response& res, int status, const std::string& why) { answer(res, sta
 
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
-      keeping(config.store.empty()
-                  ? file_keeping(config.board, config.limits.max_journal, !config.shared_folder)
-                  : database_keeping(config.store)),
+      keeping(config.store.empty() ? file_keeping(config.board, config.limits.max_journal, !config.shared_folder)
+                                   : database_keeping(config.store)),
       // With a database, which games were placed is its to say; this server remembers only its own.
       sessions(config.store.empty() ? std::optional<fs::path>(config.board) : std::nullopt,
                {config.limits.session_lifetime_s, config.limits.max_placed},
-               config.key_file ? config.key_file
+               config.key_file        ? config.key_file
                : config.store.empty() ? std::nullopt
                                       : std::optional<fs::path>(Sessions::key_file(config.board))),
       pictures(config.picture_dirs),
@@ -94,7 +93,6 @@ ClassServer::ClassServer(ServerConfig config) {
     const std::string refused = state_->keeping->import_board(*bytes, file->string());
     if (!refused.empty()) throw std::runtime_error(refused);
   }
-  state_->keeping->listen([s = state_.get()](const KeptNews& news) { s->tell(news); });
   if (!state_->config.site.empty()) {
     // The page's script comes after the game's, so it can take the page into its class mode.
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);
@@ -121,6 +119,8 @@ ClassServer::ClassServer(ServerConfig config) {
   s.transport->every(kStandingsHeartbeat, [&s] { s.feed.heartbeat(); });
   // The count of games begun goes to the projector once a second at most, however many begin.
   s.transport->every(kCountsEvery, [&s] { s.send_counts_if_changed(); });
+  // Last: from here on the keeping's news may come on a thread of its own.
+  s.keeping->listen([&s](const KeptNews& news) { s.tell(news); });
 }
 
 ClassServer::~ClassServer() { stop(); }

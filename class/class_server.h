@@ -41,8 +41,8 @@ struct ServerConfig {
   std::optional<std::filesystem::path> key_file;
   // A board file the database takes as its board at start (a new epoch); only with a store.
   std::optional<std::filesystem::path> import_board;
-  std::string class_name;       // shown on the standings, UTF-8
-  std::filesystem::path site;   // the built browser game (index.html, morbilantesca.js, .wasm); may be empty
+  std::string class_name;      // shown on the standings, UTF-8
+  std::filesystem::path site;  // the built browser game (index.html, morbilantesca.js, .wasm); may be empty
   std::vector<std::filesystem::path> picture_dirs;  // where the replays' pictures are read from
   std::string secret;                               // for POST /api/reset
   std::string student_address;                      // the address printed for the students (standings, QR)

@@ -78,8 +78,7 @@ JournalRow journal_row(const store::JournalRow& kept) {
     const store::TestRecord& t = kept.test_list[i];
     TestRecord test;
     test.test = static_cast<int>(i) + 1;
-    for (int k = 0; k < 2; ++k)
-      test.asked[k] = kind_of_code(t.kinds[k]).value_or(QuestionKind::Sphere1Position);
+    for (int k = 0; k < 2; ++k) test.asked[k] = kind_of_code(t.kinds[k]).value_or(QuestionKind::Sphere1Position);
     test.answers = t.answers;
     test.truths = t.truths;
     test.right = t.answers == t.truths;
@@ -108,10 +107,11 @@ class DatabaseKeeping final : public BoardKeeping {
       // Read before listening, so the server starts with the class's counts; read again once
       // listening, for what came between.
       reload(first.store());
+    } catch (const KeepingUnavailable& e) {
+      return e.what();
     } catch (const std::exception& e) {
-      return std::string("cannot reach the class's database: ") + e.what();
+      return std::string("cannot read the class's database: ") + e.what();
     }
-    listener_ = std::thread([this] { listen_loop(); });
     return "";
   }
 
@@ -138,9 +138,14 @@ class DatabaseKeeping final : public BoardKeeping {
       placing.place = outcome.place;
       row.place = outcome.place;
       placing.outcome = outcome.placing == store::Placing::SessionTaken ? Placing::Outcome::AlreadyTaken
-                        : outcome.place                                  ? Placing::Outcome::OnTheBoard
-                                                                         : Placing::Outcome::OffTheBoard;
+                        : outcome.place                                 ? Placing::Outcome::OnTheBoard
+                                                                        : Placing::Outcome::OffTheBoard;
       placing.now = board_state(lease.store().board());
+      // This server's counts have it at once; the news of it, heard like every server's, tells the pages.
+      if (placing.outcome != Placing::Outcome::AlreadyTaken) {
+        std::lock_guard lock(mutex_);
+        if (outcome.epoch == epoch_ && seen_.insert(outcome.journal_id).second) (void)mirror_->append(row);
+      }
     } catch (const KeepingUnavailable& e) {
       placing.outcome = Placing::Outcome::NotWritten;
       placing.failure = e.what();
@@ -167,8 +172,8 @@ class DatabaseKeeping final : public BoardKeeping {
     return read_rows(use([](store::PgStore& s) { return s.epoch(); }));
   }
   std::size_t count() override {
-    return static_cast<std::size_t>(
-        use([](store::PgStore& s) { return s.connection().exec("SELECT count(*) FROM results_journal").integer(0, 0); }));
+    return static_cast<std::size_t>(use(
+        [](store::PgStore& s) { return s.connection().exec("SELECT count(*) FROM results_journal").integer(0, 0); }));
   }
   ClassTally tally() override { return mirror()->tally(); }
   std::vector<JournalRow> newest(std::size_t most) override { return mirror()->newest(most); }
@@ -186,6 +191,7 @@ class DatabaseKeeping final : public BoardKeeping {
   void listen(std::function<void(const KeptNews&)> listener) override {
     std::lock_guard lock(mutex_);
     told_ = std::move(listener);
+    if (!listener_.joinable() && !stopping_) listener_ = std::thread([this] { listen_loop(); });
   }
 
  private:
@@ -286,10 +292,14 @@ class DatabaseKeeping final : public BoardKeeping {
       std::lock_guard lock(mutex_);
       told = told_;
     }
-    if (told) told(news);
+    try {
+      if (told) told(news);
+    } catch (const std::exception&) {
+      // The board for the pages could not be read: they catch up with the next news.
+    }
   }
 
-  void heard(const store::BoardNews& news) {
+  void heard(const store::BoardNews& news, store::PgStore& reader) {
     if (news.what == store::BoardNews::What::Reset) {
       {
         std::lock_guard lock(mutex_);
@@ -300,14 +310,13 @@ class DatabaseKeeping final : public BoardKeeping {
       tell({KeptNews::What::Reset, {}});
       return;
     }
-    const std::vector<store::JournalRow> found =
-        use([&](store::PgStore& s) { return s.journal(news.journal_id - 1, 1); });
+    const std::vector<store::JournalRow> found = reader.journal(news.journal_id - 1, 1);
     if (found.empty() || found.front().id != news.journal_id) return;
     KeptNews told{KeptNews::What::Placed, journal_row(found.front())};
     {
       std::lock_guard lock(mutex_);
-      if (news.epoch != epoch_ || !seen_.insert(news.journal_id).second) return;
-      (void)mirror_->append(told.row);
+      if (news.epoch != epoch_) return;
+      if (seen_.insert(news.journal_id).second) (void)mirror_->append(told.row);
     }
     tell(told);
   }
@@ -321,11 +330,10 @@ class DatabaseKeeping final : public BoardKeeping {
       }
       try {
         store::BoardListener listener(conninfo_);
+        // The listener's own reads, so news is never kept waiting behind the placings' connections.
+        store::PgStore reader(conninfo_);
         // What was placed while no one listened is read again whole.
-        use([this](store::PgStore& s) {
-          reload(s);
-          return 0;
-        });
+        reload(reader);
         if (lost) std::cerr << "morbilantesca-class: hearing the class's database again\n";
         lost = false;
         tell({KeptNews::What::Heard, {}});
@@ -334,7 +342,7 @@ class DatabaseKeeping final : public BoardKeeping {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
           }
-          if (const std::optional<store::BoardNews> news = listener.next(250ms)) heard(*news);
+          if (const std::optional<store::BoardNews> news = listener.next(250ms)) heard(*news, reader);
         }
       } catch (const std::exception& e) {
         if (!lost) std::cerr << "morbilantesca-class: the class's news from the database stopped: " << e.what() << "\n";

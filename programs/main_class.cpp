@@ -107,7 +107,7 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
        "file of yours holding one",
        [&a](std::string_view v) {
          const room::StoreArgument target = room::store_argument(v);
-         if (!target.error.empty()) throw morbi::OptionError("--store: " + target.error);
+         if (!target.error.empty()) throw morbi::OptionError(target.error);
          a.store = target.conninfo;
        }},
       {"key-file", 0, "FILE",

@@ -185,7 +185,8 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
   }
   outcome.journal_id =
       db_.exec(
-             "INSERT INTO results_journal (session, played_at, name, clock, tests, winnings, epoch, place, entry, game) "
+             "INSERT INTO results_journal (session, played_at, name, clock, tests, winnings, epoch, place, entry, "
+             "game) "
              "VALUES ($1, to_timestamp($2), $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
              {game.session, when, name, std::to_string(game.clock), tests_json(game.tests), points, epoch,
               outcome.place ? Param(std::to_string(*outcome.place)) : Param(), entry, std::to_string(game.game)})

@@ -36,7 +36,7 @@ struct GameRecord {
   std::uint64_t clock = 0;
   int game = 1;  // which game of the player's run
   std::vector<TestRecord> tests;
-  float winnings = 0;  // the result: what enters the board
+  float winnings = 0;     // the result: what enters the board
   bool may_enter = true;  // false: journaled only, never on the board (a loss)
   std::chrono::system_clock::time_point played_at = std::chrono::system_clock::now();
 };
@@ -58,12 +58,12 @@ struct PlaceOutcome {
 struct JournalRow {
   std::int64_t id = 0;
   std::string session;
-  std::string played_at;  // as PostgreSQL writes a timestamptz in UTC
+  std::string played_at;           // as PostgreSQL writes a timestamptz in UTC
   std::int64_t played_second = 0;  // the same, in whole seconds since 1970
   std::string name;
   std::uint64_t clock = 0;
   int game = 1;
-  std::string tests;  // the JSON array as stored
+  std::string tests;                  // the JSON array as stored
   std::vector<TestRecord> test_list;  // the same, read back
   float winnings = 0;
   int epoch = 0;
