@@ -54,11 +54,15 @@ class Student:
 
 
 def make_class(count, losing_every, rng):
-    """Winners with stakes of their own (so every winner's points are their own), and every
+    """Winners with stakes of their own (so most winners' points are their own), and every
     losing_every-th student a loser with a stake of their own above the golden game's winnings."""
     losers = [n for n in range(count) if losing_every and n % losing_every == losing_every - 1]
     winners = [n for n in range(count) if n not in set(losers)]
     win_stakes = [s / 2 for s in rng.sample(range(1, 19002), len(winners))]  # 0.5 … 9500.5
+    # Three pairs of the best winners with equal points: the board keeps the earlier one higher.
+    best = sorted(range(len(winners)), key=lambda i: -win_stakes[i])[:6]
+    for a, b in zip(best[::2], best[1::2]):
+        win_stakes[b] = win_stakes[a]
     lose_stakes = [s / 2 for s in rng.sample(range(19004, 20001), len(losers))]  # 9502 … 10000
     students = {}
     for n, s in zip(winners, win_stakes):
