@@ -79,7 +79,7 @@ async def send(port, path, body, source, host="127.0.0.1"):
         return None, f"{type(e).__name__}: {e}"
 
 
-async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1", again_host=None):
+async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1", again_host=None, send_at=0.0):
     """One student: starts a game, plays it, sends its result until an answer comes."""
     await asyncio.sleep(delay)
     source = student_address(s.n)  # which the balancer forwards
@@ -96,7 +96,7 @@ async def play(s, port, delay, start_host="127.0.0.1", result_host="127.0.0.1", 
             return
         await asyncio.sleep(RETRY_PAUSE)
     started = time.monotonic()
-    await asyncio.sleep(PLAY_SECONDS)
+    await asyncio.sleep(max(PLAY_SECONDS, send_at - time.monotonic()))
     deadline = time.monotonic() + RETRY_FOR
     unsent = False  # an earlier try may have been placed without its answer reaching us
     while True:
@@ -191,7 +191,12 @@ async def run_class(hall, students, over, kill_at, cross):
         pages.append([page, time.monotonic(), None, i])
     await asyncio.sleep(0.3)
     began = time.monotonic()
-    tasks = [asyncio.ensure_future(play(s, hall.port, over * k / len(students))) for k, s in enumerate(students)]
+    # Most of the class arrives over `over` seconds; every tenth student's result is held back and
+    # sent with the others' at the moment of the kill, so that some are in flight on the server
+    # killed: their answers are lost and their pages send them again.
+    at_kill = began + kill_at - 0.005
+    tasks = [asyncio.ensure_future(play(s, hall.port, over * k / len(students), send_at=at_kill if k % 10 == 9 else 0))
+             for k, s in enumerate(students)]
     # Games started on one server and sent to another, the servers addressed directly.
     servers = hall.servers
     for k, s in enumerate(cross):
@@ -199,9 +204,13 @@ async def run_class(hall, students, over, kill_at, cross):
         c = servers[(k + 2) % len(servers)]
         tasks.append(asyncio.ensure_future(play(s, hall.port, over * k / len(cross), a.host, b.host, c.host)))
     victim = len(servers) // 2
-    await asyncio.sleep(kill_at)
-    pages[victim][2] = time.monotonic()
+    # The kill once the held-back results are coming in: the first few answered, the rest in flight.
+    held = students[9::10]
+    await asyncio.sleep(max(0.0, at_kill - time.monotonic()))
+    while sum(1 for s in held if s.answer) < min(5, len(held)) and time.monotonic() < at_kill + 10:
+        await asyncio.sleep(0)
     servers[victim].kill()
+    pages[victim][2] = time.monotonic()
     killed = time.monotonic() - began
     await asyncio.sleep(2)
     servers[victim].launch()
@@ -336,7 +345,8 @@ def main():
         print(f"three servers on PostgreSQL behind HAProxy: {len(everyone)} students ({len(cross)} across servers), "
               f"{len(answered)} answered, {len(failed)} not; journal {len(journal)} rows, "
               f"{sum(1 for _, _, p in journal if p is not None)} placed, doubles {doubles}; "
-              f"{retried} results sent again; the same result sent to a third server answered "
+              f"{retried} results sent again ({sum(1 for s in answered if s.answer.get('again'))} of them found "
+              f"placed by their first try); the same result sent to a third server answered "
               f"{sorted({s.again[0] for s in cross if s.again})}")
         print(f"class in {span:.1f} s (server s{len(hall.servers) // 2 + 1} killed at {killed:.1f} s, "
               f"back at {restarted:.1f} s); answers p50 {percentile(times, 0.5):.0f} ms, "
