@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Many halls, one board: class servers on one PostgreSQL behind HAProxy, a class of simulated
-students through the balancer, one server killed (SIGKILL) while the results come in and started
-again. What the students were answered is held against what the database keeps:
+students through the balancer, one server killed (SIGKILL) while a burst of results is in flight
+on it and started again. What the students were answered is held against what the database
+keeps:
 
 - every student's result is answered, once or after retries (a page sends its unsent result
   again with the same game), and the journal holds each answered result exactly once, with the
@@ -10,7 +11,8 @@ again. What the students were answered is held against what the database keeps:
   server's /api/board shows it;
 - a projector's page on each server heard every placing while it was open, and nothing else,
   each once: the pages on the servers never killed heard the whole journal's placings;
-- a game started on one server and sent to another is placed (the servers addressed directly).
+- a game started on one server and sent to another is placed, and sent once more to a third is
+  told so and placed no second time (the servers addressed directly).
 
     tests/scale/scale_test.py BUILD_DIR [--students 3000] [--over 15] [--losing-every 5]
 
