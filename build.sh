@@ -33,6 +33,8 @@ test_packages+=(clang-format)
 # The class board's PostgreSQL store: libpq to build it, a server its tests start themselves
 # (nss_wrapper names the throwaway account they run it as when they run as root).
 test_packages+=(libpq-dev postgresql-15 libnss-wrapper)
+# The scale test: three class servers on one PostgreSQL behind a balancer it starts itself.
+test_packages+=(haproxy)
 # The browser game is built with emscripten; the tests play it in headless Chromium and check
 # its pages with axe-core, which npm installs from the tests' lockfile (Debian's npm, unless a
 # node that brings its own npm is installed: such a node conflicts with Debian's).

@@ -19,23 +19,17 @@ import json
 import multiprocessing
 import os
 import random
-import resource
 import shutil
-import signal
-import socket
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from class_load import CLOCK, ROOT, cpu_seconds, peak_memory_kib, record  # noqa: E402
+from class_students import (ROOT, ClassServer, cpu_seconds, exchange, peak_memory_kib, percentile,  # noqa: E402
+                            prepare_run, record)
+from class_students import student_address as address  # noqa: E402
 
 HOSTILE = "127.1.0.9"
-
-
-def address(n):
-    return f"127.0.{1 + n // 250}.{2 + n % 250}"
 
 
 def machine_busy():
@@ -45,57 +39,14 @@ def machine_busy():
     return sum(fields) - idle, sum(fields)
 
 
-class Server:
-    def __init__(self, build, work):
-        self.board = os.path.join(work, f"graduor-{time.monotonic_ns()}")
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
-        self.process = subprocess.Popen(
-            [os.path.join(build, "bin", "morbilantesca-class"), "--bind", "127.0.0.1", "--port", str(self.port),
-             "--board", self.board, "--clock", CLOCK] + self.site(build), stdout=subprocess.DEVNULL)
-        for _ in range(400):
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
-            except OSError:
-                time.sleep(0.025)
-        raise RuntimeError("the class server did not start")
-
-    @staticmethod
-    def site(build):
-        """The browser game, when the build has it: the server keeps its files in memory."""
-        site = os.path.join(build, "web", "out", "site")
-        return ["--site", site] if os.path.exists(os.path.join(site, "morbilantesca.wasm")) else []
-
-    def stop(self):
-        self.process.send_signal(signal.SIGINT)
-        self.process.wait(timeout=20)
+def site(build):
+    """The browser game, when the build has it: the server keeps its files in memory."""
+    path = os.path.join(build, "web", "out", "site")
+    return ["--site", path] if os.path.exists(os.path.join(path, "morbilantesca.wasm")) else []
 
 
 async def connect(port, source):
     return await asyncio.open_connection("127.0.0.1", port, local_addr=(source, 0))
-
-
-async def exchange(reader, writer, port, method, path, body=None, content_type="application/json"):
-    """One request on a kept connection; (status, body)."""
-    data = b"" if body is None else body.encode()
-    head = f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
-    if body is not None:
-        head += f"Content-Type: {content_type}\r\nContent-Length: {len(data)}\r\n"
-    writer.write(head.encode() + b"\r\n" + data)
-    status_line = await reader.readline()
-    if not status_line:
-        raise ConnectionError("closed")
-    length = 0
-    while True:
-        line = await reader.readline()
-        if line in (b"\r\n", b""):
-            break
-        name, _, value = line.decode().partition(":")
-        if name.lower() == "content-length":
-            length = int(value)
-    return int(status_line.split()[1]), (await reader.readexactly(length)).decode()
 
 
 async def listen(port, source, heard, stop):
@@ -143,7 +94,7 @@ async def student(n, port, delay, play, times, failures, stop):
     try:
         reader, writer = await connect(port, address(n))
         t0 = time.monotonic()
-        status, body = await exchange(reader, writer, port, "POST", "/api/start", "{}")
+        status, body = await exchange(port, "POST", "/api/start", "{}", reader_writer=(reader, writer))
         started = time.monotonic() - t0
         if status != 200:
             failures.append(f"start {status} {body[:80]}")
@@ -153,12 +104,12 @@ async def student(n, port, delay, play, times, failures, stop):
         t1 = time.monotonic()
         result = json.dumps({"session": session, "keys": record(n)})
         try:
-            status, body = await exchange(reader, writer, port, "POST", "/api/result", result)
+            status, body = await exchange(port, "POST", "/api/result", result, reader_writer=(reader, writer))
         except (ConnectionError, asyncio.IncompleteReadError):
             # The server closed the connection while the game was played (it keeps an idle one
             # 30 s): the browser opens another, as browsers do.
             reader, writer = await connect(port, address(n))
-            status, body = await exchange(reader, writer, port, "POST", "/api/result", result)
+            status, body = await exchange(port, "POST", "/api/result", result, reader_writer=(reader, writer))
         if status not in (200, 422):  # 422: twenty better already on the board
             failures.append(f"result {status} {body[:80]}")
             return
@@ -192,11 +143,6 @@ async def dripper(port, connections, stop, counts):
     await asyncio.gather(*(one() for _ in range(connections)))
 
 
-def percentile(values, q):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(q * len(values)))] * 1000 if values else float("nan")
-
-
 async def hall(port, students, over, play, drip=0):
     stop = asyncio.Event()
     times, failures, heard, counts = [], [], [0], {"opened": 0}
@@ -226,7 +172,7 @@ async def hall(port, students, over, play, drip=0):
 
 
 def scenario(build, work, label, run):
-    server = Server(build, work)
+    server = ClassServer(build, os.path.join(work, f"graduor-{time.monotonic_ns()}"), site(build))
     try:
         busy0, total0 = machine_busy()
         cpu0 = cpu_seconds(server.process.pid)
@@ -322,7 +268,7 @@ def attack(kind):
                     for _ in range(40):
                         try:
                             reader, writer = await connect(port, f"127.2.0.{a + 1}")
-                            status, _ = await exchange(reader, writer, port, "GET", "/api/board")
+                            status, _ = await exchange(port, "GET", "/api/board", reader_writer=(reader, writer))
                             kept.append(writer)
                             answered.append((0, str(status)))
                         except (OSError, ConnectionError, asyncio.IncompleteReadError):
@@ -359,7 +305,7 @@ def follow_up(port):
         for n in range(200):
             t0 = time.monotonic()
             path, body = ("/api/board", None) if n % 2 else ("/api/start", "{}")
-            status, _ = await exchange(reader, writer, port, "GET" if body is None else "POST", path, body)
+            status, _ = await exchange(port, "GET" if body is None else "POST", path, body, reader_writer=(reader, writer))
             times.append(time.monotonic() - t0)
         writer.close()
         later = times[1:]
@@ -383,10 +329,7 @@ def main():
                         help="seconds each student plays between start and result (the golden game takes 40)")
     parser.add_argument("--only", default="arrive,burst,drip,follow,attacks")
     args = parser.parse_args()
-    # Stopped from outside (a timeout), the servers it started are stopped too.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    prepare_run()
     only = args.only.split(",")
     work = tempfile.mkdtemp()
     peaks = []

@@ -15,64 +15,21 @@ import argparse
 import json
 import os
 import shutil
-import signal
-import socket
-import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.error
 import urllib.request
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-KEYS = open(os.path.join(ROOT, "tests", "golden", "win", "keys"), encoding="utf-8").read()
-TYPED = "Giò <Backspace> <Backspace> Ada"
-CLOCK = "09:41:27"
-BASE_WINNINGS = 9501.5  # the golden game's winnings less its first stake of 10000
-
-
-def student(n):
-    name = "S"
-    while True:
-        name += chr(ord("a") + n % 26)
-        n //= 26
-        if n == 0:
-            return name
-
-
-def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def peak_memory_kib(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmHWM:"):
-            return int(line.split()[1])
-    return 0
-
-
-def post(port, path, body):
-    request = urllib.request.Request(f"http://127.0.0.1:{port}{path}", data=json.dumps(body).encode(),
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=30) as answer:
-        return json.loads(answer.read())
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from class_students import (BASE_WINNINGS, PLAY_SECONDS, ROOT, ClassServer, cpu_seconds,  # noqa: E402
+                            peak_memory_kib, post, record, stake, student)
 
 
 def start_server(build, board):
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
-    server = subprocess.Popen([os.path.join(build, "bin", "morbilantesca-class"), "--bind", "127.0.0.1", "--port",
-                               str(port), "--board", board, "--clock", CLOCK, "--per-address", "0"],
-                              stdout=subprocess.DEVNULL)
-    for _ in range(200):
-        try:
-            urllib.request.urlopen(f"http://127.0.0.1:{port}/api/board").read()
-            return server, port
-        except OSError:
-            time.sleep(0.05)
-    raise RuntimeError("the class server did not start")
+    server = ClassServer(build, board, ["--per-address", "0"])
+    return server, server.port
 
 
 def main():
@@ -80,16 +37,15 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--students", type=int, default=200)
     parser.add_argument("--within", type=float, default=10.0)
-    # The server takes no result sooner than its game takes on the game's clock (the golden
-    # winning game: about 41 s), so each student plays that long between start and result.
-    parser.add_argument("--play", type=float, default=42.0)
+    # Each student plays as long as the game takes between start and result.
+    parser.add_argument("--play", type=float, default=PLAY_SECONDS)
     args = parser.parse_args()
     work = tempfile.mkdtemp()
     board = os.path.join(work, "graduor")
     try:
         # ---- The class at once ----
         server, port = start_server(args.build, board)
-        cpu_before = cpu_seconds(server.pid)
+        cpu_before = cpu_seconds(server.process.pid)
         times, results, errors, unplaced = [], {}, [], []
         lock = threading.Lock()
         began = time.monotonic()
@@ -123,11 +79,10 @@ def main():
         for t in threads:
             t.join()
         span = time.monotonic() - began
-        cpu = cpu_seconds(server.pid) - cpu_before
-        peak = peak_memory_kib(server.pid)
+        cpu = cpu_seconds(server.process.pid) - cpu_before
+        peak = peak_memory_kib(server.process.pid)
         final = json.loads(urllib.request.urlopen(f"http://127.0.0.1:{port}/api/board").read())["board"]
-        server.send_signal(signal.SIGINT)
-        server.wait(timeout=10)
+        server.stop()
 
         wrong = [n for n, (got, replayed) in results.items() if got != replayed]
         best = sorted(((n, got) for n, (got, _) in results.items()), key=lambda r: -r[1])[:20]
@@ -148,28 +103,18 @@ def main():
         count = 100
         sessions = [post(port, "/api/start", {})["session"] for _ in range(count)]
         time.sleep(args.play)
-        cpu_before = cpu_seconds(server.pid)
+        cpu_before = cpu_seconds(server.process.pid)
         t0 = time.monotonic()
         for n, session in enumerate(sessions):
             post(port, "/api/result", {"session": session, "keys": record(n)})
         wall = time.monotonic() - t0
-        cpu = cpu_seconds(server.pid) - cpu_before
-        server.send_signal(signal.SIGINT)
-        server.wait(timeout=10)
+        cpu = cpu_seconds(server.process.pid) - cpu_before
+        server.stop()
         print(f"one after another: {count} results in {wall:.2f} s, server CPU {cpu:.2f} s: "
               f"{count / cpu:.0f} replays a second of one core ({cpu / count * 1000:.1f} ms of CPU each, "
               f"merge included)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-
-def stake(n):
-    """Each later student stakes more, so each result places (the board keeps the twenty best)."""
-    return 5000 + 25 * n
-
-
-def record(n):
-    return KEYS.replace(TYPED, student(n)).replace("10000", str(stake(n)), 1)
 
 
 if __name__ == "__main__":
