@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 
 int main(int argc, char** argv) {
   const bool durable = argc == 3 && std::string(argv[2]) == "--durable";
