@@ -82,4 +82,47 @@ std::string qr_svg(const std::string& text) {
   return svg + "\"/></svg>";
 }
 
+std::optional<std::string> class_address(std::string_view text) {
+  if (text.size() > 300) return std::nullopt;
+  std::string t;
+  for (char c : text) t += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string scheme;
+  for (const char* s : {"http://", "https://"})
+    if (t.starts_with(s)) scheme = s;
+  if (scheme.empty()) return std::nullopt;
+  std::string rest = t.substr(scheme.size());
+  if (rest.ends_with("/")) rest.pop_back();
+  if (rest.empty()) return std::nullopt;
+  std::string name = rest, port;
+  if (rest.front() == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string::npos || close < 3) return std::nullopt;
+    for (char c : rest.substr(1, close - 1))
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':' || c == '.')) return std::nullopt;
+    name = rest.substr(0, close + 1);
+    const std::string after = rest.substr(close + 1);
+    if (!after.empty() && after.front() != ':') return std::nullopt;
+    if (!after.empty()) port = after.substr(1);
+    if (!after.empty() && port.empty()) return std::nullopt;
+  } else {
+    const std::size_t colon = rest.find(':');
+    if (colon != std::string::npos) {
+      name = rest.substr(0, colon);
+      port = rest.substr(colon + 1);
+      if (port.empty()) return std::nullopt;
+    }
+    if (name.empty() || name.size() > 253 || name.front() == '.' || name.front() == '-') return std::nullopt;
+    for (char c : name)
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.' || c == '-')) return std::nullopt;
+  }
+  if (!port.empty()) {
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int n = std::stoi(port);
+    if (n < 1 || n > 65535) return std::nullopt;
+    if ((scheme == "http://" && n == 80) || (scheme == "https://" && n == 443)) port.clear();
+    else port = std::to_string(n);
+  }
+  return scheme + name + (port.empty() ? "" : ":" + port) + "/";
+}
+
 }  // namespace morbi::classroom

@@ -171,7 +171,7 @@ std::string lower_case(std::string text) {
   return text;
 }
 
-// "http://host:port/path" → "host:port"; the port said, 80 when none is.
+// "http://host:port/path" → "host:port"; the port said, the scheme's own (80, 443) when none is.
 std::string authority_of(const std::string& address) {
   std::string rest = address;
   const std::size_t scheme = rest.find("://");
@@ -179,7 +179,8 @@ std::string authority_of(const std::string& address) {
   rest = rest.substr(0, rest.find_first_of("/?#"));
   const std::size_t bracket = rest.rfind(']');
   const std::size_t colon = rest.rfind(':');
-  if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket)) rest += ":80";
+  if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket))
+    rest += address.starts_with("https://") ? ":443" : ":80";
   return lower_case(rest);
 }
 
@@ -211,9 +212,12 @@ void ClassServer::State::answer_hosts(int port) {
     for (const std::string& a : outside_ipv4_addresses()) hosts.push_back(a + at);
   if (is_every_address(config.bind) || is_loopback(config.bind))
     for (const char* name : {"localhost", "127.0.0.1", "[::1]"}) hosts.push_back(name + at);
-  // A browser leaves out the port 80 it means.
-  for (std::size_t i = 0, n = hosts.size(); i < n; ++i)
+  // A browser leaves out the port 80 it means (443 for the class's https address).
+  for (std::size_t i = 0, n = hosts.size(); i < n; ++i) {
     if (hosts[i].ends_with(":80")) hosts.push_back(hosts[i].substr(0, hosts[i].size() - 3));
+    if (i == 0 && config.student_address.starts_with("https://") && hosts[i].ends_with(":443"))
+      hosts.push_back(hosts[i].substr(0, hosts[i].size() - 4));
+  }
 }
 
 void ClassServer::State::route(const Request& req, Response& res) {
@@ -230,7 +234,13 @@ void ClassServer::State::route(const Request& req, Response& res) {
   if (req.method == "POST") {
     // A post comes from the game's own page (or a program of the class's own, which says no
     // Origin) and says it sends JSON: another site's page cannot send that without asking.
-    if (req.has_header("Origin") && lower_case(req.get_header_value("Origin")) != "http://" + host)
+    // Through a balancer that speaks https, the page's origin is the class's https address.
+    const std::string origin = lower_case(req.get_header_value("Origin"));
+    const bool own_origin =
+        origin == "http://" + host ||
+        (config.student_address.starts_with("https://") && origin + "/" == config.student_address &&
+         (host == authority_of(config.student_address) || host + ":443" == authority_of(config.student_address)));
+    if (req.has_header("Origin") && !own_origin)
       return refuse(res, 403, "posts come from this server's own page, not from " + req.get_header_value("Origin"));
     const std::string type = req.get_header_value("Content-Type");
     if (lower_case(trimmed(std::string_view(type).substr(0, type.find(';')))) != "application/json")

@@ -54,7 +54,8 @@ struct Arguments {
   bool new_secret = false;
   bool bright = false;
   std::vector<std::string> trusted_proxies;
-  std::string store;  // what libpq connects with
+  std::string address;  // the class's address through a balancer; none: this machine's
+  std::string store;    // what libpq connects with
   std::string key_file;
   std::string import_board;
 };
@@ -116,6 +117,16 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
        [&a](std::string_view v) { a.key_file = v; }},
       {"import-board", 0, "FILE", "with --store: this board file is the class's board from now on",
        [&a](std::string_view v) { a.import_board = v; }},
+      {"address", 0, "URL",
+       "the class's address as the students reach it, through a load balancer (http://NAME[:PORT]/ or "
+       "https://…): printed, in the QR code, and answered",
+       [&a](std::string_view v) {
+         const std::optional<std::string> address = room::class_address(v);
+         if (!address)
+           throw morbi::OptionError("--address '" + std::string(v).substr(0, 300) +
+                                    "' is not http://NAME[:PORT]/ or https://NAME[:PORT]/");
+         a.address = *address;
+       }},
       {"trusted-proxy", 0, "ADDRESS",
        "a load balancer in front of the server (repeatable): its requests count as from the client its "
        "X-Forwarded-For names",
@@ -186,7 +197,8 @@ int run(int argc, char** argv) {
   const std::vector<std::string> addresses = room::outside_ipv4_addresses();
   const bool every_address = args.bind == "0.0.0.0";
   std::vector<std::string> shown;
-  if (every_address)
+  if (!args.address.empty()) shown.push_back(args.address);
+  else if (every_address)
     for (const std::string& a : addresses) shown.push_back("http://" + a + ":" + std::to_string(args.port) + "/");
   else shown.push_back("http://" + args.bind + ":" + std::to_string(args.port) + "/");
   config.student_address = shown.empty() ? "" : shown.front();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "class/address_qr.h"
 #include "class/rate_limits.h"
 #include "tests/class/raw_client.h"
 #include "tests/class/server_case.h"
@@ -110,6 +111,52 @@ TEST_F(ClassServerTest, AServerOnEveryAddressAnswersTheStudentsAddress) {
                                {"this machine's loopback", get_board("Host: 127.0.0.1:PORT\r\n"), 200},
                                {"a neighbour's address", get_board("Host: 192.0.2.8\r\n"), 421},
                            });
+}
+
+// Behind a balancer that ends TLS, the class's https address is answered and its pages post
+// from it; other names and other sites still are not.
+TEST_F(ClassServerTest, AServerBehindABalancerAnswersTheClassAddress) {
+  ClassServerRun run(board(), [](ServerConfig& c) { c.student_address = "https://classe.example.org/"; });
+  const std::string json = "Content-Type: application/json\r\n";
+  expect_doors(run.port(),
+               {
+                   {"the class's address", get_board("Host: classe.example.org\r\n"), 200},
+                   {"with its port 443", get_board("Host: classe.example.org:443\r\n"), 200},
+                   {"this machine's loopback", get_board("Host: 127.0.0.1:PORT\r\n"), 200},
+                   {"another name", get_board("Host: classe.example.org.attacker.example\r\n"), 421},
+                   {"the page's post",
+                    post_start("Host: classe.example.org\r\nOrigin: https://classe.example.org\r\n" + json), 200},
+                   {"another site's post",
+                    post_start("Host: classe.example.org\r\nOrigin: https://attacker.example\r\n" + json), 403},
+                   {"the class's origin at a loopback Host",
+                    post_start("Host: 127.0.0.1:PORT\r\nOrigin: https://classe.example.org\r\n" + json), 403},
+               });
+}
+
+TEST(ClassAddress, TheClassAddressIsTakenOnlyInItsPlainForm) {
+  struct Case {
+    const char* given;
+    std::optional<std::string> taken;
+  } cases[] = {
+      {"http://classe.example.org", "http://classe.example.org/"},
+      {"HTTPS://Classe.Example.ORG:443/", "https://classe.example.org/"},
+      {"http://classe.example.org:80/", "http://classe.example.org/"},
+      {"https://10.0.0.10:8443/", "https://10.0.0.10:8443/"},
+      {"http://[2001:db8::1]:8080/", "http://[2001:db8::1]:8080/"},
+      {"ftp://classe.example.org/", std::nullopt},
+      {"classe.example.org", std::nullopt},
+      {"http://user@classe.example.org/", std::nullopt},
+      {"http://classe.example.org/standings", std::nullopt},
+      {"http://classe.example.org/?x=1", std::nullopt},
+      {"http://classe.example.org:0/", std::nullopt},
+      {"http://classe.example.org:65536/", std::nullopt},
+      {"http://classe.example.org:/", std::nullopt},
+      {"http://-classe.example.org/", std::nullopt},
+      {"http://", std::nullopt},
+      {"http://[2001:db8::zz]/", std::nullopt},
+      {"http://classe example/", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(classroom::class_address(c.given), c.taken) << c.given;
 }
 
 // The game's files go out whole, the same bytes to every student, one after another on one
