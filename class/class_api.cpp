@@ -188,8 +188,8 @@ void ClassServer::State::tell(const KeptNews& news) {
                    "}");
       return;
     case KeptNews::What::Heard:
-      // Listening again after a break: what the pages missed is in the counts now.
-      feed.publish("{\"counts\":" + counts_json() + "}");
+      // Listening again after a break: what the pages missed is in the counts and the board now.
+      feed.publish("{\"counts\":" + counts_json() + ",\"board\":" + board_json(keeping->board().board) + "}");
       return;
   }
 }

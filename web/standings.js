@@ -92,7 +92,7 @@
       board.showBoard(places, message.board, lang);
     } else if (message.board) {
       board.showBoard(places, message.board, lang, message.place);
-      addNewest(message);
+      if ('name' in message) addNewest(message);  // a board alone: the server hears the class again
     }
   };
 })();

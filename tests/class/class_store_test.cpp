@@ -3,6 +3,7 @@
 // start stops the server, one lost mid-game refuses results until it is back, and nothing is lost.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -68,7 +69,7 @@ TEST_F(ClassStoreTest, AGameStartedOnOneServerIsPlacedByAnotherOnceAndEveryServe
     c.set_read_timeout(10, 0);
     c.Get("/api/events", [&](const char* data, std::size_t size) {
       news_on_a.append(data, size);
-      return !stop.stop_requested() && news_on_a.find("\"name\":") == std::string::npos;
+      return !stop.stop_requested() && news_on_a.find("\"place\":") == std::string::npos;
     });
   });
   std::this_thread::sleep_for(200ms);
@@ -161,6 +162,23 @@ TEST_F(ClassStoreTest, AServerWhoseNewsConnectionEndsListensAgain) {
         .exec("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE query LIKE 'LISTEN%'")
         .integer(0, 0);
   };
+  // A's projector page, open across the cut: listening again, the server sends it the board.
+  std::string news_on_a;
+  std::atomic<bool> board_again{false};
+  std::jthread page([&](const std::stop_token& stop) {
+    httplib::Client c = a.client();
+    c.set_read_timeout(10, 0);
+    c.Get("/api/events", [&](const char* data, std::size_t size) {
+      news_on_a.append(data, size);
+      for (std::size_t at = news_on_a.find("data: {\"counts\""); at != std::string::npos;
+           at = news_on_a.find("data: {\"counts\"", at + 1)) {
+        const std::string message = news_on_a.substr(at, news_on_a.find('\n', at) - at);
+        if (message.find("\"board\":[") != std::string::npos && message.find("\"place\":") == std::string::npos)
+          board_again = true;
+      }
+      return !stop.stop_requested() && !board_again;
+    });
+  });
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (cut() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
   httplib::Client on_a = a.client();
@@ -177,6 +195,9 @@ TEST_F(ClassStoreTest, AServerWhoseNewsConnectionEndsListensAgain) {
   EXPECT_EQ(reset->status, 200);
   const std::string after = heard_within(b, "\"finished\":0,");
   EXPECT_NE(after.find("\"finished\":0,"), std::string::npos) << after;
+  const auto heard_by = std::chrono::steady_clock::now() + 5s;
+  while (!board_again && std::chrono::steady_clock::now() < heard_by) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(board_again) << "the page heard no board when its server listened again:\n" << news_on_a;
 }
 
 #else
