@@ -111,17 +111,8 @@ void ClassPlayHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline
   }
   if (!keys.empty()) return;
   if (held_.empty()) inner_.wait(screen, held_, deadline_s, reason);
-  while (!held_.empty()) {
-    std::string key = held_.pop();
-    bool taken = false;
-    {
-      std::lock_guard lock(mutex_);
-      taken = run_.take_key(key);
-    }
-    if (!taken) continue;
-    keys.push(std::move(key));
-    return;
-  }
+  std::lock_guard lock(mutex_);
+  run_.hand_key(held_, keys);
 }
 
 std::string ClassPlayHost::record() const {
@@ -172,23 +163,13 @@ FileUpdate ClassPlayHost::update_data(std::string_view name, const FileChanger& 
   update.existed = true;
   const FileChange wanted = change(board_);
   if (!wanted.bytes) return update;
-  update.ok = false;
-  const std::string server = "the class server at " + run_.first().server;
-  if (wanted.copy && wanted.copy->kind == "before-reset") {
-    update.fault = FileFault::NoAccess;
-    update.detail = "the class board is the teacher's: a game never resets it";
-    return update;
-  }
+  if (wanted.copy && wanted.copy->kind == "before-reset") return ClassRun::refused_reset();
   std::unique_lock lock(mutex_);
   run_.saved();
   const std::size_t index = run_.current_index();
-  const auto settled = [&] {
-    const Fate fate = run_.games()[index].fate;
-    return stopping_ || (fate != Fate::Due && fate != Fate::Sending);
-  };
   changed_.notify_all();
   // The window keeps drawing while the sending thread waits for the server.
-  while (!changed_.wait_for(lock, kPumpEvery, settled)) {
+  while (!changed_.wait_for(lock, kPumpEvery, [&] { return stopping_ || run_.save_settled(index); })) {
     lock.unlock();
     flush();
     pump();
@@ -197,31 +178,9 @@ FileUpdate ClassPlayHost::update_data(std::string_view name, const FileChanger& 
   lock.unlock();
   flush();  // a result not taken is kept now
   lock.lock();
-  const RunGame game = run_.games()[index];
-  if (run_.save_told_taken()) {
-    lock.unlock();
-    board_ = *wanted.bytes;
-    update.ok = true;
-    update.written = true;
-    return update;
-  }
+  update = run_.save_update(index);
   lock.unlock();
-  switch (game.fate) {
-    case Fate::NotTaken:
-    case Fate::Due:
-    case Fate::Sending:
-      update.fault = FileFault::Busy;
-      update.detail = server + " did not take the result (it " + game.why + "); " +
-                      (game.kept.empty() ? "it could not be kept: " + game.keep_failure
-                                         : "it is kept in " + game.kept + " and sent again");
-      break;
-    case Fate::Refused:
-    case Fate::NotCounted:
-      update.fault = FileFault::NoAccess;
-      update.detail = server + " refuses the result: it " + game.why;
-      break;
-    default: update.fault = FileFault::NoAccess; update.detail = "the class board has this game's result already";
-  }
+  if (update.written) board_ = *wanted.bytes;
   return update;
 }
 
@@ -230,14 +189,7 @@ std::string ClassPlayHost::keep_unsaved(std::string_view name, std::string_view 
   (void)name, (void)stamp, (void)bytes;
   flush();
   std::lock_guard lock(mutex_);
-  const RunGame& game = run_.current();
-  if (!game.kept.empty()) return game.kept;
-  if (why) {
-    if (game.fate == Fate::Refused) *why = "the class server refuses it: it " + game.why;
-    else if (!game.keep_failure.empty()) *why = game.keep_failure;
-    else *why = "the class board has this game's result already";
-  }
-  return {};
+  return run_.kept_for_program(why);
 }
 
 }  // namespace morbi::classroom

@@ -109,6 +109,8 @@ ClassGame game_of_start(const std::string& server_url, const Answer& answer) {
   game.board = answer_string(*members, "file").value_or("");
   game.class_name = plain(answer_string(*members, "class").value_or(""));
   if (const std::string number = member_text(members, "game"); is_number(number, 3)) game.game = std::stoi(number);
+  game.board_json = member_text(members, "board");
+  game.bright_palette = answer_string(*members, "palette").value_or("") == "bright";
   if (game.session.empty() || !is_clock(game.clock) || !members->contains("file"))
     throw std::runtime_error(server + " gave no game (its answer lacks a session, a clock HH:MM:SS or a board)");
   return game;
@@ -128,6 +130,19 @@ bool ClassRun::take_key(const std::string& key) {
   return true;
 }
 
+void ClassRun::hand_key(KeyBuffer& held, KeyBuffer& keys) {
+  while (!held.empty()) {
+    std::string key = held.pop();
+    if (!take_key(key)) continue;
+    keys.push(std::move(key));
+    return;
+  }
+}
+
+std::optional<std::pair<std::string, std::string>> ClassRun::take_board() {
+  return std::exchange(board_, std::nullopt);
+}
+
 std::string ClassRun::record() const {
   std::string out;
   for (const std::string& w : words_) out += (out.empty() ? "" : " ") + w;
@@ -142,11 +157,58 @@ void ClassRun::due(RunGame& game) {
 
 void ClassRun::saved() { due(games_[current_]); }
 
-bool ClassRun::save_told_taken() {
-  RunGame& game = games_[current_];
-  if ((game.fate != Fate::Placed && game.fate != Fate::Counted) || game.told_to_save) return false;
-  game.told_to_save = true;
-  return true;
+bool ClassRun::save_settled(std::size_t index) const {
+  const Fate fate = games_[index].fate;
+  return ended_ || (fate != Fate::Due && fate != Fate::Sending);
+}
+
+FileUpdate ClassRun::save_update(std::size_t index) {
+  RunGame& game = games_[index];
+  FileUpdate update;
+  update.existed = true;
+  if ((game.fate == Fate::Placed || game.fate == Fate::Counted) && !game.told_to_save) {
+    game.told_to_save = true;
+    update.written = true;
+    return update;
+  }
+  update.ok = false;
+  switch (game.fate) {
+    case Fate::NotTaken:
+    case Fate::Due:
+    case Fate::Sending:
+      update.fault = FileFault::Busy;
+      update.detail = server() + " did not take the result (it " + game.why + "); " +
+                      (game.kept.empty() ? "it could not be kept: " + game.keep_failure
+                                         : "it is kept in " + game.kept + " and sent again");
+      break;
+    case Fate::Refused:
+    case Fate::NotCounted:
+      update.fault = FileFault::NoAccess;
+      update.detail = server() + " refuses the result: it " + game.why;
+      break;
+    default: update.fault = FileFault::NoAccess; update.detail = "the class board has this game's result already";
+  }
+  return update;
+}
+
+FileUpdate ClassRun::refused_reset() {
+  FileUpdate update;
+  update.existed = true;
+  update.ok = false;
+  update.fault = FileFault::NoAccess;
+  update.detail = "the class board is the teacher's: a game never resets it";
+  return update;
+}
+
+std::string ClassRun::kept_for_program(std::string* why) const {
+  const RunGame& game = games_[current_];
+  if (!game.kept.empty()) return game.kept;
+  if (why) {
+    if (game.fate == Fate::Refused) *why = "the class server refuses it: it " + game.why;
+    else if (!game.keep_failure.empty()) *why = game.keep_failure;
+    else *why = "the class board has this game's result already";
+  }
+  return {};
 }
 
 Caption ClassRun::caption(const Caption& caption) {
@@ -220,13 +282,16 @@ void ClassRun::take_kept(const std::vector<KeptResults>& kept) {
     std::string error;
     const std::optional<AnswerMembers> members = answer_members(one.bytes, error);
     const auto member = [&](const char* name) { return members ? answer_string(*members, name) : std::nullopt; };
-    const std::optional<std::string> server = member("server"), session = member("session"), keys = member("keys");
-    if (!server || !session || !keys) {
+    // A page keeps its results for its own server alone (its storage is its address's): one
+    // kept before results named their server is this one's.
+    const std::string server = member("server").value_or(first_.server);
+    const std::optional<std::string> session = member("session"), keys = member("keys");
+    if (!session || !keys) {
       tell("the file " + one.where + " is not a kept class result (" +
            (members ? std::string("a member is missing") : error) + "); it is left as it is");
       continue;
     }
-    if (*server != first_.server) {
+    if (server != first_.server) {
       ++others;
     } else if (kept_.size() >= kMostKeptAtOnce) {
       ++later;
@@ -298,6 +363,7 @@ void ClassRun::answered(const Exchange& exchange, const Answer& answer, double n
     const Kept kept = kept_.front();
     kept_.pop_front();
     if (answer.stopped) return;
+    if (v.kind == Fate::Placed || v.kind == Fate::Counted) board_.emplace(member_text(v.members, "board"), "");
     const std::string what = "the result of the class game at " + kept.clock + " kept in " + kept.where;
     const std::string place = member_text(v.members, "place");
     switch (v.kind) {
@@ -342,6 +408,7 @@ void ClassRun::answered(const Exchange& exchange, const Answer& answer, double n
     return;
   }
   game.place = is_number(member_text(v.members, "place"), 3) ? member_text(v.members, "place") : "";
+  board_.emplace(member_text(v.members, "board"), v.kind == Fate::Placed ? game.place : "");
   game.name = plain(answer_string(*v.members, "name").value_or(""));
   const std::string points = member_text(v.members, "points");
   game.points = points.size() < 24 && points.find_first_not_of("-0123456789.") == std::string::npos ? points : "";

@@ -18,6 +18,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/caption.h"
@@ -40,7 +41,9 @@ struct ClassGame {
   std::string clock;  // "HH:MM:SS"
   std::string board;  // the class board's file as the server sent it
   std::string class_name;
-  int game = 1;  // its number in the run
+  int game = 1;                 // its number in the run
+  std::string board_json;       // the class board as the start's answer lists it, for the page's table
+  bool bright_palette = false;  // the class's pages start in the bright palette
 };
 
 /// The data file's name for kept class results: "class-result.unsaved-<stamp>" in the player's folder.
@@ -116,6 +119,9 @@ class ClassRun {
   /// A key the program is to be handed at a wait for a key: recorded, and true; false (not
   /// handed, not recorded) for a key the record has no word for.
   bool take_key(const std::string& key);
+  /// At a wait for a key: the first key of `held` the record has a word for, handed to `keys`
+  /// and recorded; the keys before it, which the replay could not hand over either, dropped.
+  void hand_key(KeyBuffer& held, KeyBuffer& keys);
   /// The record so far, in the key-script form.
   std::string record() const;
   /// The caption as a game for the class shows it: the class named on the first screen and at
@@ -130,9 +136,16 @@ class ClassRun {
   const RunGame& current() const { return games_[current_]; }
   std::size_t current_index() const { return current_; }
   const std::vector<RunGame>& games() const { return games_; }
-  /// A save of the game under way is told what became of its result: true only once for a result
-  /// on the class board or counted for the class.
-  bool save_told_taken();
+  /// Whether the program's save of game `index` has its answer (or the game is ending).
+  bool save_settled(std::size_t index) const;
+  /// What the program's save of game `index` did, once settled: written, once, for a result
+  /// the class took; a failure saying what became of it otherwise.
+  FileUpdate save_update(std::size_t index);
+  /// The file the result of the game under way is kept in, for the program's own keeping of its
+  /// results not saved; "" with `why` when there is none.
+  std::string kept_for_program(std::string* why) const;
+  /// What a save that would reset the class board is answered.
+  static FileUpdate refused_reset();
 
   // ---- Results kept by earlier games -----------------------------------------------------------
   /// Those for this server are sent from now on (at most twenty a start); the reports say what is
@@ -157,6 +170,10 @@ class ClassRun {
   /// Results not taken and not yet kept: the host writes each and says where (or why not).
   std::vector<ToKeep> to_keep(bool ending);
   void kept_in(std::size_t index, const std::string& where, const std::string& why);
+
+  /// The class board an answer listed since the last call (its JSON text), and the place of the
+  /// run's own result on it ("" for none); nothing when no answer listed one.
+  std::optional<std::pair<std::string, std::string>> take_board();
 
   /// The lines beneath the page's picture: each game of the run and what became of it, or what a
   /// result kept by an earlier game did.
@@ -184,6 +201,7 @@ class ClassRun {
   bool ended_ = false;
   std::deque<Kept> kept_;
   std::vector<Effect> effects_;
+  std::optional<std::pair<std::string, std::string>> board_;
   int earlier_note_ = -1;  // the last line about an earlier game's result, for the page
   std::string earlier_why_;
 };
