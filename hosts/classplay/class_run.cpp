@@ -84,6 +84,17 @@ std::string quoted_class(const std::string& name) {
 
 }  // namespace
 
+std::string seconds_text(std::chrono::milliseconds wait) {
+  const long long ms = wait.count();
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms) + " ms";
+}
+
+std::string bytes_text(std::size_t bytes) {
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::string class_server_base(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
   if (!url.starts_with("http://") || url.size() == 7)
@@ -433,6 +444,13 @@ std::optional<double> ClassRun::next_retry() const {
     if (waits && (!soonest || game.retry_at < *soonest)) soonest = game.retry_at;
   }
   return soonest;
+}
+
+bool ClassRun::has_work() const {
+  if (out_ || !kept_.empty()) return true;
+  return std::any_of(games_.begin(), games_.end(), [](const RunGame& game) {
+    return game.fate == Fate::Due || game.fate == Fate::Sending || game.fate == Fate::NotTaken;
+  });
 }
 
 bool ClassRun::first_answer_pending() const {

@@ -14,6 +14,8 @@
 // with a sending thread holds a lock around every call.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -25,6 +27,17 @@
 #include "console/host.h"
 
 namespace morbi::classroom {
+
+/// The caps every exchange with the class server is held to, whatever carries it.
+struct ExchangeLimits {
+  std::size_t largest_answer = 64 * 1024;             // bytes of headers and body together
+  std::chrono::milliseconds deadline{10'000};         // the whole exchange, from the first connect
+  std::chrono::milliseconds connect_deadline{5'000};  // within the whole one
+};
+
+/// "10 s", "64 KiB": a limit as a message names it.
+std::string seconds_text(std::chrono::milliseconds wait);
+std::string bytes_text(std::size_t bytes);
 
 /// What one exchange with the class server gave, whatever carried it.
 struct Answer {
@@ -160,6 +173,9 @@ class ClassRun {
   /// When an exchange may next be due without anything else happening (a retry); none when only
   /// the game's own moves can make one due.
   std::optional<double> next_retry() const;
+  /// Whether anything is left to send: a result or a game the server has not answered, or a
+  /// result kept by an earlier game.
+  bool has_work() const;
   /// Whether a result never yet answered is due or on its way (the host's end waits a moment for it).
   bool first_answer_pending() const;
   /// The game is ending: no more exchanges; results not yet answered are to be kept.
