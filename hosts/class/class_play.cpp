@@ -23,7 +23,7 @@ ClassGame join_class(const std::string& url, const ExchangeLimits& limits) {
 }
 
 ClassPlayHost::ClassPlayHost(Host& inner, ClassGame game, ExchangeLimits limits)
-    : inner_(inner), exchanges_(limits), board_(game.board), run_(std::move(game)) {
+    : ClassHost(inner, std::move(game)), exchanges_(limits) {
   run_.take_kept(inner_.kept_unsaved(kKeptClassResults));
   flush();
   courier_ = std::thread([this] { keep_sending(); });
@@ -102,43 +102,6 @@ void ClassPlayHost::collect_keys(KeyBuffer& keys) {
   inner_.collect_keys(held_);
 }
 
-void ClassPlayHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
-  screen_ = &screen;
-  flush();
-  if (reason == WaitReason::Time) {
-    inner_.wait(screen, held_, deadline_s, reason);
-    return;
-  }
-  if (!keys.empty()) return;
-  if (held_.empty()) inner_.wait(screen, held_, deadline_s, reason);
-  std::lock_guard lock(mutex_);
-  run_.hand_key(held_, keys);
-}
-
-std::string ClassPlayHost::record() const {
-  std::lock_guard lock(mutex_);
-  return run_.record();
-}
-
-std::vector<RunGame> ClassPlayHost::games() const {
-  std::lock_guard lock(mutex_);
-  return run_.games();
-}
-
-std::string ClassPlayHost::data_location(std::string_view name) {
-  return "the class board at " + run_.first().server + " (" + std::string(name) + ")";
-}
-
-void ClassPlayHost::show_caption(const Caption& caption) {
-  Caption told;
-  {
-    std::lock_guard lock(mutex_);
-    told = run_.caption(caption);
-  }
-  changed_.notify_all();  // the menu may have made a result or the next game due
-  inner_.show_caption(told);
-}
-
 // Draws and takes the window's events for a moment; closing the window ends every exchange at
 // once and keeps the results not yet taken before the program ends.
 void ClassPlayHost::pump() {
@@ -153,21 +116,7 @@ void ClassPlayHost::pump() {
   }
 }
 
-// The class board lives on the server: loading reads the copy it sent, and each game's save
-// sends its result, then changes the run's own copy as the server's replay changes its copy. A
-// reset never reaches the class board.
-FileUpdate ClassPlayHost::update_data(std::string_view name, const FileChanger& change) {
-  (void)name;
-  flush();
-  FileUpdate update;
-  update.existed = true;
-  const FileChange wanted = change(board_);
-  if (!wanted.bytes) return update;
-  if (wanted.copy && wanted.copy->kind == "before-reset") return ClassRun::refused_reset();
-  std::unique_lock lock(mutex_);
-  run_.saved();
-  const std::size_t index = run_.current_index();
-  changed_.notify_all();
+void ClassPlayHost::await_save(std::size_t index, std::unique_lock<std::mutex>& lock) {
   // The window keeps drawing while the sending thread waits for the server.
   while (!changed_.wait_for(lock, kPumpEvery, [&] { return stopping_ || run_.save_settled(index); })) {
     lock.unlock();
@@ -175,21 +124,6 @@ FileUpdate ClassPlayHost::update_data(std::string_view name, const FileChanger& 
     pump();
     lock.lock();
   }
-  lock.unlock();
-  flush();  // a result not taken is kept now
-  lock.lock();
-  update = run_.save_update(index);
-  lock.unlock();
-  if (update.written) board_ = *wanted.bytes;
-  return update;
-}
-
-std::string ClassPlayHost::keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes,
-                                        std::string* why) {
-  (void)name, (void)stamp, (void)bytes;
-  flush();
-  std::lock_guard lock(mutex_);
-  return run_.kept_for_program(why);
 }
 
 }  // namespace morbi::classroom

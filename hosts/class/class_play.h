@@ -16,6 +16,7 @@
 
 #include "console/host.h"
 #include "hosts/class/class_exchange.h"
+#include "hosts/classplay/class_host.h"
 #include "hosts/classplay/class_run.h"
 
 namespace morbi::classroom {
@@ -24,53 +25,29 @@ namespace morbi::classroom {
 /// throws std::runtime_error saying why the class cannot be joined.
 ClassGame join_class(const std::string& url, const ExchangeLimits& limits = {});
 
-class ClassPlayHost : public Host {
+class ClassPlayHost : public ClassHost {
  public:
   /// Results kept by earlier games for the same server are sent from now on, one after another.
   ClassPlayHost(Host& inner, ClassGame game, ExchangeLimits limits = {});
   /// Waits a moment for a result on its way, then ends every exchange: a result not taken is in
   /// its file by then.
   ~ClassPlayHost() override;
-  ClassPlayHost(const ClassPlayHost&) = delete;
-  ClassPlayHost& operator=(const ClassPlayHost&) = delete;
 
-  double now_s() override { return inner_.now_s(); }
   void collect_keys(KeyBuffer& keys) override;
-  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override;
-  void schedule_tone(const ToneEvent& tone) override { inner_.schedule_tone(tone); }
-  std::string time_of_day() override { return run_.first().clock; }
-  std::string timestamp() override { return inner_.timestamp(); }
-  FileRead read_picture(std::string_view name) override { return inner_.read_picture(name); }
-  FileUpdate update_data(std::string_view name, const FileChanger& change) override;
-  std::string data_location(std::string_view name) override;
-  /// The class result not taken, kept in its file (already, when the save failed).
-  std::string keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes,
-                           std::string* why) override;
-  void report(std::string_view line) override { inner_.report(line); }
-  void show_caption(const Caption& caption) override;
-
-  /// The keys the program took so far, in the key-script form.
-  std::string record() const;
-  /// The games of the run so far, as the server answered them.
-  std::vector<RunGame> games() const;
   /// From any thread: ends every exchange at once, as closing the window does.
   void stop();
 
  private:
+  void news() override { flush(); }
+  void await_save(std::size_t index, std::unique_lock<std::mutex>& lock) override;
+  void moved() override { changed_.notify_all(); }
   void keep_sending();
   void flush(bool ending = false);  // reports, removes and keeps files, on the game's thread
   void pump();                      // draws and handles the window's events
 
-  Host& inner_;
   Exchanges exchanges_;
-  KeyBuffer held_;                   // typed, not yet handed to the program
-  const Adapter* screen_ = nullptr;  // the last one waited on, for drawing while a result is sent
-  std::string board_;                // the run's board as its saves left it, as the replay's copy
-
-  mutable std::mutex mutex_;  // guards run_ and stopping_
   std::condition_variable changed_;
-  ClassRun run_;
-  bool stopping_ = false;
+  bool stopping_ = false;  // under mutex_
   std::thread courier_;
 };
 

@@ -98,7 +98,7 @@ classroom::ClassGame join_page_class() {
 }
 
 PageClassHost::PageClassHost(WebHost& inner, classroom::ClassGame game)
-    : inner_(inner), run_(std::move(game)), board_(run_.first().board) {
+    : ClassHost(inner, std::move(game)), web_(inner) {
   std::vector<KeptResults> kept;
   const int count = morbi_class_kept_count();
   std::string bytes(kLongestKept, '\0');
@@ -109,14 +109,14 @@ PageClassHost::PageClassHost(WebHost& inner, classroom::ClassGame game)
   }
   run_.take_kept(kept);
   if (!run_.first().board_json.empty()) morbi_class_board(run_.first().board_json.c_str(), "");
-  inner_.on_wake([this] { pump(); });
-  inner_.keep_keys_in_page(true);
+  web_.on_wake([this] { pump(); });
+  web_.keep_keys_in_page(true);
   pump();
 }
 
 PageClassHost::~PageClassHost() {
-  inner_.on_wake({});
-  inner_.keep_keys_in_page(false);
+  web_.on_wake({});
+  web_.keep_keys_in_page(false);
 }
 
 void PageClassHost::pump() {
@@ -152,65 +152,22 @@ void PageClassHost::tell() {
     morbi_class_board(board->first.c_str(), board->second.c_str());
 }
 
-// Keys wait in the page's queue until a wait for a key, where one is handed over.
 void PageClassHost::collect_keys(KeyBuffer& keys) {
   (void)keys;
   pump();
 }
 
-void PageClassHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
-  screen_ = &screen;
-  pump();
-  if (reason == WaitReason::Time) {
-    inner_.wait(screen, held_, deadline_s, reason);
-    return;
-  }
-  // One key at each wait for a key, as the replay hands them; one the record has no word for
-  // is passed over.
-  while (keys.empty()) {
-    if (held_.empty()) inner_.wait(screen, held_, deadline_s, reason);
-    run_.hand_key(held_, keys);
-  }
-}
-
-void PageClassHost::show_caption(const Caption& caption) {
-  inner_.show_caption(run_.caption(caption));
-  pump();  // the closing menu may have made a result or the next game due
-}
-
-std::string PageClassHost::data_location(std::string_view name) {
-  return "the class board at " + run_.first().server + " (" + std::string(name) + ")";
-}
-
-// As in the window: the save sends the game's result and waits for its answer, the page drawing
-// meanwhile; the run's copy of the board changes as the server's replay changes its copy.
-FileUpdate PageClassHost::update_data(std::string_view name, const FileChanger& change) {
-  (void)name;
-  pump();
-  FileUpdate update;
-  update.existed = true;
-  const FileChange wanted = change(board_);
-  if (!wanted.bytes) return update;
-  if (wanted.copy && wanted.copy->kind == "before-reset") return classroom::ClassRun::refused_reset();
-  run_.saved();
-  const std::size_t index = run_.current_index();
-  // The exchanges have their deadlines; a game the server has not given a session yet is
-  // waited for as long as three of them.
+// As in the window: the save waits for its answer, the page drawing meanwhile. The exchanges
+// have their deadlines; a game the server has not given a session yet is waited for as long as
+// three of them.
+void PageClassHost::await_save(std::size_t index, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
   const double until = page_now_s() + 3.0 * std::chrono::duration<double>(limits_.deadline).count();
   for (pump(); !run_.save_settled(index) && page_now_s() < until; pump()) {
     if (screen_) inner_.wait(*screen_, held_, page_now_s() + 0.05, WaitReason::Time);
     else WebHost::sleep_until(page_now_s() + 0.05);
   }
-  update = run_.save_update(index);
-  if (update.written) board_ = *wanted.bytes;
-  return update;
-}
-
-std::string PageClassHost::keep_unsaved(std::string_view name, std::string_view stamp, std::string_view bytes,
-                                        std::string* why) {
-  (void)name, (void)stamp, (void)bytes;
-  pump();
-  return run_.kept_for_program(why);
+  lock.lock();
 }
 
 void PageClassHost::keep_sending() {
