@@ -36,6 +36,8 @@ test_packages+=(libpq-dev postgresql-15 libnss-wrapper)
 # The browser game is built with emscripten; the tests play it in headless Chromium and check
 # its pages with axe-core, which npm installs from the tests' lockfile (Debian's npm, unless a
 # node that brings its own npm is installed: such a node conflicts with Debian's).
+# The class server keeps a class in PostgreSQL with --store when libpq is there to build with.
+class_packages=(libpq-dev)
 web_packages=(emscripten)
 browser_test_packages=(chromium python3)
 command -v npm >/dev/null 2>&1 || browser_test_packages+=(npm)
@@ -129,7 +131,7 @@ case "${1:-play}" in
     echo "The game in one file:      $build_dir/web/out/morbilantesca.html"
     ;;
   class)
-    install_packages "${play_packages[@]}" "${web_packages[@]}"
+    install_packages "${play_packages[@]}" "${class_packages[@]}" "${web_packages[@]}"
     cmake --preset "$preset" -DMORBI_BUILD_TESTS=OFF -DMORBI_BUILD_CLASS=ON >/dev/null
     cmake --build --preset "$preset" -j "$(nproc)" --target morbilantesca-class morbi_assets
     # The server finds the browser game in build/web/out/site, beside its bin/.

@@ -44,11 +44,12 @@ void ask_reset(Program& p, Questions& questions) {
   Console& con = p.con;
   con.text_colour(2, 0, 0);
   if (questions.ask(16, 3, "Riinizializzo la classifica? (S/N)", cues::MenuAsk::ResetBoard)) {
-    reset_leaderboard_file(con, p.ranking);
-    if (!p.ranking.file_warning.empty()) {
+    reset_leaderboard_file(con, p.leaderboard);
+    if (!p.leaderboard.file_warning.empty()) {
       // The program ends next: the player reads why the board was not reset before it does.
-      show_file_warning(con, p.ranking, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
-      cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::ResetFailed, .detail = file_warning_line(p.ranking)});
+      show_file_warning(con, p.leaderboard, "Attenzione: classifica non azzerata", 18, 3, 14, 0);
+      cues::say(con,
+                cues::KeyPause{.screen = cues::PauseScreen::ResetFailed, .detail = file_warning_line(p.leaderboard)});
       con.wait_key();
     }
   }
@@ -59,7 +60,7 @@ void ask_reset(Program& p, Questions& questions) {
 NextGame show_closing_menu(Program& p) {
   Console& con = p.con;
   // A result the board could not take (another game held it) is tried again here.
-  retry_unsaved_results(con, p.ranking);
+  retry_unsaved_results(con, p.leaderboard);
   begin_text_screen(con, 40, 2, 0);
   Questions questions(con);
   if (questions.ask(10, 8, "Giochi ancora     ?(S/N)", cues::MenuAsk::PlayAgain)) return NextGame::SamePlayer;

@@ -77,13 +77,13 @@ void show_winnings(Program& p) {
   cues::say(p.con, cues::Winnings{.amount = p.game.winnings});
   p.con.wait_key();
   p.con.clear();
-  if (!place_score(p.ranking, p.game.player_name, p.game.winnings)) return;
+  if (!place_score(p.leaderboard, p.game.player_name, p.game.winnings)) return;
   // On disk before the podium and the table: a window closed there loses nothing. The save
   // merges with the file as other games left it, so the place shown is the place on disk.
-  save_leaderboard(p.con, p.ranking);
-  const int place = p.ranking.place.value_or(0);
-  if (place >= 1 && place <= 3) show_podium(p.con, p.ranking.podium, place);
-  show_leaderboard(p.con, p.ranking, place);
+  save_leaderboard(p.con, p.leaderboard);
+  const int place = p.leaderboard.place.value_or(0);
+  if (place >= 1 && place <= 3) show_podium(p.con, p.leaderboard.podium, place);
+  show_leaderboard(p.con, p.leaderboard, place);
 }
 
 // The frame of the loss screen, in double lines.
@@ -153,7 +153,7 @@ void run_game(Program& p) {
     p.game.test_number = p.game.test_number + 1;
   }
 
-  if (may_enter_board(p.game.winnings)) {
+  if (may_enter_leaderboard(p.game.winnings)) {
     show_winnings(p);
   } else {
     show_loss(p);

@@ -234,4 +234,30 @@ std::optional<int> answer_command_line(const CommandLineAnswers& answers, const 
   return std::nullopt;
 }
 
+namespace {
+
+// A parameter as the line about it shows it.
+std::string shortened(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+}
+
+}  // namespace
+
+void answer_address_options(std::string_view program, const std::vector<OptionSpec>& specs, int argc,
+                            const char* const* argv, std::ostream& err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    std::optional<std::string_view> value;
+    if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) value = argv[++i];
+    const std::string_view name = option.starts_with("--") ? option.substr(2) : option;
+    try {
+      apply_option(specs, name, value);
+    } catch (const OptionError& e) {
+      err << program << ": ?" << shortened(name) << (value ? "=" + shortened(*value) : "") << " is left out ("
+          << e.what() << ")\n";
+    }
+  }
+}
+
 }  // namespace morbi

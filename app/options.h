@@ -132,4 +132,13 @@ std::optional<int> answer_command_line(const CommandLineAnswers& answers, const 
                                        const bool& help, const bool& version, int argc, const char* const* argv,
                                        const std::function<void()>& check, std::ostream& out, std::ostream& err);
 
+/// Applies the options of a program started without a command line, from its address's
+/// parameters as the page hands them over ("?clock=10:20:30" as "--clock", "10:20:30"; "?lesson"
+/// as "--lesson"): a value is the argument after a name unless that is another name. One that is
+/// not understood is left out, with a line on `err` naming it as the address spells it
+/// ("morbilantesca: ?clock=25:00:00 is left out (...)", a long name or value cut), and the game
+/// goes on without it.
+void answer_address_options(std::string_view program, const std::vector<OptionSpec>& specs, int argc,
+                            const char* const* argv, std::ostream& err);
+
 }  // namespace morbi

@@ -41,7 +41,7 @@ struct Program {
 
   Simulation sim;
   GameState game;
-  Ranking ranking;
+  LeaderboardState leaderboard;
   LessonPictures lesson;
   NoteFrequencies note_frequencies{};
 };

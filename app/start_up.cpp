@@ -94,8 +94,8 @@ void start_up(Program& p) {
   show_title_box(p);
   cues::say(p.con, cues::Passing{.moment = cues::Moment::TitleBox});
   p.title_file = kTitlePageFile;
-  p.ranking.board_file = kLeaderboardFile;
-  load_podium_sprites(p.con, p.ranking.podium);
+  p.leaderboard.file = kLeaderboardFile;
+  load_podium_sprites(p.con, p.leaderboard.podium);
   load_lesson_pictures(p.con, p.lesson);
   // The files load in no time on a modern machine; hold the title box for a moment so the
   // player sees it, as they did while the disk turned. Keys typed meanwhile wait in the buffer.
@@ -105,7 +105,7 @@ void start_up(Program& p) {
                                  ? (p.con.sound_heard() ? cues::Moment::TitleMarch : cues::Moment::TitleSilence)
                                  : cues::Moment::TitlePage;
   cues::say(p.con, cues::Passing{.moment = march, .lesson_next = p.start.lesson_only});
-  load_leaderboard(p.con, p.ranking);
+  load_leaderboard(p.con, p.leaderboard);
   // One look at the keyboard: a key pressed while the files loaded skips the march and is used
   // up here, so the introduction still waits for a fresh key. Skipping the march by choice is
   // that look finding such a key, so nothing typed is used up; the title page then stays for

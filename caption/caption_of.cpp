@@ -348,11 +348,13 @@ Caption caption_of(const Cue& cue) {
   caption.kind = kind_of(cue);
   caption.italian = std::visit(Compose{italian_words()}, cue);
   caption.english = std::visit(Compose{english_words()}, cue);
-  caption.passing = passes_on_clock(cue);
   caption.kept_keys_line = kept_keys_line(cue);
   return caption;
 }
 
-void say(Console& con, const Cue& cue) { con.caption(caption_of(cue)); }
+void say(Console& con, const Cue& cue) {
+  con.caption(caption_of(cue));
+  con.typed_keys(passes_on_clock(cue) ? TypedKeys::Ahead : TypedKeys::ForNow);
+}
 
 }  // namespace morbi::cues

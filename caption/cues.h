@@ -55,7 +55,8 @@ struct Passing {
   bool lesson_next = false;  // the title march or page: the lesson follows, not the introduction
 };
 
-/// The hidden run of a test: only the cart is seen (test 0 is the example).
+/// The hidden run of a test: only the cart is seen. Tests are numbered 1 to 4; the example game
+/// played before them, which takes no stake, has the number 0 (kExampleTest).
 struct HiddenRun {
   int test = 0;
 };
@@ -89,7 +90,7 @@ struct RefusedReply {
 
 /// A question waiting for its reply: slot 1 (prompt on row 12) or 2 (row 16).
 struct QuestionAsked {
-  int test = 0;  // 0 for the example
+  int test = 0;  // 0 for the example game
   int slot = 1;
   QuestionKind asked{};
   std::optional<RefusedReply> refused{};  // the reply just refused, on question 1 asked again
@@ -104,7 +105,7 @@ struct RefusedStake {
 /// The stake prompt "Quanto scommetti ? ".
 struct Stake {
   int test = 1;
-  float winnings = 0;  // W so far
+  float winnings = 0;  // the lire won so far in this game, before this stake
   float limit = 10000;
   std::optional<RefusedStake> refused{};
 };

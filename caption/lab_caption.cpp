@@ -212,6 +212,9 @@ Caption lab_caption(const LabCue& cue) {
   return Caption{kind_of(cue), lines_of(lab_italian_words(), cue), lines_of(lab_english_words(), cue)};
 }
 
-void say(Console& con, const LabCue& cue) { con.caption(lab_caption(cue)); }
+void say(Console& con, const LabCue& cue) {
+  con.caption(lab_caption(cue));
+  con.typed_keys(TypedKeys::ForNow);  // the lab reads keys at each of its screens, its runs included
+}
 
 }  // namespace morbi::cues

@@ -14,8 +14,6 @@ namespace {
 // How much sooner than its game's time a result may arrive: the start's answer and the result
 // each cross the network, and the start's time is kept to the second.
 constexpr std::chrono::seconds kNetworkSlack{5};
-// Twenty lines of a name and points each, with room to spare.
-constexpr std::size_t kLargestBoardFile = 16 * 1024;
 
 using Members = std::map<std::string, std::string>;
 
@@ -55,10 +53,10 @@ void ClassServer::State::start(const Request& req, Response& res) {
     if (!next) return refuse(res, 404, "no such game to follow: start one with {}");
     opened = std::move(*next);
   }
+  const BoardState board_now = keeping->board();
   const auto& [token, session] = opened;
   presence.begun(session.id, session.started, after == members->end());
   counts_changed = true;
-  const BoardState board_now = board.read();
   const char* palette = config.bright_palette ? "bright" : "standard";  // every page's start, for the class
   answer(res, 200,
          "{\"session\":" + json_string(token) + ",\"clock\":" + json_string(session.clock) +
@@ -81,7 +79,7 @@ void ClassServer::State::result(const Request& req, Response& res) {
     return refuse(res, 400, "a result is {\"session\": \"…\", \"keys\": \"…\", \"board\": \"…\"}");
   if (began_on != members->end() && began_on->second.size() > kLargestBoardFile)
     return refuse(res, 400, "the board a game began on is a few hundred bytes");
-  if (!journal.has_room())
+  if (!keeping->has_room())
     return refuse(res, 503, "the class's results journal is full: the teacher moves it aside to go on");
   const std::int64_t arrived = now();
   Session session;
@@ -99,7 +97,7 @@ void ClassServer::State::result(const Request& req, Response& res) {
     return sessions.finish(session, placed, now());
   };
   try {
-    const std::string before = began_on != members->end() ? began_on->second : board.read().bytes;
+    const std::string before = began_on != members->end() ? began_on->second : keeping->board().bytes;
     const ReplayVerdict verdict = replay_record(pictures, session.clock, keys->second, before, config.bounds,
                                                 ReplayPixels::Skipped, session.game);
     if (verdict.outcome == ReplayOutcome::BadKeys) {
@@ -120,17 +118,6 @@ void ClassServer::State::result(const Request& req, Response& res) {
                     "this game takes " + std::to_string(static_cast<long long>(verdict.own_seconds)) +
                         " s; its result came after " + std::to_string(taken) + " s");
     }
-    // A result W of 0 or more enters the board when it beats the twentieth (equal points keep
-    // the earlier entry); a loss never does. Every game is the journal's either way.
-    PlacedResult merged;
-    if (may_enter_board(verdict.result.points)) {
-      merged = board.place(verdict.result, local_stamp());
-      if (!merged.ok && !merged.detail.empty()) {
-        give_back(false);
-        return refuse(res, 503, "the class board could not be written: " + merged.detail);
-      }
-    }
-    if (!merged.ok) merged.now = board.read();
     JournalRow row;
     row.time = arrived;
     row.session = session.id;
@@ -139,27 +126,29 @@ void ClassServer::State::result(const Request& req, Response& res) {
     row.clock = session.clock;
     row.tests = verdict.tests;
     row.winnings = verdict.result.points;
-    row.place = merged.ok ? merged.place : std::nullopt;
-    const std::string unjournaled = journal.append(row);
+    const Placing placing = keeping->place(verdict.result, row);
+    if (placing.outcome == Placing::Outcome::NotWritten) {
+      give_back(false);
+      return refuse(res, 503, placing.failure);
+    }
+    // Placed before, by another server sharing the class (or by this one before a restart).
+    const bool taken_before = placing.outcome == Placing::Outcome::AlreadyTaken;
     const std::string unrecorded = give_back(true);
     presence.ended(session.id);
+    if (taken_before) return refuse(res, 409, "this game's result is already taken");
     if (!unrecorded.empty())
       return refuse(res, 503,
                     "the result is on the class board, but its game could not be noted as placed: " + unrecorded);
-    if (!unjournaled.empty())
-      return refuse(res, 503, "the game is taken, but the class's journal could not note it: " + unjournaled);
+    if (!placing.unjournaled.empty())
+      return refuse(res, 503, "the game is taken, but the class's journal could not note it: " + placing.unjournaled);
     const std::string place = row.place ? std::to_string(*row.place) : "null";
-    const std::string board_text = board_json(merged.now.board);
-    const std::string counts = counts_json();
-    counts_changed = false;
-    feed.publish("{\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
-                 ",\"place\":" + place + ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
-                 ",\"counts\":" + counts + "}");
+    const std::string board_text = board_json(placing.now.board);
+    if (!keeping->tells_news()) tell({KeptNews::What::Placed, row});
     answer(res, 200,
            "{\"placed\":" + std::string(row.place ? "true" : "false") + ",\"place\":" + place +
                ",\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
                ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
-               ",\"file\":" + json_string(merged.now.bytes) + "}");
+               ",\"file\":" + json_string(placing.now.bytes) + "}");
   } catch (...) {
     if (!given_back) give_back(false);
     throw;
@@ -172,17 +161,37 @@ void ClassServer::State::reset(const Request& req, Response& res) {
   const auto secret = members->find("secret");
   if (secret == members->end() || !same_secret(secret->second, config.secret))
     return refuse(res, 403, "only the teacher's secret resets the class board");
-  const std::string failed = board.reset(local_stamp());
-  if (!failed.empty()) return refuse(res, 503, "the class board could not be reset: " + failed);
-  // The journal keeps every game; its counts for the projector begin again here.
-  const std::string unjournaled = journal.append(JournalReset{now()});
-  presence.clear();
-  const BoardState board_now = board.read();
-  const std::string counts = counts_json();
-  feed.publish("{\"reset\":true,\"board\":" + board_json(board_now.board) + ",\"counts\":" + counts + "}");
-  if (!unjournaled.empty())
-    return refuse(res, 503, "the class board is reset, but the journal could not note it: " + unjournaled);
-  answer(res, 200, "{\"reset\":true,\"board\":" + board_json(board_now.board) + "}");
+  const ResetDone done = keeping->reset(now());
+  if (!done.failure.empty()) return refuse(res, 503, "the class board could not be reset: " + done.failure);
+  if (!keeping->tells_news()) tell({KeptNews::What::Reset, {}});
+  if (!done.unjournaled.empty())
+    return refuse(res, 503, "the class board is reset, but the journal could not note it: " + done.unjournaled);
+  answer(res, 200, "{\"reset\":true,\"board\":" + board_json(keeping->board().board) + "}");
+}
+
+void ClassServer::State::tell(const KeptNews& news) {
+  switch (news.what) {
+    case KeptNews::What::Placed: {
+      const JournalRow& row = news.row;
+      const std::string place = row.place ? std::to_string(*row.place) : "null";
+      const std::string board_text = board_json(keeping->board().board);
+      const std::string counts = counts_json();
+      counts_changed = false;
+      feed.publish("{\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
+                   ",\"place\":" + place + ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
+                   ",\"counts\":" + counts + "}");
+      return;
+    }
+    case KeptNews::What::Reset:
+      presence.clear();
+      feed.publish("{\"reset\":true,\"board\":" + board_json(keeping->board().board) + ",\"counts\":" + counts_json() +
+                   "}");
+      return;
+    case KeptNews::What::Heard:
+      // Listening again after a break: what the pages missed is in the counts now.
+      feed.publish("{\"counts\":" + counts_json() + "}");
+      return;
+  }
 }
 
 void ClassServer::State::events(const Request& req, Response& res) {

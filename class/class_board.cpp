@@ -25,7 +25,7 @@ std::string failure(const FileUpdate& update) { return update.ok ? std::string()
 BoardState state_of(const std::optional<std::string>& bytes) {
   BoardState state;
   if (bytes) {
-    state.damage = read_board(*bytes, state.board);
+    state.damage = read_leaderboard(*bytes, state.board);
     state.bytes = *bytes;
   } else {
     reset_entries(state.board);
@@ -115,9 +115,9 @@ std::string ClassBoard::prepare(const std::string& stamp, bool only_ours) const 
       return change;
     }
     Leaderboard board;
-    if (read_board(*current, board).damaged()) {
+    if (read_leaderboard(*current, board).damaged()) {
       change.copy = AsideCopy{"bad", stamp, true};
-      change.bytes = board_bytes(board);
+      change.bytes = leaderboard_bytes(board);
     }
     return change;
   }));

@@ -62,23 +62,37 @@ void refuse(Response& res, int status, const std::string& why) { answer(res, sta
 
 ClassServer::State::State(ServerConfig c)
     : config(std::move(c)),
-      board(config.board),
-      sessions(config.board, {config.limits.session_lifetime_s, config.limits.max_placed}),
+      keeping(config.store.empty() ? file_keeping(config.board, config.limits.max_journal, !config.shared_folder)
+                                   : database_keeping(config.store)),
+      // With a database, which games were placed is its to say; this server remembers only its own.
+      sessions(config.store.empty() ? std::optional<fs::path>(config.board) : std::nullopt,
+               {config.limits.session_lifetime_s, config.limits.max_placed},
+               config.key_file        ? config.key_file
+               : config.store.empty() ? std::nullopt
+                                      : std::optional<fs::path>(Sessions::key_file(config.board))),
       pictures(config.picture_dirs),
       rates(config.limits.per_address_per_minute),
-      feed(config.limits.max_viewers),
-      journal(config.board, config.limits.max_journal) {}
+      feed(config.limits.max_viewers) {}
 
 ClassServer::ClassServer(ServerConfig config) {
+  // The board's folder holds the key and the secret even when a database holds the class.
   const std::string unsafe = unsafe_board_place(config.board, config.shared_folder);
   if (!unsafe.empty()) throw std::runtime_error("will not keep the class board there: " + unsafe);
+  if (config.key_file) {
+    const std::string unsafe_key = unsafe_board_place(*config.key_file);
+    if (!unsafe_key.empty()) throw std::runtime_error("will not keep the signing key there: " + unsafe_key);
+  }
   state_ = std::make_unique<State>(std::move(config));
-  const std::string prepared = state_->board.prepare(local_stamp(), !state_->config.shared_folder);
-  if (!prepared.empty()) throw std::runtime_error("cannot keep the class board: " + prepared);
+  const std::string opened = state_->keeping->open();
+  if (!opened.empty()) throw std::runtime_error(opened);
   const std::string loaded = state_->sessions.load(state_->now());
   if (!loaded.empty()) throw std::runtime_error("cannot keep the placed games: " + loaded);
-  const std::string journaled = state_->journal.load();
-  if (!journaled.empty()) throw std::runtime_error("cannot keep the class's results journal: " + journaled);
+  if (const std::optional<fs::path>& file = state_->config.import_board) {
+    const std::optional<std::string> bytes = read_whole(*file, kLargestBoardFile);
+    if (!bytes) throw std::runtime_error("cannot read the board file " + file->string() + " (or it is over 16 KB)");
+    const std::string refused = state_->keeping->import_board(*bytes, file->string());
+    if (!refused.empty()) throw std::runtime_error(refused);
+  }
   if (!state_->config.site.empty()) {
     // The page's script comes after the game's, so it can take the page into its class mode.
     std::optional<std::string> page = read_whole(state_->config.site / "index.html", kLargestGamePage);
@@ -105,6 +119,8 @@ ClassServer::ClassServer(ServerConfig config) {
   s.transport->every(kStandingsHeartbeat, [&s] { s.feed.heartbeat(); });
   // The count of games begun goes to the projector once a second at most, however many begin.
   s.transport->every(kCountsEvery, [&s] { s.send_counts_if_changed(); });
+  // Last: from here on the keeping's news may come on a thread of its own.
+  s.keeping->listen([&s](const KeptNews& news) { s.tell(news); });
 }
 
 ClassServer::~ClassServer() { stop(); }
@@ -132,6 +148,7 @@ bool ClassServer::running() const { return state_->transport->running(); }
 
 void ClassServer::stop() {
   if (!state_) return;
+  state_->keeping->close();
   state_->feed.close();
   state_->transport->stop();
 }
@@ -200,7 +217,6 @@ void ClassServer::State::route(const Request& req, Response& res) {
     return refuse(res, 421, "this server answers only at the addresses it printed, not at " + host);
 
   const auto get = [&](const char* path) { return req.method == "GET" && req.path == path; };
-  const auto post = [&](const char* path) { return req.method == "POST" && req.path == path; };
   if (req.method == "POST") {
     // A post comes from the game's own page (or a program of the class's own, which says no
     // Origin) and says it sends JSON: another site's page cannot send that without asking.
@@ -234,21 +250,12 @@ void ClassServer::State::route(const Request& req, Response& res) {
       return res.set_content(class_page(name), type);
     }
   if (get("/qr.svg")) return res.set_content(qr, "image/svg+xml");
-  if (get("/api/board")) {
-    const BoardState now = board.read();
-    return answer(res, 200,
-                  "{\"class\":" + json_string(config.class_name) +
-                      ",\"address\":" + json_string(config.student_address) + ",\"board\":" + board_json(now.board) +
-                      ",\"file\":" + json_string(now.bytes) + ",\"newest\":" + newest_json() +
-                      ",\"counts\":" + counts_json() + "}");
+  try {
+    if (api(req, res)) return;
+  } catch (const KeepingUnavailable& e) {
+    res = Response();
+    return refuse(res, 503, std::string(e.what()) + "; try again in a moment");
   }
-  if (get("/api/events")) return events(req, res);
-  if (post("/api/start")) return start(req, res);
-  if (post("/api/result")) return result(req, res);
-  if (post("/api/reset")) return reset(req, res);
-  if (post("/api/teacher")) return teacher(req, res);
-  if (post("/api/teacher/journal")) return teacher_journal(req, res);
-  if (post("/api/teacher/board")) return teacher_board(req, res);
   static const char* const known[] = {"/",
                                       "/morbilantesca.js",
                                       "/morbilantesca.wasm",
@@ -267,6 +274,35 @@ void ClassServer::State::route(const Request& req, Response& res) {
   for (const char* path : known)
     if (req.path == path) return refuse(res, 405, "not allowed here");
   refuse(res, 404, "no such page");
+}
+
+bool ClassServer::State::api(const Request& req, Response& res) {
+  const auto get = [&](const char* path) { return req.method == "GET" && req.path == path; };
+  const auto post = [&](const char* path) { return req.method == "POST" && req.path == path; };
+  if (get("/api/board")) {
+    const BoardState now = keeping->board();
+    answer(res, 200,
+           "{\"class\":" + json_string(config.class_name) + ",\"address\":" + json_string(config.student_address) +
+               ",\"board\":" + board_json(now.board) + ",\"file\":" + json_string(now.bytes) +
+               ",\"newest\":" + newest_json() + ",\"counts\":" + counts_json() + "}");
+  } else if (get("/api/events")) {
+    events(req, res);
+  } else if (post("/api/start")) {
+    start(req, res);
+  } else if (post("/api/result")) {
+    result(req, res);
+  } else if (post("/api/reset")) {
+    reset(req, res);
+  } else if (post("/api/teacher")) {
+    teacher(req, res);
+  } else if (post("/api/teacher/journal")) {
+    teacher_journal(req, res);
+  } else if (post("/api/teacher/board")) {
+    teacher_board(req, res);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void ClassServer::State::site_file(const std::string& name, const char* type, Response& res) {

@@ -33,9 +33,16 @@ struct ServerLimits {
 struct ServerConfig {
   std::string bind = "0.0.0.0";
   int port = 8080;              // 0: any free port (tests)
-  std::filesystem::path board;  // the leaderboard file
-  std::string class_name;       // shown on the standings, UTF-8
-  std::filesystem::path site;   // the built browser game (index.html, morbilantesca.js, .wasm); may be empty
+  std::filesystem::path board;  // the leaderboard file (with a store: where its key and secret are kept)
+  // The class's database (a libpq connection string); empty: the class is kept in the files
+  // beside the board.
+  std::string store;
+  // The signing key's file, for servers that share a class; none: "<board>.class-key".
+  std::optional<std::filesystem::path> key_file;
+  // A board file the database takes as its board at start (a new epoch); only with a store.
+  std::optional<std::filesystem::path> import_board;
+  std::string class_name;      // shown on the standings, UTF-8
+  std::filesystem::path site;  // the built browser game (index.html, morbilantesca.js, .wasm); may be empty
   std::vector<std::filesystem::path> picture_dirs;  // where the replays' pictures are read from
   std::string secret;                               // for POST /api/reset
   std::string student_address;                      // the address printed for the students (standings, QR)

@@ -65,7 +65,7 @@ ClassPresence::Counts ClassPresence::counts(std::int64_t now) {
 
 std::string ClassServer::State::counts_json() {
   const ClassPresence::Counts live = presence.counts(now());
-  const ClassTally tally = journal.tally();
+  const ClassTally tally = keeping->tally();
   std::string kinds;
   for (QuestionKind kind : {QuestionKind::Sphere1Position, QuestionKind::Sphere2Position, QuestionKind::Sphere1Velocity,
                             QuestionKind::Sphere2Velocity}) {
@@ -80,7 +80,7 @@ std::string ClassServer::State::counts_json() {
 
 std::string ClassServer::State::newest_json() {
   std::string out = "[";
-  for (const JournalRow& row : journal.newest(kNewestShown)) {
+  for (const JournalRow& row : keeping->newest(kNewestShown)) {
     if (out.size() > 1) out += ",";
     out += "{\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
            ",\"place\":" + place_json(row.place) + ",\"game\":" + std::to_string(row.game) + "}";
@@ -115,7 +115,7 @@ bool ClassServer::State::teacher_admitted(const Request& req, Response& res) {
 
 void ClassServer::State::teacher(const Request& req, Response& res) {
   if (!teacher_admitted(req, res)) return;
-  const std::vector<JournalRow> rows = journal.rows_since_reset();
+  const std::vector<JournalRow> rows = keeping->rows_since_reset();
   struct Player {
     std::size_t games = 0;
     float best = 0;
@@ -157,21 +157,21 @@ void ClassServer::State::teacher(const Request& req, Response& res) {
   games_text += "]";
   answer(res, 200,
          "{\"class\":" + json_string(config.class_name) + ",\"counts\":" + counts_json() + ",\"journal\":" +
-             std::to_string(journal.count()) + ",\"players\":" + players_text + ",\"games\":" + games_text + "}");
+             std::to_string(keeping->count()) + ",\"players\":" + players_text + ",\"games\":" + games_text + "}");
 }
 
 void ClassServer::State::teacher_journal(const Request& req, Response& res) {
   if (!teacher_admitted(req, res)) return;
   res.set_header("Cache-Control", "no-store");
   res.set_header("Content-Disposition", "attachment; filename=\"" + csv_file_name(local_stamp()) + "\"");
-  res.set_content(journal_csv(journal.rows()), "text/csv; charset=utf-8");
+  res.set_content(journal_csv(keeping->rows()), "text/csv; charset=utf-8");
 }
 
 void ClassServer::State::teacher_board(const Request& req, Response& res) {
   if (!teacher_admitted(req, res)) return;
   res.set_header("Cache-Control", "no-store");
   res.set_header("Content-Disposition", "attachment; filename=\"graduor\"");
-  res.set_content(board.read().bytes, "application/octet-stream");
+  res.set_content(keeping->board().bytes, "application/octet-stream");
 }
 
 }  // namespace morbi::classroom

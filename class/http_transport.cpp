@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -78,6 +79,44 @@ std::string address_share(const std::string& address) {
   return asio::ip::address_v6(bytes).to_string() + "/64";
 }
 
+std::optional<std::string> normal_address(std::string_view text) {
+  error_code ec;
+  const asio::ip::address a = asio::ip::make_address(std::string(text), ec);
+  if (ec) return std::nullopt;
+  if (a.is_v6() && a.to_v6().is_v4_mapped())
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string();
+  return a.to_string();
+}
+
+std::string forwarded_client(const std::string& peer, const HeaderList& headers,
+                             const std::vector<std::string>& trusted) {
+  const auto is_trusted = [&](const std::string& a) {
+    return std::find(trusted.begin(), trusted.end(), a) != trusted.end();
+  };
+  if (!is_trusted(peer)) return peer;
+  // Each balancer appends the address it heard from: read from the right, past our own.
+  std::vector<std::string_view> hops;
+  for (const auto& [name, value] : headers) {
+    if (!same_header_name(name, "X-Forwarded-For")) continue;
+    std::string_view rest = value;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      hops.push_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  }
+  for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop) {
+    std::string_view text = *hop;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    const std::optional<std::string> address = normal_address(text);
+    // What a trusted balancer wrote is no address: the request stays the balancer's own.
+    if (!address) return peer;
+    if (!is_trusted(*address)) return *address;
+  }
+  return peer;
+}
+
 class Connection;
 
 struct HttpTransport::Inside : std::enable_shared_from_this<HttpTransport::Inside> {
@@ -107,7 +146,7 @@ struct HttpTransport::Inside : std::enable_shared_from_this<HttpTransport::Insid
     std::lock_guard lock(count_mutex);
     if (open >= limits.max_connections) return false;
     std::size_t& mine = per_share[share];
-    if (mine >= limits.per_address) {
+    if (!share.empty() && mine >= limits.per_address) {
       if (mine == 0) per_share.erase(share);
       return false;
     }
@@ -256,7 +295,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Event
     for (const auto& field : message)
       req->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     req->body = std::move(message.body());
-    req->remote_addr = address_;
+    req->remote_addr = forwarded_client(address_, req->headers, in_->limits.trusted_proxies);
     const bool keep_alive = message.keep_alive();
     asio::post(in_->workers, [self = shared_from_this(), req, keep_alive] {
       auto res = std::make_shared<Response>();
@@ -400,7 +439,11 @@ void HttpTransport::Inside::accept() {
     std::string address = peer.address().to_string();
     if (peer.address().is_v6() && peer.address().to_v6().is_v4_mapped())
       address = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.address().to_v6()).to_string();
-    std::string share = address_share(address);
+    const std::vector<std::string>& balancers = self->limits.trusted_proxies;
+    // A balancer's connections are every client's behind it: only the count in all caps them.
+    std::string share = std::find(balancers.begin(), balancers.end(), address) != balancers.end()
+                            ? std::string()
+                            : address_share(address);
     if (!self->admit(share)) {
       self->refuse_at_door(std::move(socket), "too many connections are open from this address; close some first");
     } else {

@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "class/http_message.h"
 
@@ -28,6 +31,10 @@ struct TransportLimits {
   std::size_t stream_backlog = 256;  // pieces of news an event stream's listener may fall behind
   int workers = 8;                   // threads that run the routes
   int backlog = 1024;                // connections the kernel holds before they are accepted
+  // The balancers in front of the server, as exact addresses: a request from one of them is
+  // taken as from the client its X-Forwarded-For names, and their connections are not capped
+  // per address (every client behind a balancer comes through its address).
+  std::vector<std::string> trusted_proxies;
 };
 
 /// The routes: one call per request, on a worker thread. A Response with `stream` set becomes an
@@ -61,6 +68,16 @@ class HttpTransport {
  private:
   std::shared_ptr<Inside> inside_;
 };
+
+/// An address as the server writes it (IPv4 mapped into IPv6 written as IPv4); none when the
+/// text is no address.
+std::optional<std::string> normal_address(std::string_view text);
+/// The client a request is from: `peer` itself, unless `peer` is one of `trusted` (normal
+/// addresses); then the rightmost address of the X-Forwarded-For headers that is not itself
+/// trusted, or `peer` when the header is missing, names no address there, or names only
+/// trusted ones.
+std::string forwarded_client(const std::string& peer, const HeaderList& headers,
+                             const std::vector<std::string>& trusted);
 
 /// The address's share key: an IPv4 address whole, an IPv6 address by its first 64 bits.
 std::string address_share(const std::string& address);

@@ -22,12 +22,6 @@ constexpr std::size_t kLongestLine = 4096;
 constexpr QuestionKind kKinds[] = {QuestionKind::Sphere1Position, QuestionKind::Sphere2Position,
                                    QuestionKind::Sphere1Velocity, QuestionKind::Sphere2Velocity};
 
-std::optional<QuestionKind> kind_of(std::string_view code) {
-  for (QuestionKind kind : kKinds)
-    if (kind_code(kind) == code) return kind;
-  return std::nullopt;
-}
-
 template <typename Number>
 std::optional<Number> number_of(std::string_view text) {
   Number n{};
@@ -70,8 +64,8 @@ std::optional<std::vector<TestRecord>> tests_of(std::string_view text) {
     if (f.size() != 7 || f[3].size() != 2 || f[4].size() != 2) return std::nullopt;
     TestRecord t;
     const auto test = number_of<int>(f[0]);
-    const auto k1 = kind_of(f[1]);
-    const auto k2 = kind_of(f[2]);
+    const auto k1 = kind_of_code(f[1]);
+    const auto k2 = kind_of_code(f[2]);
     const auto stake = number_of<float>(f[5]);
     const auto winnings = number_of<float>(f[6]);
     if (!test || *test < 1 || *test > 4 || !k1 || !k2 || !stake || !winnings) return std::nullopt;
@@ -106,6 +100,12 @@ std::optional<std::string> read_all(int fd, std::size_t size) {
 }
 
 }  // namespace
+
+std::optional<QuestionKind> kind_of_code(std::string_view code) {
+  for (QuestionKind kind : kKinds)
+    if (kind_code(kind) == code) return kind;
+  return std::nullopt;
+}
 
 std::string_view kind_code(QuestionKind kind) {
   switch (kind) {

@@ -47,6 +47,8 @@ std::optional<JournalReset> read_journal_reset(std::string_view line);
 
 /// A question kind as the journal names it: "p1", "p2" (positions), "v1", "v2" (velocities).
 std::string_view kind_code(QuestionKind kind);
+/// The kind a code names; none when it names none.
+std::optional<QuestionKind> kind_of_code(std::string_view code);
 
 /// The games since the last reset, counted: in all, and each question kind's answers right
 /// and wrong (by QuestionKind's order: position of sphere 1, of sphere 2, velocity of 1, of 2).

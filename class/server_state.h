@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "class/board_keeping.h"
 #include "class/class_board.h"
 #include "class/class_server.h"
 #include "class/http_message.h"
@@ -22,6 +23,9 @@
 #include "class/sessions.h"
 
 namespace morbi::classroom {
+
+/// A board file: twenty lines of a name and points each, with room to spare.
+inline constexpr std::size_t kLargestBoardFile = 16 * 1024;
 
 /// Seconds since the epoch on the system's clock.
 inline std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -58,12 +62,11 @@ struct ClassServer::State {
   explicit State(ServerConfig c);
 
   ServerConfig config;
-  ClassBoard board;
+  std::unique_ptr<BoardKeeping> keeping;  // the board, the placed games, the journal
   Sessions sessions;
   PictureShelf pictures;
   RateLimits rates;
   ResultFeed feed;
-  ResultsJournal journal;
   ClassPresence presence;
   std::atomic<bool> counts_changed{false};  // a start since the counts were last sent
   std::unique_ptr<HttpTransport> transport;
@@ -78,6 +81,8 @@ struct ClassServer::State {
 
   /// Every request: its Host and, for a post, its type and Origin checked, then its route.
   void route(const Request& req, Response& res);
+  /// The API's routes; false when the request is for none of them.
+  bool api(const Request& req, Response& res);
   void answer_hosts(int port);
   void site_file(const std::string& name, const char* type, Response& res);
   // The API, in class_api.cpp.
@@ -91,6 +96,8 @@ struct ClassServer::State {
   /// The newest results since the last reset, oldest first.
   std::string newest_json();
   void send_counts_if_changed();
+  /// A placing or reset the keeping heard of, for every standings page.
+  void tell(const KeptNews& news);
   void teacher(const Request& req, Response& res);
   void teacher_journal(const Request& req, Response& res);
   void teacher_board(const Request& req, Response& res);

@@ -140,7 +140,8 @@ std::optional<Session> read_token(const SessionKey& key, std::string_view token)
   return s;
 }
 
-Sessions::Sessions(std::optional<fs::path> board, Limits limits) : board_(std::move(board)), limits_(limits) {
+Sessions::Sessions(std::optional<fs::path> board, Limits limits, std::optional<fs::path> key)
+    : board_(std::move(board)), key_at_(std::move(key)), limits_(limits) {
   random_bytes(key_.data(), key_.size());
 }
 
@@ -161,17 +162,21 @@ fs::path Sessions::record_file(const fs::path& board) {
 }
 
 std::string Sessions::load(std::int64_t now) {
-  if (!board_) return "";
+  if (!board_ && !key_at_) return "";
   std::lock_guard lock(mutex_);
   std::error_code ec;
-  folder_ = platform::open_parent_checked(*board_, ec);
-  if (!folder_) return "cannot open the board's folder (" + ec.message() + ")";
+  const fs::path key_path = key_at_ ? *key_at_ : key_file(*board_);
+  const std::optional<platform::FolderHandle> key_folder = platform::open_parent_checked(key_path, ec);
+  if (!key_folder) return "cannot open the folder of " + key_path.string() + " (" + ec.message() + ")";
   const KeptValue key = kept_value(
-      *folder_, key_file(*board_).filename().string(), 128, [](std::string_view text) { return is_hex(text, 64); },
+      *key_folder, key_path.filename().string(), 128, [](std::string_view text) { return is_hex(text, 64); },
       [] { return random_hex(32); }, false);
   if (!key.value) return key.error;
   for (std::size_t i = 0; i < key_.size(); ++i)
     key_[i] = static_cast<unsigned char>(hex_value((*key.value)[2 * i]) * 16 + hex_value((*key.value)[2 * i + 1]));
+  if (!board_) return "";
+  folder_ = platform::open_parent_checked(*board_, ec);
+  if (!folder_) return "cannot open the board's folder (" + ec.message() + ")";
 
   std::string why;
   const std::string name = record_file(*board_).filename().string();

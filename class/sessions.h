@@ -65,8 +65,10 @@ class Sessions {
     std::size_t max_placed = 1'000'000;
   };
   /// The key and the record are kept beside `board` ("<board>.class-key", "<board>.class-placed");
-  /// without a board, in memory only (a key of this run's own).
-  Sessions(std::optional<std::filesystem::path> board, Limits limits);
+  /// without a board, in memory only (a key of this run's own). `key`: the key's file instead,
+  /// which servers sharing a class share, so any of them takes any game the others started.
+  Sessions(std::optional<std::filesystem::path> board, Limits limits,
+           std::optional<std::filesystem::path> key = std::nullopt);
   ~Sessions();
   Sessions(const Sessions&) = delete;
   Sessions& operator=(const Sessions&) = delete;
@@ -101,6 +103,7 @@ class Sessions {
   std::string append_locked(const Session& session);
 
   std::optional<std::filesystem::path> board_;
+  std::optional<std::filesystem::path> key_at_;
   Limits limits_;
   SessionKey key_{};
   std::mutex mutex_;

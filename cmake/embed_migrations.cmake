@@ -1,19 +1,16 @@
 # Writes the store's SQL migrations (store/migrations/NNNN_name.sql) into a C++ source, in the
-# order of their numbers, exactly as written.
-file(GLOB files RELATIVE ${MIGRATION_DIR} ${MIGRATION_DIR}/*.sql)
-list(SORT files)
-set(body "// Generated from store/migrations/ by cmake/embed_migrations.cmake; edit the files there.\n#include \"store/migrations.h\"\n\nnamespace morbi::store {\n\nconst std::vector<Migration>& migrations() {\n  static const std::vector<Migration> all{\n")
-foreach(name ${files})
+# order of their numbers, exactly as written; each entry starts with its number.
+include(${CMAKE_CURRENT_LIST_DIR}/embed_text.cmake)
+file(GLOB names RELATIVE ${MIGRATION_DIR} ${MIGRATION_DIR}/*.sql)
+list(SORT names)
+set(numbers "")
+foreach(name ${names})
   if(NOT name MATCHES "^([0-9][0-9][0-9][0-9])_([a-z0-9_]+)\\.sql$")
     message(FATAL_ERROR "store/migrations/${name}: a migration is named NNNN_words.sql")
   endif()
   math(EXPR version "${CMAKE_MATCH_1}")
-  file(READ ${MIGRATION_DIR}/${name} text)
-  if(text MATCHES "\\)morbi-sql\"")
-    message(FATAL_ERROR "store/migrations/${name} holds the text that ends the embedded string")
-  endif()
-  string(APPEND body "      {${version}, \"${name}\", R\"morbi-sql(${text})morbi-sql\"},\n")
+  list(APPEND numbers "${version}, ")
 endforeach()
-string(APPEND body "  };\n  return all;\n}\n\n}  // namespace morbi::store\n")
-file(WRITE ${OUT}.tmp "${body}")
-file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+embed_text(DIR ${MIGRATION_DIR} NAMES ${names} FIRST ${numbers} FROM store/migrations/ WHAT files END morbi-sql
+           HEADER store/migrations.h NAMESPACE morbi::store FUNCTION migrations TABLE all
+           TYPE "std::vector<Migration>")

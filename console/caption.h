@@ -17,7 +17,6 @@ struct Caption {
   std::string kind;
   std::vector<std::string> italian;
   std::vector<std::string> english;
-  bool passing = false;  // a moment that passes on the clock (the march, a run), not a wait for keys
   // The line (from 0) that tells the player keys typed now are kept for the pauses after it, or
   // -1: where the host drops such keys, it shows its own line there instead (type_ahead.h).
   int kept_keys_line = -1;

@@ -185,6 +185,15 @@ class Console {
   void caption(const Caption& caption);
   const Caption& caption() const { return *caption_; }
 
+  // ---- What keys typed now are for, as the program says at each of its moments ------------
+  /// The host hears of it only when it changed.
+  void typed_keys(TypedKeys now) {
+    if (now == typed_keys_) return;
+    typed_keys_ = now;
+    host_.typed_keys(now);
+  }
+  TypedKeys typed_keys() const { return typed_keys_; }
+
   /// Ends the program (throws ProgramEnd).
   [[noreturn]] void end_program(int status = 0);
 
@@ -198,6 +207,7 @@ class Console {
   DataLists data_;
   Random random_;
   std::unique_ptr<Caption> caption_;  // never null
+  TypedKeys typed_keys_ = TypedKeys::ForNow;
 
   std::uint8_t text_attribute_ = 0x07;
   int last_x_ = 0;  // last point referenced, for line_to and turtle strings

@@ -48,6 +48,12 @@ class KeyBuffer {
 /// (a tone in the foreground mode, the pace of an animation, a pause).
 enum class WaitReason : std::uint8_t { Input, Time };
 
+/// What a key typed now is for, as the program says at each of its moments: for the program
+/// itself, which waits or looks for one (a pause, the name entry, the title box whose key skips
+/// the march, the lab's runs), or for the pauses after a moment that passes on the clock (the
+/// march, a run, the teacher's talk), which such keys answer at once.
+enum class TypedKeys : std::uint8_t { ForNow, Ahead };
+
 /// The frequency the tone generator plays as silence.
 inline constexpr double kSilentHz = 32767;
 /// Tone lengths count ticks of the machine's timer, 18.2 a second.
@@ -212,6 +218,10 @@ class Host {
   /// The caption changed (the console calls this only when it did). A host without a caption
   /// bar ignores it.
   virtual void show_caption(const Caption& caption) { (void)caption; }
+
+  /// What keys typed from now on are for (the console calls this only when it changed; until
+  /// then they are for the program). A host that never drops a typed key ignores it.
+  virtual void typed_keys(TypedKeys now) { (void)now; }
 };
 
 /// Thrown to end the program from anywhere: the closing menu's end, the window closed, Ctrl+C.

@@ -32,6 +32,6 @@ std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionC
   return lines;
 }
 
-bool drops_typed_key(TypeAhead choice, const Caption& current) { return choice == TypeAhead::Drop && current.passing; }
+bool drops_typed_key(TypeAhead choice, TypedKeys now) { return choice == TypeAhead::Drop && now == TypedKeys::Ahead; }
 
 }  // namespace morbi

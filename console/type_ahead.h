@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/caption_choice.h"
+#include "console/host.h"
 
 namespace morbi {
 
@@ -39,7 +40,8 @@ struct TypedAheadWords {
 std::vector<std::string> lines_with_typed_ahead(const Caption& caption, CaptionChoice choice, std::size_t waiting,
                                                 const TypedAheadWords& words, TypeAhead policy);
 
-/// Whether a key typed now is dropped: under Drop, while the caption is that of a moment that passes.
-bool drops_typed_key(TypeAhead choice, const Caption& current);
+/// Whether a key typed now is dropped: under Drop, while the program says keys typed are typed
+/// ahead (a moment that passes on the clock), whatever the caption bar shows or whether it shows.
+bool drops_typed_key(TypeAhead choice, TypedKeys now);
 
 }  // namespace morbi

@@ -152,10 +152,12 @@ double drawn_position(double x) { return std::clamp(x, kLeftmost, kRightmost); }
 double pixel_distance(const Vector& x, const Vector& y) {
   // The points as drawn: the pivot where the cart's drawn position puts it, each rod 50 pixels.
   const auto points = [](const Vector& s) {
-    const double pivot = drawn_position(s[0]) * kPixelsPerMetre;
-    const double s1x = pivot + kRodLength * std::sin(s[2]), s1y = kRodLength * std::cos(s[2]);
+    const double pivot = drawn_position(s[kCartPosition]) * kPixelsPerMetre;
+    const double s1x = pivot + kRodLength * std::sin(s[kRod1Angle]), s1y = kRodLength * std::cos(s[kRod1Angle]);
     return std::array<std::array<double, 2>, 3>{
-        {{pivot, 0}, {s1x, s1y}, {s1x + kRodLength * std::sin(s[4]), s1y + kRodLength * std::cos(s[4])}}};
+        {{pivot, 0},
+         {s1x, s1y},
+         {s1x + kRodLength * std::sin(s[kRod2Angle]), s1y + kRodLength * std::cos(s[kRod2Angle])}}};
   };
   const auto p = points(x), q = points(y);
   double most = 0;

@@ -65,16 +65,16 @@ static_assert(kHeadings.complete());
 
 PendulumPose pose_of(const Half& half, const Vector& s) {
   PendulumPose pose;
-  pose.P = static_cast<float>(drawn_position(s[0]) * kPixelsPerMetre + half.pivot_offset);
-  pose.a1 = static_cast<float>(-kRodLength * std::sin(s[2]));
-  pose.b1 = static_cast<float>(kRodLength * std::cos(s[2]));
-  pose.a2 = static_cast<float>(-kRodLength * std::sin(s[4]));
-  pose.b2 = static_cast<float>(kRodLength * std::cos(s[4]));
+  pose.P = static_cast<float>(drawn_position(s[kCartPosition]) * kPixelsPerMetre + half.pivot_offset);
+  pose.a1 = static_cast<float>(-kRodLength * std::sin(s[kRod1Angle]));
+  pose.b1 = static_cast<float>(kRodLength * std::cos(s[kRod1Angle]));
+  pose.a2 = static_cast<float>(-kRodLength * std::sin(s[kRod2Angle]));
+  pose.b2 = static_cast<float>(kRodLength * std::cos(s[kRod2Angle]));
   return pose;
 }
 
 int cart_left(const Half& half, const Vector& s) {
-  return round_to_int(static_cast<float>(drawn_position(s[0]) * kPixelsPerMetre + half.cart_offset));
+  return round_to_int(static_cast<float>(drawn_position(s[kCartPosition]) * kPixelsPerMetre + half.cart_offset));
 }
 
 std::string seconds_text(double t) {

@@ -44,10 +44,10 @@ CartPendulum game_cart_pendulum() {
 }
 
 Vector nonlinear_derivatives(const CartPendulum& p, const Vector& x) {
-  const double sa = std::sin(x[2]), ca = std::cos(x[2]);
-  const double sb = std::sin(x[4]), cb = std::cos(x[4]);
-  const double sd = std::sin(x[2] - x[4]), cd = std::cos(x[2] - x[4]);
-  const double w1 = x[3], w2 = x[5];
+  const double sa = std::sin(x[kRod1Angle]), ca = std::cos(x[kRod1Angle]);
+  const double sb = std::sin(x[kRod2Angle]), cb = std::cos(x[kRod2Angle]);
+  const double sd = std::sin(x[kRod1Angle] - x[kRod2Angle]), cd = std::cos(x[kRod1Angle] - x[kRod2Angle]);
+  const double w1 = x[kRod1Rate], w2 = x[kRod2Rate];
   const double m12 = p.m1 + p.m2;
   // The kinetic energy's matrix, and the right-hand sides.
   const double k11 = p.M + m12, k12 = m12 * p.l1 * ca, k13 = p.m2 * p.l2 * cb;
@@ -57,18 +57,18 @@ Vector nonlinear_derivatives(const CartPendulum& p, const Vector& x) {
   const double r3 = p.m2 * p.l1 * p.l2 * sd * w1 * w1 - p.m2 * p.g * p.l2 * sb;
   const double det = det3(k11, k12, k13, k12, k22, k23, k13, k23, k33);
   Vector d{};
-  d[0] = x[1];
-  d[1] = det3(r1, k12, k13, r2, k22, k23, r3, k23, k33) / det;
-  d[2] = w1;
-  d[3] = det3(k11, r1, k13, k12, r2, k23, k13, r3, k33) / det;
-  d[4] = w2;
-  d[5] = det3(k11, k12, r1, k12, k22, r2, k13, k23, r3) / det;
+  d[kCartPosition] = x[kCartVelocity];
+  d[kCartVelocity] = det3(r1, k12, k13, r2, k22, k23, r3, k23, k33) / det;
+  d[kRod1Angle] = w1;
+  d[kRod1Rate] = det3(k11, r1, k13, k12, r2, k23, k13, r3, k33) / det;
+  d[kRod2Angle] = w2;
+  d[kRod2Rate] = det3(k11, k12, r1, k12, k22, r2, k13, k23, r3) / det;
   return d;
 }
 
 double pendulum_energy(const CartPendulum& p, const Vector& x) {
-  const double u = x[1], w1 = x[3], w2 = x[5];
-  const double a = x[2], b = x[4];
+  const double u = x[kCartVelocity], w1 = x[kRod1Rate], w2 = x[kRod2Rate];
+  const double a = x[kRod1Angle], b = x[kRod2Angle];
   // The spheres' velocities, each component apart.
   const double v1x = u + p.l1 * std::cos(a) * w1, v1y = p.l1 * std::sin(a) * w1;
   const double v2x = v1x + p.l2 * std::cos(b) * w2, v2y = v1y + p.l2 * std::sin(b) * w2;

@@ -21,8 +21,10 @@
 #include "app/options.h"
 #include "app/program_state.h"
 #include "class/address_qr.h"
+#include "class/board_keeping.h"
 #include "class/class_board.h"
 #include "class/class_server.h"
+#include "class/http_transport.h"
 #include "class/private_file.h"
 #include "class/sessions.h"
 #include "hosts/desktop/desktop_main.h"
@@ -51,6 +53,10 @@ struct Arguments {
   bool shared_folder = false;
   bool new_secret = false;
   bool bright = false;
+  std::vector<std::string> trusted_proxies;
+  std::string store;  // what libpq connects with
+  std::string key_file;
+  std::string import_board;
 };
 
 int number_in(std::string_view value, int low, int high, const char* option) {
@@ -96,6 +102,28 @@ std::vector<morbi::OptionSpec> specs_for(Arguments& a) {
       {"connections-per-address", 0, "N",
        "connections open at once from one address (default 16; more when the class comes through one address)",
        [&a](std::string_view v) { a.connections_per_address = number_in(v, 1, 4096, "connections-per-address"); }},
+      {"store", 0, "URI|FILE",
+       "keep the class in PostgreSQL: a postgresql:// URI or key=value words without a password, or a 0600 "
+       "file of yours holding one",
+       [&a](std::string_view v) {
+         const room::StoreArgument target = room::store_argument(v);
+         if (!target.error.empty()) throw morbi::OptionError(target.error);
+         a.store = target.conninfo;
+       }},
+      {"key-file", 0, "FILE",
+       "the games' signing key (made once, 0600), shared by the servers of one class; the teacher's secret "
+       "beside it in FILE.class-secret",
+       [&a](std::string_view v) { a.key_file = v; }},
+      {"import-board", 0, "FILE", "with --store: this board file is the class's board from now on",
+       [&a](std::string_view v) { a.import_board = v; }},
+      {"trusted-proxy", 0, "ADDRESS",
+       "a load balancer in front of the server (repeatable): its requests count as from the client its "
+       "X-Forwarded-For names",
+       [&a](std::string_view v) {
+         const std::optional<std::string> address = room::normal_address(v);
+         if (!address) throw morbi::OptionError("--trusted-proxy '" + std::string(v) + "' is not an IP address");
+         a.trusted_proxies.push_back(*address);
+       }},
       {"shared-folder", 0, "", "the board's folder is shared on purpose: take it though its group may write it",
        [&a](std::string_view) { a.shared_folder = true; }},
       {"new-secret", 0, "", "make a new teacher's secret (the old one no longer resets the board)",
@@ -135,6 +163,17 @@ int run(int argc, char** argv) {
   config.class_name = args.name;
   config.limits.per_address_per_minute = args.per_address;
   config.limits.transport.per_address = static_cast<std::size_t>(args.connections_per_address);
+  config.limits.transport.trusted_proxies = args.trusted_proxies;
+  config.store = args.store;
+  if (!args.key_file.empty()) config.key_file = fs::absolute(args.key_file);
+  if (!args.import_board.empty()) {
+    if (args.store.empty()) {
+      std::cerr << "morbilantesca-class: --import-board is for a class kept with --store; the files' board is the "
+                   "file itself (--board)\n";
+      return kBadArguments;
+    }
+    config.import_board = fs::path(args.import_board);
+  }
   config.board = args.board.empty() ? morbi::platform::game_file_places(inputs).data_dir / morbi::kLeaderboardFile
                                     : fs::absolute(args.board);
   config.site = args.site.empty() ? default_site(inputs) : fs::path(args.site);
@@ -167,7 +206,11 @@ int run(int argc, char** argv) {
     // The board's place is checked (by the server) before a secret is written beside it.
     const std::string unsafe = room::unsafe_board_place(config.board, config.shared_folder);
     if (!unsafe.empty()) throw std::runtime_error("will not keep the class board there: " + unsafe);
-    const room::TeacherSecret secret = room::teacher_secret(config.board, args.new_secret);
+    if (config.key_file)
+      if (const std::string unsafe_key = room::unsafe_board_place(*config.key_file); !unsafe_key.empty())
+        throw std::runtime_error("will not keep the signing key there: " + unsafe_key);
+    // Servers that share a class share the key, and the teacher's secret beside it.
+    const room::TeacherSecret secret = room::teacher_secret(config.key_file.value_or(config.board), args.new_secret);
     config.secret = secret.secret;
     secret_file = secret.file;
     server = std::make_unique<room::ClassServer>(config);
@@ -192,7 +235,8 @@ int run(int argc, char** argv) {
   if (!shown.empty()) std::cout << "The teacher's page is " << shown.front() << "teacher\n";
   std::cout << "The teacher's secret, for the teacher's page and resetting the board, is in " << secret_file.string()
             << "\n"
-            << "Ctrl+C stops the server; the board and the placed games stay on disk." << std::endl;
+            << "Ctrl+C stops the server; the board and the placed games stay "
+            << (config.store.empty() ? "on disk." : "in the class's database.") << std::endl;
 
   room::ClassServer* serving = server.get();
   std::thread stopper([&stop_signals, serving] {

@@ -167,7 +167,7 @@ int run(int argc, char** argv) {
   morbi::ProgramRun program;
   program.start = args.program.start();
   // As the window game: a result the board did not take is tried once more, then kept.
-  program.on_end = [](morbi::Program& p, int) { morbi::keep_unsaved_results(p.con, p.ranking); };
+  program.on_end = [](morbi::Program& p, int) { morbi::keep_unsaved_results(p.con, p.leaderboard); };
   try {
     morbi::run_program(host, program);
     return kEnded;

@@ -1,20 +1,19 @@
 // morbilantesca in a browser tab (built with emscripten; see web/).
 //
 // The pictures are embedded in the build under /game; the leaderboard lives in /board, which
-// the page keeps in the browser's storage (the class server's page plays on the class's board). When the game ends (its
-// closing menu) or meets a fault, the page shows one line saying so.
-#include <algorithm>
-#include <exception>
+// the page keeps in the browser's storage (the class server's page plays on the class's
+// board). When the game ends (its closing menu) or meets a fault, the page shows one line saying
+// so.
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/options.h"
 #include "app/program_run.h"
 #include "app/program_state.h"
 #include "caption/cues.h"
+#include "hosts/desktop/desktop_main.h"
 #include "hosts/web/page_class.h"
 #include "hosts/web/web_host.h"
 #include "platform/file_places.h"
@@ -37,30 +36,13 @@ morbi::platform::PlaceInputs page_places() {
   return in;
 }
 
-// A parameter as the page's one line about it shows it.
-std::string shortened(const std::string& text) {
-  constexpr std::size_t kShown = 40;
-  return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
-}
-
 // The page passes its address's parameters as options ("?clock=10:20:30" as --clock 10:20:30,
-// "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line. One that is not
-// understood is reported on the page and the game plays without it.
+// "?lesson" as --lesson, "?lab" as --lab), read by the same table as the window's command line.
+// One that is not understood is reported on the page and the game plays without it.
 morbi::RunOverrides page_options(int argc, char** argv) {
   morbi::RunOverrides options;
-  const std::vector<morbi::OptionSpec> specs = morbi::program_option_specs(options, morbi::kPageOptions);
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    std::optional<std::string> value;
-    if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) value = argv[++i];
-    const std::string name = option.rfind("--", 0) == 0 ? option.substr(2) : option;
-    try {
-      morbi::apply_option(specs, name, value ? std::optional<std::string_view>(*value) : std::nullopt);
-    } catch (const morbi::OptionError& e) {
-      std::cerr << "morbilantesca: ?" << shortened(name) << (value ? "=" + shortened(*value) : "") << " is left out ("
-                << e.what() << ")\n";
-    }
-  }
+  morbi::answer_address_options("morbilantesca", morbi::program_option_specs(options, morbi::kPageOptions), argc, argv,
+                                std::cerr);
   return options;
 }
 
@@ -92,7 +74,7 @@ int run(int argc, char** argv) {
   // the board as it is stored then) once storage takes it.
   program.on_start = [&host](morbi::Program& p) {
     host.on_unstored([&p]() {
-      if (!p.ranking.unsaved_results.empty()) morbi::save_leaderboard(p.con, p.ranking);
+      if (!p.leaderboard.unsaved_results.empty()) morbi::save_leaderboard(p.con, p.leaderboard);
     });
   };
   // The page says the game ended, then goes on storing what the browser has not taken yet.
@@ -108,15 +90,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const morbi::ProgramEnd& end) {
-    morbi_page_ended(end.status, "");
-    return end.status;
-  } catch (const std::exception& e) {
-    morbi_page_ended(1, e.what());
-  } catch (...) {
-    morbi_page_ended(1, "unexpected failure");
-  }
-  return 1;
+  return morbi::program_main(
+      1, [&] { return run(argc, argv); },
+      [](int status, std::string_view why) { morbi_page_ended(status, std::string(why).c_str()); });
 }

@@ -82,7 +82,7 @@ int run(const morbi::RunOverrides& options, const std::optional<std::string>& cl
   // However the game ends, a result not yet on the board is tried once more, then kept.
   program.on_leave = [](morbi::Program& p) {
     try {
-      morbi::keep_unsaved_results(p.con, p.ranking);
+      morbi::keep_unsaved_results(p.con, p.leaderboard);
     } catch (...) {
       std::cerr << "morbilantesca: the results not saved could not be kept\n";
     }

@@ -4,8 +4,8 @@
 
 namespace morbi {
 
-std::optional<int> place_entry(Leaderboard& board, const LeaderboardEntry& entry) {
-  auto& entries = board.entries;
+std::optional<int> place_entry(Leaderboard& leaderboard, const LeaderboardEntry& entry) {
+  auto& entries = leaderboard.entries;
   const int places = static_cast<int>(entries.size());
   int place = 0;
   for (int i = 1; i <= places; ++i) {
@@ -29,10 +29,10 @@ MergedBoard merge_results(const std::optional<std::string>& on_disk, const Leade
     merged.place = place_in_play;
     merged.damage.good = merged.board.entries.size();
   } else {
-    merged.damage = read_board(*on_disk, merged.board);
+    merged.damage = read_leaderboard(*on_disk, merged.board);
     for (const LeaderboardEntry& result : results) merged.place = place_entry(merged.board, result);
   }
-  merged.bytes = board_bytes(merged.board);
+  merged.bytes = leaderboard_bytes(merged.board);
   return merged;
 }
 

@@ -18,21 +18,21 @@ struct FileDamage {
   int first_bad_line = 0;      // 1-based
   std::string first_bad_text;  // that line as it stands, cut when long
   bool too_many = false;       // records after the twentieth
-  bool damaged() const { return good != kBoardPlaces || bad != 0 || too_many; }
+  bool damaged() const { return good != kLeaderboardPlaces || bad != 0 || too_many; }
 };
 
 /// The records in file order (a UTF-8 byte-order mark skipped; CR LF, LF or CR alone end a
 /// line); blank lines are skipped, bad lines noted and left out, the places after the last
 /// record empty.
-FileDamage read_board(std::string_view bytes, Leaderboard& board);
+FileDamage read_leaderboard(std::string_view bytes, Leaderboard& leaderboard);
 /// The damage in words, for the log.
 std::string describe(const FileDamage& damage);
 
 /// The file as a save writes it: twenty records of a quoted name, a comma, the points, CR LF.
-std::string board_bytes(const Leaderboard& board);
+std::string leaderboard_bytes(const Leaderboard& leaderboard);
 /// Twenty records of seven blanks and 0 points.
 std::string reset_bytes();
-void reset_entries(Leaderboard& board);
+void reset_entries(Leaderboard& leaderboard);
 /// Results as records of the file, one a line, for results kept aside until a later save.
 std::string results_bytes(const std::vector<LeaderboardEntry>& results);
 /// Whole points as plain digits; other values in the shortest decimal form that reads back as
@@ -40,7 +40,7 @@ std::string results_bytes(const std::vector<LeaderboardEntry>& results);
 std::string points_text(float points);
 
 /// Places an entry below every entry with at least as many points; the place 1 to 20, or none.
-std::optional<int> place_entry(Leaderboard& board, const LeaderboardEntry& entry);
+std::optional<int> place_entry(Leaderboard& leaderboard, const LeaderboardEntry& entry);
 
 struct MergedBoard {
   Leaderboard board;

@@ -37,26 +37,26 @@ std::string points_text(float points) {
   return text;
 }
 
-void reset_entries(Leaderboard& board) {
-  for (LeaderboardEntry& entry : board.entries) entry = {std::string(kEmptyName), 0};
+void reset_entries(Leaderboard& leaderboard) {
+  for (LeaderboardEntry& entry : leaderboard.entries) entry = {std::string(kEmptyName), 0};
 }
 
-std::string board_bytes(const Leaderboard& board) {
+std::string leaderboard_bytes(const Leaderboard& leaderboard) {
   std::string out;
-  for (const LeaderboardEntry& entry : board.entries) append_record(out, entry.name, points_text(entry.points));
+  for (const LeaderboardEntry& entry : leaderboard.entries) append_record(out, entry.name, points_text(entry.points));
   return out;
 }
 
 std::string reset_bytes() {
   std::string out;
-  for (std::size_t i = 0; i < kBoardPlaces; ++i) append_record(out, kEmptyName, "0");
+  for (std::size_t i = 0; i < kLeaderboardPlaces; ++i) append_record(out, kEmptyName, "0");
   return out;
 }
 
 // Reads the records in file order; blank lines are skipped, bad lines noted and left out.
-FileDamage read_board(std::string_view bytes, Leaderboard& board) {
+FileDamage read_leaderboard(std::string_view bytes, Leaderboard& leaderboard) {
   FileDamage damage;
-  reset_entries(board);
+  reset_entries(leaderboard);
   // A file saved by an editor that marks its text as UTF-8 starts with the mark.
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   std::size_t start = 0;
@@ -78,11 +78,11 @@ FileDamage read_board(std::string_view bytes, Leaderboard& board) {
       }
       continue;
     }
-    if (damage.good == kBoardPlaces) {
+    if (damage.good == kLeaderboardPlaces) {
       damage.too_many = true;
       continue;
     }
-    board.entries[damage.good++] = *record;
+    leaderboard.entries[damage.good++] = *record;
   }
   return damage;
 }

@@ -47,26 +47,27 @@ std::string_view in_place_reason(InPlaceWhy why) {
 }
 
 // What a save or a reset says besides a failure: a lock not had, a rewrite in place (once).
-void report_how(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what) {
-  const std::string path = con.data_file_location(ranking.board_file);
+void report_how(Console& con, LeaderboardState& leaderboard, const FileUpdate& update, std::string_view what) {
+  const std::string path = con.data_file_location(leaderboard.file);
   if (update.lock_missed)
     con.report("the disk of " + path + " takes no locks; the leaderboard is " + std::string(what) + " without one");
-  if (update.in_place && !ranking.told_in_place) {
-    ranking.told_in_place = true;
+  if (update.in_place && !leaderboard.told_in_place) {
+    leaderboard.told_in_place = true;
     con.report(path + std::string(in_place_reason(update.in_place_why)));
   }
 }
 
-void fail(Console& con, Ranking& ranking, const FileUpdate& update, std::string_view what, bool copy_failed) {
+void fail(Console& con, LeaderboardState& leaderboard, const FileUpdate& update, std::string_view what,
+          bool copy_failed) {
   con.report("the leaderboard is not " + std::string(what) + ": " + update.detail + "; " +
-             con.data_file_location(ranking.board_file) + " is left as it was");
-  ranking.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
+             con.data_file_location(leaderboard.file) + " is left as it was");
+  leaderboard.file_warning = copy_failed ? "copia di riserva non riuscita" : reason_in_italian(update.fault);
 }
 
 std::string damage_line(const std::string& path, const FileDamage& damage) {
   std::string line = "the leaderboard " + path + " is damaged: " + describe(damage) + "; kept " +
                      std::to_string(damage.good) + (damage.good == 1 ? " record" : " records") + " in file order";
-  if (damage.good < kBoardPlaces) line += ", the other places are empty";
+  if (damage.good < kLeaderboardPlaces) line += ", the other places are empty";
   return line;
 }
 
@@ -82,11 +83,11 @@ std::string results_named(const std::vector<LeaderboardEntry>& results) {
 // with this game's own at the next save. A kept file with a line that is no record is left as
 // it is, and so is one of more results than a board holds: the save that forgets kept files
 // would lose what the reading left out.
-void take_kept_results(Console& con, Ranking& ranking) {
-  const std::string board = con.data_file_location(ranking.board_file);
-  for (const KeptResults& kept : con.kept_unsaved(ranking.board_file)) {
+void take_kept_results(Console& con, LeaderboardState& leaderboard) {
+  const std::string path = con.data_file_location(leaderboard.file);
+  for (const KeptResults& kept : con.kept_unsaved(leaderboard.file)) {
     Leaderboard records;
-    const FileDamage damage = read_board(kept.bytes, records);
+    const FileDamage damage = read_leaderboard(kept.bytes, records);
     if (damage.bad > 0 || damage.too_many) {
       con.report("the results an earlier game kept in " + kept.where + " are not placed: " + describe(damage) +
                  "; the file is left as it is, for a later game");
@@ -95,20 +96,20 @@ void take_kept_results(Console& con, Ranking& ranking) {
     std::vector<LeaderboardEntry> placed, losses, no_place;
     for (std::size_t i = 0; i < damage.good; ++i) {
       const LeaderboardEntry& result = records.entries[i];
-      if (!may_enter_board(result.points)) {
+      if (!may_enter_leaderboard(result.points)) {
         losses.push_back(result);
-      } else if (place_entry(ranking.board, result)) {
+      } else if (place_entry(leaderboard.records, result)) {
         placed.push_back(result);
-        ranking.unsaved_results.push_back(result);
+        leaderboard.unsaved_results.push_back(result);
       } else {
         no_place.push_back(result);
       }
     }
-    ranking.kept_files.push_back(kept.where);
+    leaderboard.kept_files.push_back(kept.where);
     std::string line = "of the results an earlier game kept in " + kept.where + ", ";
     line += placed.empty() ? "none is placed"
                            : results_named(placed) + (placed.size() == 1 ? " is" : " are") +
-                                 " placed on the leaderboard " + board + " and saved there at the next save";
+                                 " placed on the leaderboard " + path + " and saved there at the next save";
     if (!no_place.empty())
       line += "; " + results_named(no_place) + (no_place.size() == 1 ? " finds" : " find") +
               " no place, every entry has at least as many points";
@@ -120,23 +121,23 @@ void take_kept_results(Console& con, Ranking& ranking) {
 }
 
 // The board as the file holds it at start-up.
-void load_board_file(Console& con, Ranking& ranking) {
-  const std::string path = con.data_file_location(ranking.board_file);
-  reset_entries(ranking.board);
-  ranking.board_writable = true;
+void load_board_file(Console& con, LeaderboardState& leaderboard) {
+  const std::string path = con.data_file_location(leaderboard.file);
+  reset_entries(leaderboard.records);
+  leaderboard.file_writable = true;
   std::optional<FileDamage> damage;  // set when the file was read
   const std::string stamp = con.timestamp();
-  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
+  const FileUpdate update = con.update_data_file(leaderboard.file, [&](const std::optional<std::string>& current) {
     FileChange change;
     if (!current) return change;  // the first save creates it
-    damage = read_board(*current, ranking.board);
+    damage = read_leaderboard(*current, leaderboard.records);
     // A damaged file: keep its bytes in a copy before any save can replace it.
     if (damage->damaged()) change.copy = AsideCopy{"bad", stamp, true};
     return change;
   });
   if (!damage) {
     if (!update.ok) {
-      ranking.board_writable = false;
+      leaderboard.file_writable = false;
       con.report("cannot read the leaderboard: " + update.detail +
                  "; playing with an empty leaderboard that will not be saved over it");
     }
@@ -149,7 +150,7 @@ void load_board_file(Console& con, Ranking& ranking) {
   } else if (update.ok) {
     line += "; the same file was copied to " + update.copy + " before";
   } else {
-    ranking.board_writable = false;
+    leaderboard.file_writable = false;
     line += "; it could not be copied aside (" + update.detail + "), so it will not be saved over";
   }
   con.report(line);
@@ -157,19 +158,19 @@ void load_board_file(Console& con, Ranking& ranking) {
 
 }  // namespace
 
-void load_leaderboard(Console& con, Ranking& ranking) {
-  load_board_file(con, ranking);
-  take_kept_results(con, ranking);
+void load_leaderboard(Console& con, LeaderboardState& leaderboard) {
+  load_board_file(con, leaderboard);
+  take_kept_results(con, leaderboard);
 }
 
-void save_leaderboard(Console& con, Ranking& ranking) {
-  ranking.file_warning.clear();
-  const std::string path = con.data_file_location(ranking.board_file);
+void save_leaderboard(Console& con, LeaderboardState& leaderboard) {
+  leaderboard.file_warning.clear();
+  const std::string path = con.data_file_location(leaderboard.file);
   const std::string stamp = con.timestamp();
   std::optional<MergedBoard> merged;
   bool copy_wanted = false;
-  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
-    merged = merge_results(current, ranking.board, ranking.place, ranking.unsaved_results);
+  const FileUpdate update = con.update_data_file(leaderboard.file, [&](const std::optional<std::string>& current) {
+    merged = merge_results(current, leaderboard.records, leaderboard.place, leaderboard.unsaved_results);
     FileChange change;
     change.bytes = merged->bytes;
     copy_wanted = current && merged->damage.damaged();
@@ -177,49 +178,50 @@ void save_leaderboard(Console& con, Ranking& ranking) {
     return change;
   });
   if (!update.ok) {
-    fail(con, ranking, update, "saved", copy_wanted && update.copy.empty());
+    fail(con, leaderboard, update, "saved", copy_wanted && update.copy.empty());
     return;
   }
-  report_how(con, ranking, update, "saved");
+  report_how(con, leaderboard, update, "saved");
   // Damage new since start-up (start-up has told of the rest).
   if (copy_wanted && update.copy_made)
     con.report(damage_line(path, merged->damage) + "; the file as it was is copied to " + update.copy);
   // What the table shows is what the file holds now, other games' results included.
-  ranking.board = merged->board;
-  ranking.place = merged->place;
-  ranking.unsaved_results.clear();
-  for (const std::string& kept : ranking.kept_files) con.forget_kept(kept);
-  ranking.kept_files.clear();
+  leaderboard.records = merged->board;
+  leaderboard.place = merged->place;
+  leaderboard.unsaved_results.clear();
+  for (const std::string& kept : leaderboard.kept_files) con.forget_kept(kept);
+  leaderboard.kept_files.clear();
 }
 
-void retry_unsaved_results(Console& con, Ranking& ranking) {
-  if (!ranking.unsaved_results.empty()) save_leaderboard(con, ranking);
+void retry_unsaved_results(Console& con, LeaderboardState& leaderboard) {
+  if (!leaderboard.unsaved_results.empty()) save_leaderboard(con, leaderboard);
 }
 
-void keep_unsaved_results(Console& con, Ranking& ranking) {
-  retry_unsaved_results(con, ranking);
-  if (ranking.unsaved_results.empty()) return;
-  const std::string path = con.data_file_location(ranking.board_file);
+void keep_unsaved_results(Console& con, LeaderboardState& leaderboard) {
+  retry_unsaved_results(con, leaderboard);
+  if (leaderboard.unsaved_results.empty()) return;
+  const std::string path = con.data_file_location(leaderboard.file);
   std::string why;
   const std::string where =
-      con.keep_unsaved(ranking.board_file, con.timestamp(), results_bytes(ranking.unsaved_results), &why);
-  const std::string results = "the results not saved in " + path + " (" + results_named(ranking.unsaved_results) + ")";
+      con.keep_unsaved(leaderboard.file, con.timestamp(), results_bytes(leaderboard.unsaved_results), &why);
+  const std::string results =
+      "the results not saved in " + path + " (" + results_named(leaderboard.unsaved_results) + ")";
   if (where.empty()) {
     con.report(results + " could not be kept: " + why);
     return;
   }
   con.report(results + " are kept in " + where + "; the next game places them on the leaderboard");
   // The new file holds what the older ones held.
-  for (const std::string& kept : ranking.kept_files) con.forget_kept(kept);
-  ranking.kept_files.clear();
-  ranking.unsaved_results.clear();
+  for (const std::string& kept : leaderboard.kept_files) con.forget_kept(kept);
+  leaderboard.kept_files.clear();
+  leaderboard.unsaved_results.clear();
 }
 
-void reset_leaderboard_file(Console& con, Ranking& ranking) {
-  ranking.file_warning.clear();
+void reset_leaderboard_file(Console& con, LeaderboardState& leaderboard) {
+  leaderboard.file_warning.clear();
   const std::string stamp = con.timestamp();
   bool copy_wanted = false;
-  const FileUpdate update = con.update_data_file(ranking.board_file, [&](const std::optional<std::string>& current) {
+  const FileUpdate update = con.update_data_file(leaderboard.file, [&](const std::optional<std::string>& current) {
     FileChange change;
     change.bytes = reset_bytes();
     // What the reset wipes is kept beside it; a board already empty wipes nothing.
@@ -228,12 +230,12 @@ void reset_leaderboard_file(Console& con, Ranking& ranking) {
     return change;
   });
   if (!update.ok) {
-    fail(con, ranking, update, "reset", copy_wanted && update.copy.empty());
+    fail(con, leaderboard, update, "reset", copy_wanted && update.copy.empty());
     return;
   }
-  report_how(con, ranking, update, "reset");
+  report_how(con, leaderboard, update, "reset");
   if (update.copy_made)
-    con.report("the leaderboard " + con.data_file_location(ranking.board_file) +
+    con.report("the leaderboard " + con.data_file_location(leaderboard.file) +
                " is reset; the file as it was is kept as " + update.copy);
 }
 

@@ -4,12 +4,12 @@
 
 namespace morbi {
 
-std::optional<int> place_score(Ranking& ranking, std::string_view player_name, float winnings) {
+std::optional<int> place_score(LeaderboardState& leaderboard, std::string_view player_name, float winnings) {
   const LeaderboardEntry result{std::string(player_name), winnings};
-  ranking.place = place_entry(ranking.board, result);
+  leaderboard.place = place_entry(leaderboard.records, result);
   // Kept until a save has put it on disk, so a save that fails loses nothing at the next one.
-  if (ranking.place) ranking.unsaved_results.push_back(result);
-  return ranking.place;
+  if (leaderboard.place) leaderboard.unsaved_results.push_back(result);
+  return leaderboard.place;
 }
 
 }  // namespace morbi

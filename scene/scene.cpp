@@ -13,6 +13,10 @@ namespace {
 
 constexpr float kPixelsPerMetre = 80;
 constexpr int kPivotY = 64;  // the pixel row of the rods' top, where the cart holds them
+// The pixel column of the rods' top with the cart at the middle of the rail (x1 = 0), and the
+// half of the cart sprite's 16 pixels on each side of it.
+constexpr int kPivotX = 160;
+constexpr int kCartHalfWidth = 8;
 // Erasing a sphere paints the 11 × 11 square centred on it: this many pixels each side.
 constexpr int kSphereEraseHalf = 5;
 constexpr double kDisplaySeconds = 0.05;
@@ -30,11 +34,11 @@ constexpr ArtLine kQuestionMark[] = {{10, "   ****"},    {11, " **    **"}, {12,
                                      {14, "         *"}, {15, "        *"}, {16, "      **"},   {17, "    **"},
                                      {18, "    *"},      {20, "    *"},     {21, "    *"}};
 
-int cart_left(float x1) { return round_to_int(x1 * kPixelsPerMetre + 152); }
+int cart_left(float x1) { return round_to_int(x1 * kPixelsPerMetre + (kPivotX - kCartHalfWidth)); }
 
 PendulumPose pose_of(const PendulumState& s) {
   PendulumPose pose;
-  pose.P = s.x[kCartPosition] * kPixelsPerMetre + 160;
+  pose.P = s.x[kCartPosition] * kPixelsPerMetre + kPivotX;
   pose.a1 = std::sin(s.x[kRod1Angle]) * -kRodPixels;
   pose.b1 = std::cos(s.x[kRod1Angle]) * kRodPixels;
   pose.a2 = std::sin(s.x[kRod2Angle]) * -kRodPixels;

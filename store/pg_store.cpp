@@ -2,6 +2,8 @@
 // under the board's lock, and everything a placing writes in one transaction.
 #include "store/pg_store.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -67,6 +69,7 @@ void check_game(const GameRecord& game) {
     throw StoreError("a result's session must be 1 to " + std::to_string(kLongestSession) + " characters");
   if (game.name.size() > kLongestName) throw StoreError("a player's name of over 64 bytes is not taken");
   if (!std::isfinite(game.winnings)) throw StoreError("a result's winnings must be a number");
+  if (game.game < 1 || game.game > 99) throw StoreError("a game of a run is its 1st to its 99th");
   for (const TestRecord& test : game.tests)
     if (!std::isfinite(test.stake) || !std::isfinite(test.winnings))
       throw StoreError("a test's stake and winnings must be numbers");
@@ -76,6 +79,40 @@ std::string news(std::string_view what, int epoch, std::optional<int> place = {}
   std::string text = std::string(what) + " " + std::to_string(epoch);
   if (what == "placed") text += " " + std::to_string(place.value_or(0)) + " " + std::to_string(journal);
   return text;
+}
+
+// "K1 K2 A1 A2 T1 T2 STAKE W;…" as the journal query writes each game's tests.
+std::vector<TestRecord> tests_of_words(std::string_view text) {
+  std::vector<TestRecord> tests;
+  const auto word = [](std::string_view& rest, char end) {
+    const std::size_t at = std::min(rest.find(end), rest.size());
+    const std::string_view w = rest.substr(0, at);
+    rest.remove_prefix(std::min(at + 1, rest.size()));
+    return w;
+  };
+  const auto whole = [](std::string_view w) {
+    int n = 0;
+    std::from_chars(w.data(), w.data() + w.size(), n);
+    return n;
+  };
+  const auto real = [](std::string_view w) {
+    float n = 0;
+    std::from_chars(w.data(), w.data() + w.size(), n);
+    return n;
+  };
+  while (!text.empty()) {
+    std::string_view test = word(text, ';');
+    TestRecord t;
+    t.kinds = {std::string(word(test, ' ')), std::string(word(test, ' '))};
+    t.answers[0] = whole(word(test, ' '));
+    t.answers[1] = whole(word(test, ' '));
+    t.truths[0] = whole(word(test, ' '));
+    t.truths[1] = whole(word(test, ' '));
+    t.stake = real(word(test, ' '));
+    t.winnings = real(word(test, ' '));
+    tests.push_back(std::move(t));
+  }
+  return tests;
 }
 
 }  // namespace
@@ -126,8 +163,8 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
               {epoch, points})
         .integer(0, 0);
   };
-  std::int64_t ahead = count_ahead();
-  if (ahead < static_cast<std::int64_t>(kBoardPlaces)) {
+  std::int64_t ahead = game.may_enter ? count_ahead() : static_cast<std::int64_t>(kLeaderboardPlaces);
+  if (ahead < static_cast<std::int64_t>(kLeaderboardPlaces)) {
     // It may enter: places are given one at a time, each counted after the one before
     // committed. A result with twenty at least as good ahead of it never enters, whatever
     // the others placing now do (an epoch's records only grow), so most go by without waiting.
@@ -137,7 +174,7 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
   step(PlaceStep::Counted);
   const std::string name = bytea_text(game.name), when = seconds_text(game.played_at);
   Param entry;
-  if (ahead < static_cast<std::int64_t>(kBoardPlaces)) {
+  if (ahead < static_cast<std::int64_t>(kLeaderboardPlaces)) {
     outcome.placing = Placing::OnTheBoard;
     outcome.place = static_cast<int>(ahead) + 1;
     entry = std::string(db_.exec("INSERT INTO board_entries (epoch, name, points, placed_at, session) "
@@ -148,10 +185,11 @@ PlaceOutcome PgStore::place(const GameRecord& game) {
   }
   outcome.journal_id =
       db_.exec(
-             "INSERT INTO results_journal (session, played_at, name, clock, tests, winnings, epoch, place, entry) "
-             "VALUES ($1, to_timestamp($2), $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+             "INSERT INTO results_journal (session, played_at, name, clock, tests, winnings, epoch, place, entry, "
+             "game) "
+             "VALUES ($1, to_timestamp($2), $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
              {game.session, when, name, std::to_string(game.clock), tests_json(game.tests), points, epoch,
-              outcome.place ? Param(std::to_string(*outcome.place)) : Param(), entry})
+              outcome.place ? Param(std::to_string(*outcome.place)) : Param(), entry, std::to_string(game.game)})
           .integer(0, 0);
   step(PlaceStep::Journaled);
   // Told to the listeners when the transaction commits, and only then.
@@ -169,7 +207,7 @@ Leaderboard PgStore::board() {
       "ORDER BY points DESC, id LIMIT 20");
   Leaderboard board;
   reset_entries(board);
-  for (int i = 0; i < rows.count() && i < static_cast<int>(kBoardPlaces); ++i)
+  for (int i = 0; i < rows.count() && i < static_cast<int>(kLeaderboardPlaces); ++i)
     board.entries[static_cast<std::size_t>(i)] = {bytes_of_bytea(rows.text(i, 0)), rows.real(i, 1)};
   return board;
 }
@@ -201,11 +239,11 @@ int PgStore::reset() {
   return new_epoch("reset", std::nullopt, empty);
 }
 
-std::string PgStore::export_board() { return board_bytes(board()); }
+std::string PgStore::export_board() { return leaderboard_bytes(board()); }
 
 int PgStore::import_board(std::string_view bytes, std::string_view source) {
   Leaderboard records;
-  const FileDamage damage = read_board(bytes, records);
+  const FileDamage damage = read_leaderboard(bytes, records);
   const std::string refused = "the board file " + std::string(source) + " is not imported: ";
   if (damage.damaged()) throw StoreError(refused + describe(damage));
   for (std::size_t i = 0; i < records.entries.size(); ++i) {
@@ -221,11 +259,16 @@ int PgStore::import_board(std::string_view bytes, std::string_view source) {
   return new_epoch("import", source, records);
 }
 
-std::vector<JournalRow> PgStore::journal(std::int64_t after_id, int limit) {
+std::vector<JournalRow> PgStore::journal(std::int64_t after_id, int limit, std::optional<int> epoch) {
   const PgRows rows = db_.exec(
       "SELECT id, session, to_char(played_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), name, clock, "
-      "tests::text, winnings, epoch, place FROM results_journal WHERE id > $1 ORDER BY id LIMIT $2",
-      {std::to_string(after_id), std::to_string(limit)});
+      "tests::text, winnings, epoch, place, game, floor(extract(epoch FROM played_at))::bigint, "
+      // Each test as its words: the two kinds, the two answers, the two truths, the stake, the winnings.
+      "(SELECT string_agg(concat_ws(' ', t->'kinds'->>0, t->'kinds'->>1, t->'answers'->>0, t->'answers'->>1, "
+      "t->'truths'->>0, t->'truths'->>1, t->>'stake', t->>'winnings'), ';' ORDER BY n) "
+      "FROM jsonb_array_elements(tests) WITH ORDINALITY AS e(t, n)) "
+      "FROM results_journal WHERE id > $1 AND ($3::integer IS NULL OR epoch = $3) ORDER BY id LIMIT $2",
+      {std::to_string(after_id), std::to_string(limit), epoch ? Param(std::to_string(*epoch)) : Param()});
   std::vector<JournalRow> journal;
   for (int i = 0; i < rows.count(); ++i) {
     JournalRow row;
@@ -238,6 +281,9 @@ std::vector<JournalRow> PgStore::journal(std::int64_t after_id, int limit) {
     row.winnings = rows.real(i, 6);
     row.epoch = static_cast<int>(rows.integer(i, 7));
     if (!rows.is_null(i, 8)) row.place = static_cast<int>(rows.integer(i, 8));
+    row.game = static_cast<int>(rows.integer(i, 9));
+    row.played_second = rows.integer(i, 10);
+    if (!rows.is_null(i, 11)) row.test_list = tests_of_words(rows.text(i, 11));
     journal.push_back(std::move(row));
   }
   return journal;

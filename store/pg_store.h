@@ -34,8 +34,10 @@ struct GameRecord {
   std::string session;  // the session it was played in: placed at most once
   std::string name;     // CP437, as the game keeps it
   std::uint64_t clock = 0;
+  int game = 1;  // which game of the player's run
   std::vector<TestRecord> tests;
-  float winnings = 0;  // the result: what enters the board
+  float winnings = 0;     // the result: what enters the board
+  bool may_enter = true;  // false: journaled only, never on the board (a loss)
   std::chrono::system_clock::time_point played_at = std::chrono::system_clock::now();
 };
 
@@ -56,10 +58,13 @@ struct PlaceOutcome {
 struct JournalRow {
   std::int64_t id = 0;
   std::string session;
-  std::string played_at;  // as PostgreSQL writes a timestamptz in UTC
+  std::string played_at;           // as PostgreSQL writes a timestamptz in UTC
+  std::int64_t played_second = 0;  // the same, in whole seconds since 1970
   std::string name;
   std::uint64_t clock = 0;
-  std::string tests;  // the JSON array as stored
+  int game = 1;
+  std::string tests;                  // the JSON array as stored
+  std::vector<TestRecord> test_list;  // the same, read back
   float winnings = 0;
   int epoch = 0;
   std::optional<int> place;
@@ -106,8 +111,9 @@ class PgStore {
   /// nothing changes. Returns the new epoch's number.
   int import_board(std::string_view bytes, std::string_view source);
 
-  /// Journal rows after `after_id`, oldest first, at most `limit`.
-  std::vector<JournalRow> journal(std::int64_t after_id = 0, int limit = 1000);
+  /// Journal rows after `after_id`, oldest first, at most `limit`; only those of `epoch` when
+  /// one is named.
+  std::vector<JournalRow> journal(std::int64_t after_id = 0, int limit = 1000, std::optional<int> epoch = {});
 
   /// Tests only: called after each step of a placing.
   std::function<void(PlaceStep)> after_step;

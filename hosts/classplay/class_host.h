@@ -40,6 +40,7 @@ class ClassHost : public Host {
   bool sound_heard() override { return inner_.sound_heard(); }
   void report(std::string_view line) override { inner_.report(line); }
   void show_caption(const Caption& caption) override;
+  void typed_keys(TypedKeys now) override { inner_.typed_keys(now); }
 
   /// The keys the program took so far, in the key-script form.
   std::string record() const;

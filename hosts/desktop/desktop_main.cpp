@@ -7,17 +7,25 @@
 
 namespace morbi {
 
-int desktop_main(std::string_view program, int failed, const std::function<int()>& run) {
+int program_main(int failed, const std::function<int()>& run,
+                 const std::function<void(int status, std::string_view why)>& ended) {
   try {
     return run();
   } catch (const ProgramEnd& end) {
+    ended(end.status, {});
     return end.status;
   } catch (const std::exception& e) {
-    std::cerr << program << ": " << e.what() << "\n";
+    ended(failed, *e.what() ? e.what() : "unexpected failure");
   } catch (...) {
-    std::cerr << program << ": unexpected failure\n";
+    ended(failed, "unexpected failure");
   }
   return failed;
+}
+
+int desktop_main(std::string_view program, int failed, const std::function<int()>& run) {
+  return program_main(failed, run, [program](int, std::string_view why) {
+    if (!why.empty()) std::cerr << program << ": " << why << "\n";
+  });
 }
 
 }  // namespace morbi

@@ -75,6 +75,9 @@ class ScriptHost : public DesktopHost {
 
   /// The caption the program made current last.
   const Caption& caption() const { return *caption_; }
+  void typed_keys(TypedKeys now) override { typed_keys_ = now; }
+  /// What the program last said keys typed now are for.
+  TypedKeys typed_keys() const { return typed_keys_; }
 
   /// The lines reported so far, in order.
   const std::vector<std::string>& reports() const { return reports_; }
@@ -105,6 +108,7 @@ class ScriptHost : public DesktopHost {
   std::vector<ToneEvent> tones_;
   std::vector<std::string> reports_;
   std::unique_ptr<Caption> caption_;  // never null
+  TypedKeys typed_keys_ = TypedKeys::ForNow;
   struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };

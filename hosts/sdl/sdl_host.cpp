@@ -30,7 +30,8 @@ struct SdlHost::Impl {
   SdlAudio& audio = devices.audio();
   Palette palette = choices.look.palette;  // F12 switches it
   CaptionBarState bar{choices.look.captions};
-  PresentedPicture picture;  // asked again when the window is exposed, resized or reset
+  TypedKeys typed_keys = TypedKeys::ForNow;  // as the program last said
+  PresentedPicture picture;                  // asked again when the window is exposed, resized or reset
   ToneLog tone_log;
   FrameLog frame_log;
 
@@ -78,7 +79,7 @@ struct SdlHost::Impl {
   void deliver(KeyBuffer& keys, std::string key) {
     // A full buffer drops the key with a blip, as the old keyboard did; so does a moment that
     // passes when the teacher chose to drop what is typed during one.
-    if (drops_typed_key(choices.type_ahead, bar.caption()) || !keys.push(std::move(key))) audio.blip();
+    if (drops_typed_key(choices.type_ahead, typed_keys) || !keys.push(std::move(key))) audio.blip();
     wake_sound();  // a key is often followed by a sound: have the device ready for it
   }
 
@@ -219,6 +220,8 @@ Look SdlHost::look() const {
 }
 
 void SdlHost::show_caption(const Caption& caption) { impl_->bar.set_caption(caption); }
+
+void SdlHost::typed_keys(TypedKeys now) { impl_->typed_keys = now; }
 
 bool SdlHost::sound_heard() { return impl_->audio.has_device() && !impl_->audio.silenced(); }
 

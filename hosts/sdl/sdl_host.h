@@ -57,6 +57,7 @@ class SdlHost : public DesktopHost {
   std::string time_of_day() override;
   std::string timestamp() override;
   void show_caption(const Caption& caption) override;
+  void typed_keys(TypedKeys now) override;
   bool sound_heard() override;
 
   /// The window's size (when not full screen), full screen, palette, captions and sound as they

@@ -147,7 +147,7 @@ void WebHost::collect_keys(KeyBuffer& keys) {
     // A typed key that finds the buffer full is dropped with a blip, as the old keyboard did
     // (and one typed while a moment passes, when the teacher chose so); pasted keys are only
     // handed over while there is room.
-    if (key && (drops_typed_key(type_ahead_, caption_) || !keys.push(*key))) morbi_page_blip();
+    if (key && (drops_typed_key(type_ahead_, typed_keys_) || !keys.push(*key))) morbi_page_blip();
   }
 }
 

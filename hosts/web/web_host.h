@@ -51,6 +51,7 @@ class WebHost : public DesktopHost {
   /// or not allowed) makes a failed update; the page's files are then as before it.
   FileUpdate update_data(std::string_view name, const FileChanger& change) override;
   void show_caption(const Caption& caption) override;
+  void typed_keys(TypedKeys now) override { typed_keys_ = now; }
   /// The player's exports are offered by the page as downloads (a Blob behind a link), never
   /// stored; the names offered in this tab count as taken, so each download has a name of its own.
   FileUpdate update_export(std::string_view name, const FileChanger& change) override;
@@ -100,6 +101,7 @@ class WebHost : public DesktopHost {
   Caption caption_;
   std::size_t waiting_ = 0;  // keys typed ahead, as the caption says them
   TypeAhead type_ahead_ = TypeAhead::Keep;
+  TypedKeys typed_keys_ = TypedKeys::ForNow;
   TypedAheadWords typed_ahead_words_;
   std::set<std::string> downloaded_;  // the exports offered so far
 };

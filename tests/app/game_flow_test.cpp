@@ -55,7 +55,7 @@ TEST(GameFlow, SecondGameForTheSamePlayerStartsAfresh) {
   rig.p.game.test_number = 5;
   rig.p.sim.run = {.end_time_s = 2, .pendulum = PendulumView::Shown};
   rig.p.game.stakes = Stakes::Taken;
-  for (auto& entry : rig.p.ranking.board.entries) entry = {"Best", 99999};  // no place to win
+  for (auto& entry : rig.p.leaderboard.records.entries) entry = {"Best", 99999};  // no place to win
   script.attach(rig);
   run_game(rig.p);
   EXPECT_TRUE(script.unreached().empty()) << "a screen the player should see never came";

@@ -36,12 +36,12 @@ TEST(ClosingMenu, AnswersChooseTheNextGameOrTheEnd) {
     SCOPED_TRACE(c.keys);
     Rig rig(with_keys(c.keys));
     write_bytes(rig.dir() / "graduor", kPlayedBoard);
-    rig.p.ranking.board = board_of(100);  // the board in memory is not what a reset writes
+    rig.p.leaderboard.records = board_of(100);  // the board in memory is not what a reset writes
     EXPECT_EQ(show_closing_menu(rig.p), c.next);
     EXPECT_EQ(rig.host.keys_left(), 0u) << "a question was not asked";
     EXPECT_EQ(file_bytes(rig.dir() / "graduor"), c.reset ? repeat(kResetRecord, 20) : kPlayedBoard)
         << (c.reset ? "the leaderboard was not reset" : "the leaderboard file was touched");
-    EXPECT_EQ(rig.p.ranking.board.entries[0].points, 100) << "the board in memory changed";
+    EXPECT_EQ(rig.p.leaderboard.records.entries[0].points, 100) << "the board in memory changed";
 
     const Adapter& screen = rig.con.adapter();
     EXPECT_EQ(screen.mode, ScreenMode::Text);

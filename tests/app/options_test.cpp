@@ -123,6 +123,41 @@ TEST(Options, AHostWithoutACommandLineAppliesThemByName) {
   EXPECT_THROW(apply_option(specs, "no-such", std::nullopt), OptionError);
 }
 
+// The page's address: each parameter understood is applied, each other one left out with a line
+// naming it as the address spells it, and the game goes on with the rest.
+TEST(Options, AnAddressLeavesOutOnlyWhatItDoesNotUnderstand) {
+  const std::string long_value(50, '1');
+  const struct {
+    std::vector<const char*> args;
+    std::optional<std::string> clock;
+    bool lesson;
+    std::string said;
+  } cases[] = {
+      {{"--clock", "10:20:30", "--lesson"}, "10:20:30", true, ""},
+      {{"--lesson", "--clock", "25:00:00"}, std::nullopt, true, "morbilantesca: ?clock=25:00:00 is left out ("},
+      {{"--lesson", "1", "--clock", "10:20:30"}, "10:20:30", false, "morbilantesca: ?lesson=1 is left out ("},
+      {{"--scale", "2", "--lesson"}, std::nullopt, true, "morbilantesca: ?scale=2 is left out (unknown option"},
+      {{"--clock"}, std::nullopt, false, "morbilantesca: ?clock is left out (--clock needs a value"},
+      {{"--clock", long_value.c_str()},
+       std::nullopt,
+       false,
+       "morbilantesca: ?clock=" + long_value.substr(0, 40) + "... is left out ("},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "morbilantesca");
+    RunOverrides o;
+    std::ostringstream err;
+    answer_address_options("morbilantesca", program_option_specs(o, kPageOptions), static_cast<int>(args.size()),
+                           args.data(), err);
+    SCOPED_TRACE(err.str());
+    EXPECT_EQ(o.clock, c.clock);
+    EXPECT_EQ(o.lesson, c.lesson);
+    EXPECT_EQ(err.str().substr(0, c.said.size()), c.said);
+    EXPECT_EQ(err.str().empty(), c.said.empty());
+  }
+}
+
 TEST(Options, TheHelpListsEveryOptionOnce) {
   RunOverrides o;
   const std::vector<OptionSpec> specs = program_option_specs(o);

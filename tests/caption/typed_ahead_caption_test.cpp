@@ -8,6 +8,7 @@
 #include "caption/cues.h"
 #include "console/caption.h"
 #include "console/type_ahead.h"
+#include "tests/support/rig.h"
 
 namespace morbi::cues {
 namespace {
@@ -95,7 +96,8 @@ TEST(TypedAhead, UnderDropNoCaptionSaysKeysAreKept) {
 // The moments a key typed is kept for the pauses after (or dropped, by a teacher's choice):
 // the march and the title page held, the free swing, the runs, the teacher's talk, the
 // comparison and the farewell. A key in the title box skips the march; every pause and every
-// input waits for keys.
+// input waits for keys. Saying the moment tells the host so, apart from the caption: a caption
+// set afterwards (or none at all, as a host without captions shows) changes nothing.
 TEST(TypedAhead, OnlyTheMomentsThatPassOnTheClockDropKeys) {
   const struct {
     Cue cue;
@@ -120,11 +122,16 @@ TEST(TypedAhead, OnlyTheMomentsThatPassOnTheClockDropKeys) {
       {MenuQuestion{MenuAsk::ResetBoard}, false},
       {LessonPageShown{3}, false},
   };
+  test::Rig rig;
+  EXPECT_EQ(rig.host.typed_keys(), TypedKeys::ForNow) << "before the program says a moment";
   for (const auto& c : cases) {
-    const Caption caption = caption_of(c.cue);
-    EXPECT_EQ(caption.passing, c.passing) << caption.kind;
-    EXPECT_EQ(drops_typed_key(TypeAhead::Drop, caption), c.passing) << caption.kind;
-    EXPECT_FALSE(drops_typed_key(TypeAhead::Keep, caption)) << caption.kind << ": the game's own way drops a key";
+    const std::string kind = caption_of(c.cue).kind;
+    say(rig.con, c.cue);
+    rig.con.caption(Caption{});
+    const TypedKeys now = rig.host.typed_keys();
+    EXPECT_EQ(now, c.passing ? TypedKeys::Ahead : TypedKeys::ForNow) << kind;
+    EXPECT_EQ(drops_typed_key(TypeAhead::Drop, now), c.passing) << kind;
+    EXPECT_FALSE(drops_typed_key(TypeAhead::Keep, now)) << kind << ": the game's own way drops a key";
   }
 }
 

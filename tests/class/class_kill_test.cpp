@@ -153,7 +153,7 @@ TEST(ClassKill, EveryAnsweredResultIsOnTheBoardAfterAKill) {
 
     const std::string on_disk = read_text(board);
     Leaderboard read;
-    const FileDamage damage = read_board(on_disk, read);
+    const FileDamage damage = read_leaderboard(on_disk, read);
     ASSERT_FALSE(damage.damaged()) << "round " << round
                                    << ": the board is not whole after the kill: " << describe(damage);
     for (const std::string& name : answered)

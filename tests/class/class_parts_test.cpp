@@ -236,6 +236,34 @@ TEST(ClassSessions, AKeyOrRecordOthersCouldReadIsRefused) {
   EXPECT_NE(why.find(Sessions::key_file(board).string()), std::string::npos) << why;
 }
 
+// Servers given one key file take each other's games: a token one signed is claimed by the
+// other, with no board file of either. The shared key is held to the same rules as the board's.
+TEST(ClassSessions, AKeyFileSharedByServersSignsForThemAll) {
+  TempFolder dir;
+  const fs::path key = dir.path() / "class-key";
+  Sessions first(std::nullopt, kHour, key), second(std::nullopt, kHour, key);
+  ASSERT_EQ(first.load(1000), "");
+  ASSERT_EQ(second.load(1000), "");
+  EXPECT_EQ(fs::status(key).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read_text(key).substr(0, 64).find_first_not_of("0123456789abcdef"), std::string::npos);
+  const auto [token, session] = first.open(1000);
+  Session claimed;
+  EXPECT_EQ(second.claim(token, 1001, claimed), Claim::Ok);
+  EXPECT_EQ(claimed.id, session.id);
+  // A server with a key of its own signs nothing the others take.
+  Sessions stranger(std::nullopt, kHour);
+  EXPECT_EQ(stranger.claim(token, 1001, claimed), Claim::Unknown);
+  // Only the key was written.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"class-key"});
+
+  fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string why = Sessions(std::nullopt, kHour, key).load(1000);
+  EXPECT_NE(why.find(key.string()), std::string::npos) << why;
+  EXPECT_NE(why.find("other accounts"), std::string::npos) << why;
+}
+
 // The teacher's secret is made once, kept 0600 across restarts, and made anew only when asked.
 TEST(ClassSecret, TheSecretIsKeptUntilANewOneIsAskedFor) {
   TempFolder dir;

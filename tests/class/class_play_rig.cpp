@@ -16,7 +16,7 @@ std::string play_with_class(classroom::ClassPlayHost& host) {
     program_entry(p);
   } catch (const ScriptExhausted&) {
   } catch (const ProgramEnd&) {}
-  return p.ranking.file_warning;
+  return p.leaderboard.file_warning;
 }
 
 std::vector<std::filesystem::path> kept_class_results(const std::filesystem::path& dir) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -18,6 +19,10 @@
 #include "tests/class/class_fixture.h"
 #include "tests/class/runner_play.h"
 #include "tests/class/server_case.h"
+#ifdef MORBI_TEST_STORE
+#include "store/pg_store.h"
+#include "tools/rig/pg_cluster.h"
+#endif
 #include "wire/json_text.h"
 
 namespace morbi::test {
@@ -54,18 +59,19 @@ std::string post_secret(httplib::Client& c, const char* path, const std::string&
   return res ? res->body : "";
 }
 
-TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
-  const std::string before = read_text(board());
-  ClassServerRun run(board(), [](classroom::ServerConfig& c) {
-    c.fixed_clock = kClock;
-    c.limits.per_address_per_minute = 0;
-  });
-  httplib::Client c = run.client();
-
-  // The plans: answers by the bits of a number, stakes of their own; two that end at 0 (a test
-  // won and one lost of the same stake, twice) whatever the truths are.
+// The class: every student's plan and record, and the runner's verdicts of every game.
+struct ThirtyClass {
   std::vector<Student> students;
   std::vector<std::vector<Plan>> plans;
+  std::vector<std::vector<RunnerVerdict>> expected_games;  // game by game, in the order posted
+  std::vector<std::string> expected_names;
+};
+
+void make_class(const std::string& before, ThirtyClass& k) {
+  // The plans: answers by the bits of a number, stakes of their own; two that end at 0 (a test
+  // won and one lost of the same stake, twice) whatever the truths are.
+  std::vector<Student>& students = k.students;
+  std::vector<std::vector<Plan>>& plans = k.plans;
   for (int i = 0; i < 30; ++i) {
     Student s;
     s.name = std::string("Alu") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26);
@@ -111,8 +117,8 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
   std::vector<std::future<RunnerPlay>> plays;
   for (const Student& s : students)
     plays.push_back(std::async(std::launch::async, [&s, &before] { return runner_play(s.record, before); }));
-  std::vector<std::vector<RunnerVerdict>> expected_games;  // game by game, in the order posted
-  std::vector<std::string> expected_names;
+  std::vector<std::vector<RunnerVerdict>>& expected_games = k.expected_games;
+  std::vector<std::string>& expected_names = k.expected_names;
   for (std::size_t i = 0; i < students.size(); ++i) {
     const RunnerPlay play = plays[i].get();
     ASSERT_EQ(play.verdicts.size(), 4 * plans[i].size()) << students[i].name;
@@ -130,6 +136,22 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
   const auto result = [](const std::vector<RunnerVerdict>& g) { return g.back().winnings; };
   ASSERT_TRUE(std::any_of(expected_games.begin(), expected_games.end(), [&](auto& g) { return result(g) > 0; }));
   ASSERT_TRUE(std::any_of(expected_games.begin(), expected_games.end(), [&](auto& g) { return result(g) < 0; }));
+}
+
+// What the class left: the board and the journal's CSV before the teacher's reset.
+struct Played {
+  std::string board;
+  std::string csv;
+};
+
+// The class plays on `run`, whose board `board_now` reads as its file.
+void play_class(ClassServerRun& run, const ThirtyClass& k, const std::string& before,
+                const std::function<std::string()>& board_now, Played& played) {
+  const std::vector<Student>& students = k.students;
+  const std::vector<std::vector<Plan>>& plans = k.plans;
+  const std::vector<std::vector<RunnerVerdict>>& expected_games = k.expected_games;
+  const std::vector<std::string>& expected_names = k.expected_names;
+  httplib::Client c = run.client();
 
   // Every student joins and plays; the one who plays again asks for each next game.
   std::vector<std::vector<std::string>> sessions(students.size());
@@ -169,12 +191,14 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
         EXPECT_EQ(member(res->body, "place"), std::to_string(place + 1));
       }
     }
-  EXPECT_EQ(board_rows(read_text(board())), model);
+  EXPECT_EQ(board_rows(board_now()), model);
 
   // The journal's CSV: a row a game, with the runner's answers, truths, stakes and winnings.
   int status = 0;
   const std::string csv = post_secret(c, "/api/teacher/journal", run.config().secret, status);
   ASSERT_EQ(status, 200);
+  played.csv = csv;
+  played.board = board_now();
   std::vector<std::vector<std::string>> rows;
   for (std::size_t from = 3, end; (end = csv.find("\r\n", from)) != std::string::npos; from = end + 2) {
     std::vector<std::string> cells;
@@ -233,7 +257,7 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
                         ",\"wrong\":" + std::to_string(wrong[k]) + "}"),
               std::string::npos)
         << codes[k] << ": " << info;
-  EXPECT_EQ(string_member(info, "file"), read_text(board()));
+  EXPECT_EQ(string_member(info, "file"), board_now());
 
   // The teacher's page: a wrong secret refused, the board exported as its file, a reset.
   post_secret(c, "/api/teacher", "not-the-secret", status);
@@ -241,11 +265,11 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
   const std::string teacher = post_secret(c, "/api/teacher", run.config().secret, status);
   ASSERT_EQ(status, 200);
   EXPECT_NE(teacher.find("{\"name\":\"AluAA\",\"games\":3,"), std::string::npos) << teacher;
-  EXPECT_EQ(post_secret(c, "/api/teacher/board", run.config().secret, status), read_text(board()));
+  EXPECT_EQ(post_secret(c, "/api/teacher/board", run.config().secret, status), board_now());
   post_secret(c, "/api/reset", run.config().secret, status);
   EXPECT_EQ(status, 200);
   // The reset board is the golden losing game's, reset from its closing menu.
-  EXPECT_EQ(read_text(board()), golden("lose/board-after"));
+  EXPECT_EQ(board_now(), golden("lose/board-after"));
   const auto after = c.Get("/api/board");
   ASSERT_TRUE(after);
   EXPECT_NE(after->body.find("\"finished\":0"), std::string::npos) << after->body;
@@ -253,6 +277,87 @@ TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
   // The journal keeps every game.
   const std::string csv_after = post_secret(c, "/api/teacher/journal", run.config().secret, status);
   EXPECT_EQ(std::count(csv_after.begin(), csv_after.end(), '\n'), 33);
+}
+
+void class_server(classroom::ServerConfig& c) {
+  c.fixed_clock = kClock;
+  c.limits.per_address_per_minute = 0;
+}
+
+TEST_F(ClassServerTest, AClassOfThirtyIsEveryGameARow) {
+  const std::string before = read_text(board());
+  ThirtyClass k;
+  make_class(before, k);
+  ASSERT_FALSE(HasFatalFailure());
+  ClassServerRun run(board(), class_server);
+  Played played;
+  play_class(
+      run, k, before, [&] { return read_text(board()); }, played);
+}
+
+#ifdef MORBI_TEST_STORE
+// The journal's CSV without the columns that differ from one play of the class to another:
+// when each result came (the first) and its game's random id (the last).
+std::string without_times_and_sessions(const std::string& csv) {
+  std::string out;
+  for (std::size_t from = 0, end; (end = csv.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    const std::string line = csv.substr(from, end - from);
+    out += line.substr(line.find("\",\"") + 2, line.rfind(",\"") - line.find("\",\"") - 2) + "\n";
+  }
+  return out;
+}
+
+#endif
+
+TEST_F(ClassServerTest, AClassOfThirtyPlaysTheSameThroughTheDatabase) {
+#ifndef MORBI_TEST_STORE
+  GTEST_SKIP() << "built without PostgreSQL (libpq-dev)";
+#else
+  PgCluster cluster;
+  if (!cluster.skip_reason().empty()) GTEST_SKIP() << cluster.skip_reason();
+  const std::string conninfo = cluster.fresh_database("thirty");
+  const std::string before = read_text(board());
+  ThirtyClass k;
+  make_class(before, k);
+  ASSERT_FALSE(HasFatalFailure());
+
+  Played through_files;
+  {
+    ClassServerRun run(board(), class_server);
+    play_class(
+        run, k, before, [&] { return read_text(board()); }, through_files);
+  }
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The same class on a laptop's board moved into the database: its key and secret in a
+  // folder of their own, the board file it began on imported.
+  TempFolder shared;
+  write_text_file(shared.path() / "graduor-before", before);
+  store::PgStore reader(conninfo);
+  Played through_database;
+  {
+    ClassServerRun run(shared.path() / "graduor", [&](classroom::ServerConfig& c) {
+      class_server(c);
+      c.store = conninfo;
+      c.key_file = shared.path() / "class-key";
+      c.import_board = shared.path() / "graduor-before";
+    });
+    EXPECT_FALSE(std::filesystem::exists(shared.path() / "graduor")) << "a board file beside a database's class";
+    play_class(
+        run, k, before, [&] { return reader.export_board(); }, through_database);
+  }
+  ASSERT_FALSE(HasFatalFailure());
+
+  EXPECT_EQ(through_database.board, through_files.board);
+  EXPECT_EQ(without_times_and_sessions(through_database.csv), without_times_and_sessions(through_files.csv));
+  // Both are whole: thirty-two games, and the board's twenty lines.
+  EXPECT_EQ(std::count(through_files.csv.begin(), through_files.csv.end(), '\n'), 33);
+  EXPECT_EQ(std::count(through_files.board.begin(), through_files.board.end(), '\n'), 20);
+  // The board as the laptop had it, its journal and the reset after it are epochs of their own.
+  EXPECT_EQ(reader.connection().exec("SELECT count(*) FROM board_epochs").integer(0, 0), 3);
+  EXPECT_EQ(reader.connection().exec("SELECT string_agg(how, ' ' ORDER BY epoch) FROM board_epochs").text(0, 0),
+            "start import reset");
+#endif
 }
 
 }  // namespace

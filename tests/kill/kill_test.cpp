@@ -51,8 +51,8 @@ bool loads(const fs::path& dir) {
   ScriptHost host(options);
   Console con(host);
   Program p(con);
-  load_leaderboard(p.con, p.ranking);
-  return p.ranking.board_writable;
+  load_leaderboard(p.con, p.leaderboard);
+  return p.leaderboard.file_writable;
 }
 
 // A host that plays a game by looking at the screen: it answers the questions from a plan,

@@ -98,9 +98,9 @@ TEST(Kill, RewritesInPlaceKilledHalfWayLeaveABoardThatLoads) {
         Console con(host);
         Program p(con);
         testing::internal::CaptureStderr();
-        load_leaderboard(p.con, p.ranking);
+        load_leaderboard(p.con, p.leaderboard);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(p.ranking.board.entries[19].name, "SSS") << "the new board's records were not kept";
+        EXPECT_EQ(p.leaderboard.records.entries[19].name, "SSS") << "the new board's records were not kept";
         std::ofstream(dir / "graduor", std::ios::binary | std::ios::trunc) << longer;
       }
       if (!c.hard_link) continue;

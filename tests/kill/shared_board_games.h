@@ -42,12 +42,12 @@ inline const std::string kEmptyRecord = "\"       \",0\r\n";
     ScriptHost host(options);
     Console con(host);
     Program p(con);
-    load_leaderboard(p.con, p.ranking);
+    load_leaderboard(p.con, p.leaderboard);
     for (const Result& r : results) {
       p.game.player_name = r.name;
-      if (!place_score(p.ranking, p.game.player_name, static_cast<float>(r.points))) continue;
-      save_leaderboard(p.con, p.ranking);
-      if (!p.ranking.file_warning.empty()) status = 1;
+      if (!place_score(p.leaderboard, p.game.player_name, static_cast<float>(r.points))) continue;
+      save_leaderboard(p.con, p.leaderboard);
+      if (!p.leaderboard.file_warning.empty()) status = 1;
       if (confirm_fd >= 0) (void)::write(confirm_fd, &r.points, sizeof r.points);
     }
   } catch (...) {

@@ -145,17 +145,17 @@ TEST(SharedBoard, ALockHeldForEverLeavesEachResultUnsavedOnItsPlayersScreenThenS
         ScriptHost host(options);
         Console con(host);
         Program p(con);
-        load_leaderboard(p.con, p.ranking);
+        load_leaderboard(p.con, p.leaderboard);
         p.game.player_name = "H" + std::to_string(g);
-        place_score(p.ranking, p.game.player_name, static_cast<float>(100 + g));
-        save_leaderboard(p.con, p.ranking);
+        place_score(p.leaderboard, p.game.player_name, static_cast<float>(100 + g));
+        save_leaderboard(p.con, p.leaderboard);
         // What the table's rows under the board say for this player.
-        write_bytes(logs / std::to_string(g), file_warning_line(p.ranking));
+        write_bytes(logs / std::to_string(g), file_warning_line(p.leaderboard));
         (void)::write(saved[1], "s", 1);
         (void)::read(menu[0], &go, 1);
-        retry_unsaved_results(p.con, p.ranking);  // the closing menu
-        keep_unsaved_results(p.con, p.ranking);   // the end
-        ::_exit(p.ranking.unsaved_results.empty() ? 0 : 1);
+        retry_unsaved_results(p.con, p.leaderboard);  // the closing menu
+        keep_unsaved_results(p.con, p.leaderboard);   // the end
+        ::_exit(p.leaderboard.unsaved_results.empty() ? 0 : 1);
       }
       children.push_back(child);
     }
@@ -200,16 +200,16 @@ TEST(SharedBoard, ALockHeldForEverLeavesEachResultUnsavedOnItsPlayersScreenThenS
       ScriptHost host(options);
       Console con(host);
       Program p(con);
-      load_leaderboard(p.con, p.ranking);
+      load_leaderboard(p.con, p.leaderboard);
       // A second game of the same player starting at once does not take the same result again.
       ScriptHost second_host(options);
       Console second_con(second_host);
       Program second(second_con);
-      load_leaderboard(second.con, second.ranking);
-      EXPECT_TRUE(second.ranking.unsaved_results.empty()) << "two games took the same kept result";
+      load_leaderboard(second.con, second.leaderboard);
+      EXPECT_TRUE(second.leaderboard.unsaved_results.empty()) << "two games took the same kept result";
       p.game.player_name = "Next";
-      place_score(p.ranking, p.game.player_name, 50);
-      save_leaderboard(p.con, p.ranking);
+      place_score(p.leaderboard, p.game.player_name, 50);
+      save_leaderboard(p.con, p.leaderboard);
       EXPECT_EQ(file_bytes(dir / "graduor"), best_twenty({{"H0", 100}, {"Next", 50}}));
       EXPECT_TRUE(names_in(own).empty()) << "the kept file stayed once its result was saved";
     }

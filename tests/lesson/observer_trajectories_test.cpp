@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/rounding.h"
@@ -134,7 +135,10 @@ TEST(ObserverTrajectories, MovesSmoothlyAcrossEveryJoin) {
   }
 }
 
-// The drawing of one pendulum as the animation computes it, with 3.14 for pi.
+// The drawing of one pendulum as the animation computes it, with 3.14 for pi: the rods hang from
+// the pixel row the cart holds them at, each sphere a square reaching this far on each side.
+constexpr float kRodsTopRow = 64;
+constexpr float kSphereHalf = 5;
 struct Extent {
   int left = 9999, right = -9999, top = 9999, bottom = -9999;
   void take(float x, float y) {
@@ -150,11 +154,12 @@ void add_pendulum(Extent& e, float x, float t1, float t2, float pivot) {
   const float b1 = 50 * std::cos(t1 * 3.14f / 180);
   const float a2 = -50 * std::sin(t2 * 3.14f / 180);
   const float b2 = 50 * std::cos(t2 * 3.14f / 180);
-  e.take(P, 64);
-  e.take(P - a1 - 5, b1 + 59);
-  e.take(P - a1 + 5, b1 + 69);
-  e.take(P - a1 - a2 - 5, b1 + b2 + 59);
-  e.take(P - a1 - a2 + 5, b1 + b2 + 69);
+  e.take(P, kRodsTopRow);
+  // Each sphere's corners, its height added as the animation adds it.
+  for (const auto& [sx, sy] : {std::pair{P - a1, b1}, {P - a1 - a2, b1 + b2}}) {
+    e.take(sx - kSphereHalf, sy + (kRodsTopRow - kSphereHalf));
+    e.take(sx + kSphereHalf, sy + (kRodsTopRow + kSphereHalf));
+  }
 }
 
 TEST(ObserverTrajectories, KeepsEachPendulumAndCartOnItsHalfOfTheScreen) {

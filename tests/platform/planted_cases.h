@@ -61,13 +61,13 @@ inline Seen plays(uid_t uid, const std::string& name, float points, const std::f
         ScriptHost host(options);
         Console con(host);
         Program p(con);
-        load_leaderboard(p.con, p.ranking);
+        load_leaderboard(p.con, p.leaderboard);
         p.game.player_name = name;
-        if (place_score(p.ranking, p.game.player_name, points)) save_leaderboard(p.con, p.ranking);
-        keep_unsaved_results(p.con, p.ranking);
+        if (place_score(p.leaderboard, p.game.player_name, points)) save_leaderboard(p.con, p.leaderboard);
+        keep_unsaved_results(p.con, p.leaderboard);
         std::string log;
         for (const std::string& line : host.reports()) log += line + "\n";
-        write_bytes(out / "warning", p.ranking.file_warning);
+        write_bytes(out / "warning", p.leaderboard.file_warning);
         write_bytes(out / "reports", log);
         return 0;
       },

@@ -29,17 +29,17 @@ void expect_reset_entries(const Leaderboard& board, std::size_t from = 0) {
 
 std::string load_reporting(Rig& rig) {
   const std::size_t reported_from = rig.host.reports().size();
-  load_leaderboard(rig.p.con, rig.p.ranking);
+  load_leaderboard(rig.p.con, rig.p.leaderboard);
   return reports_since(rig.host, reported_from);
 }
 
 TEST(LeaderboardFile, AWinnerOverAnEmptyBoardIsWrittenFirstAsPlainDigits) {
   Rig rig;
   write_bytes(board_file(rig), repeat(kResetRecord, 20));
-  load_leaderboard(rig.p.con, rig.p.ranking);
+  load_leaderboard(rig.p.con, rig.p.leaderboard);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
-  save_leaderboard(rig.p.con, rig.p.ranking);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 2500), 1);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
   EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",2500\r\n" + repeat(kResetRecord, 19));
 }
 
@@ -55,8 +55,8 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
   };
   Rig rig;
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    rig.p.ranking.board.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
-  save_leaderboard(rig.p.con, rig.p.ranking);
+    rig.p.leaderboard.records.entries[i] = {i % 2 ? "  Ann a  " : "Zo\x89", cases[i].points};
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
   const std::string bytes = file_bytes(board_file(rig));
 
   Rig again;
@@ -64,9 +64,9 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
   EXPECT_EQ(load_reporting(again), "") << "a file the game wrote is reported as damaged";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].points);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.ranking.board.entries[i].points),
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(again.p.leaderboard.records.entries[i].points),
               std::bit_cast<std::uint32_t>(cases[i].points));
-    EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
+    EXPECT_EQ(again.p.leaderboard.records.entries[i].name, rig.p.leaderboard.records.entries[i].name);
     if (*cases[i].text) {
       EXPECT_NE(bytes.find("\"," + std::string(cases[i].text) + "\r\n"), std::string::npos)
           << "points not written as " << cases[i].text;
@@ -76,26 +76,26 @@ TEST(LeaderboardFile, SavedPointsReadBackBitForBit) {
 
 TEST(LeaderboardFile, AResetFileGivesTwentyEmptyEntriesAtTheNextStart) {
   Rig rig;
-  rig.p.ranking.board = board_of(700);
-  save_leaderboard(rig.p.con, rig.p.ranking);
-  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  rig.p.leaderboard.records = board_of(700);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
+  reset_leaderboard_file(rig.p.con, rig.p.leaderboard);
   EXPECT_EQ(file_bytes(board_file(rig)), repeat(kResetRecord, 20));
-  EXPECT_EQ(rig.p.ranking.board.entries[0].points, 700) << "the reset changed the board in memory";
+  EXPECT_EQ(rig.p.leaderboard.records.entries[0].points, 700) << "the reset changed the board in memory";
 
   Rig next;
   fs::copy_file(board_file(rig), board_file(next));
-  next.p.ranking.board = board_of(5);
-  load_leaderboard(next.p.con, next.p.ranking);
-  expect_reset_entries(next.p.ranking.board);
+  next.p.leaderboard.records = board_of(5);
+  load_leaderboard(next.p.con, next.p.leaderboard);
+  expect_reset_entries(next.p.leaderboard.records);
 }
 
 TEST(LeaderboardFile, AMissingFileStartsEmptyAndTheFirstSaveCreatesIt) {
   Rig rig;
   EXPECT_EQ(load_reporting(rig), "");
-  expect_reset_entries(rig.p.ranking.board);
+  expect_reset_entries(rig.p.leaderboard.records);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 10), 1);
-  save_leaderboard(rig.p.con, rig.p.ranking);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 10), 1);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
   EXPECT_EQ(file_bytes(board_file(rig)), "\"Mario\",10\r\n" + repeat(kResetRecord, 19));
 }
 
@@ -105,13 +105,13 @@ TEST(LeaderboardFile, ReadsLineFeedsBlanksAndCommasInsideNames) {
   for (int i = 4; i <= 20; ++i) bytes += "\"       \",0\n";
   write_bytes(board_file(rig), bytes);
   EXPECT_EQ(load_reporting(rig), "") << "a readable file was reported as damaged";
-  EXPECT_EQ(rig.p.ranking.board.entries[0].name, "Rossi, Anna");
-  EXPECT_EQ(rig.p.ranking.board.entries[0].points, 900);
-  EXPECT_EQ(rig.p.ranking.board.entries[1].name, "Bea");
-  EXPECT_EQ(rig.p.ranking.board.entries[1].points, 800);
-  EXPECT_EQ(rig.p.ranking.board.entries[2].points, -0.5f);
-  expect_reset_entries(rig.p.ranking.board, 3);
-  EXPECT_TRUE(rig.p.ranking.board_writable);
+  EXPECT_EQ(rig.p.leaderboard.records.entries[0].name, "Rossi, Anna");
+  EXPECT_EQ(rig.p.leaderboard.records.entries[0].points, 900);
+  EXPECT_EQ(rig.p.leaderboard.records.entries[1].name, "Bea");
+  EXPECT_EQ(rig.p.leaderboard.records.entries[1].points, 800);
+  EXPECT_EQ(rig.p.leaderboard.records.entries[2].points, -0.5f);
+  expect_reset_entries(rig.p.leaderboard.records, 3);
+  EXPECT_TRUE(rig.p.leaderboard.file_writable);
   EXPECT_FALSE(fs::exists(rig.dir() / "graduor.bad-20261222-120000")) << "a good file was copied aside";
 }
 
@@ -150,11 +150,11 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideAndItsGoodRecordsKeptInOrder) {
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
 
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(rig.p.ranking.board.entries[i].name, c.kept[i].first) << "place " << i + 1;
-      EXPECT_EQ(rig.p.ranking.board.entries[i].points, c.kept[i].second) << "place " << i + 1;
+      EXPECT_EQ(rig.p.leaderboard.records.entries[i].name, c.kept[i].first) << "place " << i + 1;
+      EXPECT_EQ(rig.p.leaderboard.records.entries[i].points, c.kept[i].second) << "place " << i + 1;
     }
-    expect_reset_entries(rig.p.ranking.board, c.kept.size());
-    EXPECT_TRUE(rig.p.ranking.board_writable) << "with a copy made, the game may save again";
+    expect_reset_entries(rig.p.leaderboard.records, c.kept.size());
+    EXPECT_TRUE(rig.p.leaderboard.file_writable) << "with a copy made, the game may save again";
   }
 }
 
@@ -166,34 +166,34 @@ TEST(LeaderboardFile, AnUnreadableFileIsNeverWrittenOver) {
   const std::string message = load_reporting(rig);
   EXPECT_FALSE(message.empty()) << "nothing was reported";
   EXPECT_NE(message.find(board_file(rig).string()), std::string::npos) << message;
-  expect_reset_entries(rig.p.ranking.board);
-  EXPECT_FALSE(rig.p.ranking.board_writable);
+  expect_reset_entries(rig.p.leaderboard.records);
+  EXPECT_FALSE(rig.p.leaderboard.file_writable);
 
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 100), 1);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 100), 1);
   const std::size_t reported_from_2 = rig.host.reports().size();
-  save_leaderboard(rig.p.con, rig.p.ranking);
-  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
+  reset_leaderboard_file(rig.p.con, rig.p.leaderboard);
   const std::string save_message = reports_since(rig.host, reported_from_2);
   EXPECT_EQ(std::count(save_message.begin(), save_message.end(), '\n'), 2) << save_message;
   EXPECT_TRUE(fs::is_directory(board_file(rig)));
   EXPECT_EQ(file_bytes(board_file(rig) / "inside"), "kept");
-  EXPECT_EQ(rig.p.ranking.board.entries[0].name, "Mario") << "the board in memory was lost";
+  EXPECT_EQ(rig.p.leaderboard.records.entries[0].name, "Mario") << "the board in memory was lost";
 }
 
 TEST(LeaderboardFile, AFailedSaveIsReportedAndKeepsTheOldFile) {
   // A name as long as a folder entry may be leaves no room for the save's temporary file beside
   // it, which makes the save fail even for root.
   Rig rig;
-  rig.p.ranking.board_file = std::string(250, 'g');
-  const fs::path path = rig.dir() / rig.p.ranking.board_file;
+  rig.p.leaderboard.file = std::string(250, 'g');
+  const fs::path path = rig.dir() / rig.p.leaderboard.file;
   const std::string old = "\"Old\",1\r\n" + repeat(kResetRecord, 19);
   write_bytes(path, old);
-  load_leaderboard(rig.p.con, rig.p.ranking);
+  load_leaderboard(rig.p.con, rig.p.leaderboard);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 100), 1);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 100), 1);
   const std::size_t reported_from_3 = rig.host.reports().size();
-  save_leaderboard(rig.p.con, rig.p.ranking);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
   const std::string message = reports_since(rig.host, reported_from_3);
   EXPECT_FALSE(message.empty()) << "nothing was reported";
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
@@ -223,25 +223,25 @@ TEST(LeaderboardFile, HandEditedFilesAreReadAsTheirAuthorMeantThem) {
     Rig rig;
     write_bytes(rig.dir() / "graduor", c.bytes);
     const std::string message = load_reporting(rig);
-    EXPECT_EQ(rig.p.ranking.board.entries[0].name, c.first_name);
+    EXPECT_EQ(rig.p.leaderboard.records.entries[0].name, c.first_name);
     if (*c.damage) {
       EXPECT_NE(message.find(c.damage), std::string::npos) << message;
       EXPECT_EQ(file_bytes(rig.dir() / "graduor.bad-20261222-120000"), c.bytes) << "not copied aside";
     } else {
       EXPECT_EQ(message, "") << "a readable file was reported as damaged";
     }
-    for (const LeaderboardEntry& e : rig.p.ranking.board.entries)
+    for (const LeaderboardEntry& e : rig.p.leaderboard.records.entries)
       EXPECT_EQ(e.name.find('"'), std::string::npos) << "a name with a quote was read: " << e.name;
 
     // Whatever was read is written so that it reads back the same.
     rig.p.game.player_name = "New";
-    ASSERT_TRUE(place_score(rig.p.ranking, rig.p.game.player_name, 50));
-    save_leaderboard(rig.p.con, rig.p.ranking);
+    ASSERT_TRUE(place_score(rig.p.leaderboard, rig.p.game.player_name, 50));
+    save_leaderboard(rig.p.con, rig.p.leaderboard);
     Rig again;
     fs::copy_file(rig.dir() / "graduor", again.dir() / "graduor");
     EXPECT_EQ(load_reporting(again), "") << "a saved file reads back as damaged";
     for (std::size_t i = 0; i < 20; ++i)
-      EXPECT_EQ(again.p.ranking.board.entries[i].name, rig.p.ranking.board.entries[i].name);
+      EXPECT_EQ(again.p.leaderboard.records.entries[i].name, rig.p.leaderboard.records.entries[i].name);
   }
 }
 
@@ -258,7 +258,7 @@ TEST(LeaderboardFile, ADamagedFileIsCopiedAsideOnceOverManyStarts) {
   EXPECT_NE(last.find("graduor.bad-20261222-120000"), std::string::npos)
       << "the later start does not name the copy: " << last;
   EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
-  EXPECT_TRUE(rig.p.ranking.board_writable);
+  EXPECT_TRUE(rig.p.leaderboard.file_writable);
 }
 
 TEST(LeaderboardFile, AResetKeepsWhatItWipesBesideTheFile) {
@@ -266,7 +266,7 @@ TEST(LeaderboardFile, AResetKeepsWhatItWipesBesideTheFile) {
   const std::string played = "\"Mario\",2500\r\n" + repeat(kResetRecord, 19);
   write_bytes(rig.dir() / "graduor", played);
   const std::size_t reported_from_5 = rig.host.reports().size();
-  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  reset_leaderboard_file(rig.p.con, rig.p.leaderboard);
   const std::string message = reports_since(rig.host, reported_from_5);
   const fs::path copy = rig.dir() / "graduor.before-reset-20261222-120000";
   EXPECT_EQ(file_bytes(copy), played) << "the reset kept nothing";
@@ -275,7 +275,7 @@ TEST(LeaderboardFile, AResetKeepsWhatItWipesBesideTheFile) {
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   // A board already empty wipes nothing, so nothing more is kept.
   const std::size_t reported_from_6 = rig.host.reports().size();
-  reset_leaderboard_file(rig.p.con, rig.p.ranking);
+  reset_leaderboard_file(rig.p.con, rig.p.leaderboard);
   EXPECT_EQ(reports_since(rig.host, reported_from_6), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir()), {}), 2);
 }

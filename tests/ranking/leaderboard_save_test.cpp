@@ -34,27 +34,27 @@ struct GameOn {
   Program p;
   void place_and_save(const std::string& name, float points) {
     p.game.player_name = name;
-    ASSERT_TRUE(place_score(p.ranking, p.game.player_name, points));
-    save_leaderboard(p.con, p.ranking);
+    ASSERT_TRUE(place_score(p.leaderboard, p.game.player_name, points));
+    save_leaderboard(p.con, p.leaderboard);
   }
 };
 
 std::string saving(ScriptHost& host, Program& p) {
   const std::size_t reported_from = host.reports().size();
-  save_leaderboard(p.con, p.ranking);
+  save_leaderboard(p.con, p.leaderboard);
   return reports_since(host, reported_from);
 }
 
 TEST(LeaderboardSave, ANormalSaveWritesTheFileByteForByteAsExpected) {
   Rig rig;
   write_bytes(rig.dir() / "graduor", repeat(kResetRecord, 20));
-  load_leaderboard(rig.p.con, rig.p.ranking);
+  load_leaderboard(rig.p.con, rig.p.leaderboard);
   rig.p.game.player_name = "Mario";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 2500), 1);
   EXPECT_EQ(saving(rig.host, rig.p), "") << "a normal save said something";
   rig.p.game.player_name = "Bea";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 0.5f), 2);
-  save_leaderboard(rig.p.con, rig.p.ranking);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 0.5f), 2);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
             file_bytes(fs::path(MORBI_SOURCE_DIR) / "tests/ranking/expected/two_placings.graduor"));
   EXPECT_EQ(std::distance(fs::directory_iterator(rig.dir()), {}), 1) << "a save left a file beside the board";
@@ -66,29 +66,29 @@ TEST(LeaderboardSave, TwoGamesOnOneBoardKeepBothResultsAndShowTheMergedTable) {
   fs::create_directories(dir);
   write_bytes(dir / "graduor", repeat(kResetRecord, 20));
   GameOn first(dir), second(dir);
-  load_leaderboard(first.p.con, first.p.ranking);
-  load_leaderboard(second.p.con, second.p.ranking);  // both read the board at start-up, before either placed
+  load_leaderboard(first.p.con, first.p.leaderboard);
+  load_leaderboard(second.p.con, second.p.leaderboard);  // both read the board at start-up, before either placed
   first.place_and_save("Anna", 300);
   second.place_and_save("Bruno", 200);
   EXPECT_EQ(file_bytes(dir / "graduor"), "\"Anna\",300\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 18));
-  EXPECT_EQ(second.p.ranking.place, 2) << "the second player's place is not the one on disk";
-  EXPECT_EQ(second.p.ranking.board.entries[0].name, "Anna") << "the second player's table lacks the first result";
+  EXPECT_EQ(second.p.leaderboard.place, 2) << "the second player's place is not the one on disk";
+  EXPECT_EQ(second.p.leaderboard.records.entries[0].name, "Anna") << "the second player's table lacks the first result";
   fs::remove_all(dir);
 }
 
 TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
   Rig failing(with_keys("x")), good(with_keys("x"));
   for (Rig* rig : {&failing, &good}) {
-    rig->p.ranking.board = board_of(700);
+    rig->p.leaderboard.records = board_of(700);
     rig->p.game.player_name = "Mario";
-    ASSERT_EQ(place_score(rig->p.ranking, rig->p.game.player_name, 800), 1);
+    ASSERT_EQ(place_score(rig->p.leaderboard, rig->p.game.player_name, 800), 1);
   }
   fs::create_directories(failing.dir() / "graduor");  // a folder where the board should be
   const std::string message = saving(failing.host, failing.p);
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-  EXPECT_EQ(failing.p.ranking.file_warning, "non e' un file");
-  save_leaderboard(good.p.con, good.p.ranking);
-  ASSERT_EQ(good.p.ranking.file_warning, "");
+  EXPECT_EQ(failing.p.leaderboard.file_warning, "non e' un file");
+  save_leaderboard(good.p.con, good.p.leaderboard);
+  ASSERT_EQ(good.p.leaderboard.file_warning, "");
 
   std::vector<std::string> rows_failing, rows_good;
   std::array<int, 3> attributes{};
@@ -102,8 +102,8 @@ TEST(LeaderboardSave, AFailedSaveIsShownUnderTheTableAndHidesNothing) {
     for (int r = 1; r <= 25; ++r) rows_good.push_back(good.row(r));
     caption_good = good.host.caption().kind;
   };
-  show_leaderboard(failing.p.con, failing.p.ranking, 1);
-  show_leaderboard(good.p.con, good.p.ranking, 1);
+  show_leaderboard(failing.p.con, failing.p.leaderboard, 1);
+  show_leaderboard(good.p.con, good.p.leaderboard, 1);
   ASSERT_EQ(rows_failing.size(), 25u);
   ASSERT_EQ(rows_good.size(), 25u);
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(rows_failing[r - 1], rows_good[r - 1]) << "row " << r << " changed";
@@ -121,18 +121,18 @@ TEST(LeaderboardSave, TheResultOfAFailedSaveIsSavedWithTheNextOne) {
   Rig rig;
   fs::create_directories(rig.dir() / "graduor");
   rig.p.game.player_name = "Anna";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 300), 1);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 300), 1);
   saving(rig.host, rig.p);
-  ASSERT_FALSE(rig.p.ranking.file_warning.empty());
+  ASSERT_FALSE(rig.p.leaderboard.file_warning.empty());
   fs::remove(rig.dir() / "graduor");
   write_bytes(rig.dir() / "graduor", "\"Carlo\",250\r\n" + repeat(kResetRecord, 19));
   rig.p.game.player_name = "Bruno";
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 200), 2);
-  save_leaderboard(rig.p.con, rig.p.ranking);
-  EXPECT_EQ(rig.p.ranking.file_warning, "");
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 200), 2);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
+  EXPECT_EQ(rig.p.leaderboard.file_warning, "");
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"),
             "\"Anna\",300\r\n\"Carlo\",250\r\n\"Bruno\",200\r\n" + repeat(kResetRecord, 17));
-  EXPECT_EQ(rig.p.ranking.place, 3);
+  EXPECT_EQ(rig.p.leaderboard.place, 3);
 }
 
 TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResultUnsavedUntilItIsFree) {
@@ -142,7 +142,7 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResul
   std::vector<std::string> messages;
   for (const char* name : {"Anna", "Bruno"}) {
     rig.p.game.player_name = name;
-    ASSERT_TRUE(place_score(rig.p.ranking, rig.p.game.player_name, 100));
+    ASSERT_TRUE(place_score(rig.p.leaderboard, rig.p.game.player_name, 100));
     messages.push_back(saving(rig.host, rig.p));
   }
   EXPECT_NE(messages[0].find("graduor is hard-linked, so it is rewritten in place to keep its other names"),
@@ -170,20 +170,20 @@ TEST(LeaderboardSave, ARewriteInPlaceIsSaidOnceAndALockHeldTooLongLeavesTheResul
   Console con(host);
   Program other(con);
   other.game.player_name = "Carla";
-  ASSERT_TRUE(place_score(other.ranking, other.game.player_name, 300));
+  ASSERT_TRUE(place_score(other.leaderboard, other.game.player_name, 300));
   const std::string before = file_bytes(rig.dir() / "graduor");
   const std::string message = saving(host, other);
   EXPECT_NE(message.find("another game holds its lock"), std::string::npos) << message;
-  EXPECT_EQ(other.ranking.file_warning, "classifica occupata") << "a save not made was not shown as failed";
+  EXPECT_EQ(other.leaderboard.file_warning, "classifica occupata") << "a save not made was not shown as failed";
   EXPECT_EQ(file_bytes(rig.dir() / "graduor"), before) << "the board was written without the lock";
   // The closing menu tries again: still held, still kept; once the holder is gone, saved.
-  retry_unsaved_results(other.con, other.ranking);
-  EXPECT_EQ(other.ranking.unsaved_results.size(), 1u);
+  retry_unsaved_results(other.con, other.leaderboard);
+  EXPECT_EQ(other.leaderboard.unsaved_results.size(), 1u);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
-  retry_unsaved_results(other.con, other.ranking);
-  EXPECT_EQ(other.ranking.file_warning, "");
-  EXPECT_TRUE(other.ranking.unsaved_results.empty());
+  retry_unsaved_results(other.con, other.leaderboard);
+  EXPECT_EQ(other.leaderboard.file_warning, "");
+  EXPECT_TRUE(other.leaderboard.unsaved_results.empty());
   EXPECT_TRUE(file_bytes(rig.dir() / "graduor").starts_with("\"Carla\",300\r\n\"Anna\",100\r\n\"Bruno\",100\r\n"));
 }
 
@@ -243,7 +243,7 @@ TEST(LeaderboardSave, KeptResultsArePlacedByTheRuleOfAFreshResultAndTheLogSaysWh
     ScriptHost host(options);
     Console con(host);
     Program p(con);
-    load_leaderboard(p.con, p.ranking);
+    load_leaderboard(p.con, p.leaderboard);
     const std::string log = reports_since(host, 0);
     std::size_t from = 0;
     for (const std::string& words : c.said) {
@@ -253,8 +253,8 @@ TEST(LeaderboardSave, KeptResultsArePlacedByTheRuleOfAFreshResultAndTheLogSaysWh
     }
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     p.game.player_name = "Next";
-    if (place_score(p.ranking, p.game.player_name, 50)) save_leaderboard(p.con, p.ranking);
-    EXPECT_EQ(p.ranking.file_warning, "");
+    if (place_score(p.leaderboard, p.game.player_name, 50)) save_leaderboard(p.con, p.leaderboard);
+    EXPECT_EQ(p.leaderboard.file_warning, "");
     EXPECT_EQ(file_bytes(dir / "graduor"), c.saved);
     // The game marks a kept file it reads as taken by a suffix to its name, so a game that
     // starts beside it cannot place the same results.

@@ -39,8 +39,8 @@ TEST(PlaceScore, FindsThePlaceBelowEveryEntryWithAtLeastAsManyPoints) {
     SCOPED_TRACE(c.what);
     Rig rig;
     rig.p.game.player_name = "Mario";
-    rig.p.ranking.board = c.board;
-    const std::optional<int> place = place_score(rig.p.ranking, rig.p.game.player_name, c.winnings);
+    rig.p.leaderboard.records = c.board;
+    const std::optional<int> place = place_score(rig.p.leaderboard, rig.p.game.player_name, c.winnings);
     EXPECT_EQ(place, c.place);
 
     // The expected board: entries from the place down move one lower, the last one drops out.
@@ -51,8 +51,8 @@ TEST(PlaceScore, FindsThePlaceBelowEveryEntryWithAtLeastAsManyPoints) {
       expected.entries[at] = {"Mario", c.winnings};
     }
     for (std::size_t i = 0; i < expected.entries.size(); ++i) {
-      EXPECT_EQ(rig.p.ranking.board.entries[i].name, expected.entries[i].name) << "place " << i + 1;
-      EXPECT_EQ(rig.p.ranking.board.entries[i].points, expected.entries[i].points) << "place " << i + 1;
+      EXPECT_EQ(rig.p.leaderboard.records.entries[i].name, expected.entries[i].name) << "place " << i + 1;
+      EXPECT_EQ(rig.p.leaderboard.records.entries[i].points, expected.entries[i].points) << "place " << i + 1;
     }
   }
 }
@@ -69,15 +69,15 @@ TableShot show_table(Rig& rig, int place) {
     for (int r = 1; r <= 25; ++r) shot.rows.push_back(rig.row(r));
     for (int r = 4; r <= 23; ++r) shot.number_colours.push_back(screen.text_attr(r, 3));
   };
-  show_leaderboard(rig.p.con, rig.p.ranking, place);
+  show_leaderboard(rig.p.con, rig.p.leaderboard, place);
   return shot;
 }
 
 TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.ranking.board = board_of(0);
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 2500), 1);
+  rig.p.leaderboard.records = board_of(0);
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 2500), 1);
   const TableShot shot = show_table(rig, 1);
   ASSERT_EQ(shot.rows.size(), 25u) << "the table did not wait for a key";
   EXPECT_EQ(shot.rows[0], text_row({{1, "  Complimenti, ottima prestazione !!!"}}));
@@ -97,15 +97,15 @@ TEST(LeaderboardTable, ShowsOnlyEntriesOfAtLeastOneLiraAndMarksThePlace) {
 TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.ranking.board = with(empty_board(), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 0.5f), 3);
+  rig.p.leaderboard.records = with(empty_board(), {{1, {"Anna", 300}}, {2, {"Bea", 1}}});
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 0.5f), 3);
   const TableShot shot = show_table(rig, 3);
   EXPECT_EQ(shot.rows[3], text_row({{2, " 1 "}, {16, "Anna"}, {34, "  300"}}));
   EXPECT_EQ(shot.rows[4], text_row({{2, " 2 "}, {16, "Bea"}, {34, "    1"}})) << "one lira is not listed";
   EXPECT_EQ(shot.rows[5], text_row({{2, " 3 "}})) << "half a lira shows a name or points";
   EXPECT_EQ(shot.number_colours[2], kHighlightColours) << "the place of half a lira is not marked";
 
-  save_leaderboard(rig.p.con, rig.p.ranking);
+  save_leaderboard(rig.p.con, rig.p.leaderboard);
   const std::string bytes = file_bytes(rig.dir() / "graduor");
   EXPECT_EQ(bytes, "\"Anna\",300\r\n\"Bea\",1\r\n\"Mario\",.5\r\n" + repeat(kResetRecord, 17));
 }
@@ -113,8 +113,8 @@ TEST(LeaderboardTable, AFractionOfALiraIsStoredButListedOnlyByItsMarkedNumber) {
 TEST(LeaderboardTable, TwoDigitPlacesAreMarkedInTheSameColumns) {
   Rig rig(with_keys("<Enter>"));
   rig.p.game.player_name = "Mario";
-  rig.p.ranking.board = with(board_of(500), {{20, {"Z", 10}}});
-  ASSERT_EQ(place_score(rig.p.ranking, rig.p.game.player_name, 20), 20);
+  rig.p.leaderboard.records = with(board_of(500), {{20, {"Z", 10}}});
+  ASSERT_EQ(place_score(rig.p.leaderboard, rig.p.game.player_name, 20), 20);
   const TableShot shot = show_table(rig, 20);
   EXPECT_EQ(shot.rows[22], text_row({{2, " 20 "}, {16, "Mario"}, {34, "   20"}}));
   EXPECT_EQ(shot.rows[21], text_row({{2, " 19 "}, {16, "P19"}, {34, "  500"}}));

@@ -54,19 +54,19 @@ void write_striped_podium(const std::filesystem::path& dir) {
 
 TEST(Podium, SpritesFillTheirBuffersFromTheFiles) {
   Rig rig;
-  load_podium_sprites(rig.p.con, rig.p.ranking.podium);
-  for (const SpriteImage& banner : rig.p.ranking.podium.banners) {
+  load_podium_sprites(rig.p.con, rig.p.leaderboard.podium);
+  for (const SpriteImage& banner : rig.p.leaderboard.podium.banners) {
     ASSERT_EQ(banner.words.size(), 80u);
     EXPECT_EQ(banner.words[79], 0);
     EXPECT_GT(banner.width_px() * banner.height(), 0) << "an empty banner";
   }
-  for (const SpriteImage& figure : rig.p.ranking.podium.figures) {
+  for (const SpriteImage& figure : rig.p.leaderboard.podium.figures) {
     ASSERT_EQ(figure.words.size(), 425u);
     EXPECT_EQ(figure.words[424], 0);
   }
-  EXPECT_NE(rig.p.ranking.podium.figures[0].words, rig.p.ranking.podium.figures[1].words)
+  EXPECT_NE(rig.p.leaderboard.podium.figures[0].words, rig.p.leaderboard.podium.figures[1].words)
       << "the figures cannot be told apart";
-  EXPECT_NE(rig.p.ranking.podium.figures[1].words, rig.p.ranking.podium.figures[2].words)
+  EXPECT_NE(rig.p.leaderboard.podium.figures[1].words, rig.p.leaderboard.podium.figures[2].words)
       << "the figures cannot be told apart";
 }
 
@@ -79,19 +79,19 @@ TEST(Podium, FiguresStandByThePlaceAndTheBannersEndOnTheLastPhase) {
     SCOPED_TRACE("place " + std::to_string(c.place));
     Rig rig;
     write_striped_podium(rig.dir());
-    load_podium_sprites(rig.p.con, rig.p.ranking.podium);
-    show_podium(rig.p.con, rig.p.ranking.podium, c.place);
+    load_podium_sprites(rig.p.con, rig.p.leaderboard.podium);
+    show_podium(rig.p.con, rig.p.leaderboard.podium, c.place);
 
     Screen expected = podium_picture(rig.con);
     const int spots[3][2] = {{185, 92}, {221, 84}, {257, 100}};
     for (int i = 0; i < 3; ++i)
       expected.overlay(
-          rig.p.ranking.podium.figures[static_cast<std::size_t>(c.figures[static_cast<std::size_t>(i)] - 1)],
+          rig.p.leaderboard.podium.figures[static_cast<std::size_t>(c.figures[static_cast<std::size_t>(i)] - 1)],
           spots[i][0], spots[i][1], true);
     // The last phase of the thirteenth cycle: BAN2, BAN4, BAN2.
-    expected.overlay(rig.p.ranking.podium.banners[1], 23, 27, false);
-    expected.overlay(rig.p.ranking.podium.banners[3], 47, 19, false);
-    expected.overlay(rig.p.ranking.podium.banners[1], 71, 35, false);
+    expected.overlay(rig.p.leaderboard.podium.banners[1], 23, 27, false);
+    expected.overlay(rig.p.leaderboard.podium.banners[3], 47, 19, false);
+    expected.overlay(rig.p.leaderboard.podium.banners[1], 71, 35, false);
 
     int wrong = 0;
     for (int y = 0; y < kGraphicsHeight; ++y)
@@ -114,10 +114,10 @@ TEST(Podium, FiguresStandByThePlaceAndTheBannersEndOnTheLastPhase) {
 TEST(Podium, FiguresStandOnTheirSteps) {
   // Each figure's lowest row has pixels, and the picture has the step right below every spot.
   Rig rig;
-  load_podium_sprites(rig.p.con, rig.p.ranking.podium);
+  load_podium_sprites(rig.p.con, rig.p.leaderboard.podium);
   const Screen picture = podium_picture(rig.con);
   const int spots[3][2] = {{185, 92}, {221, 84}, {257, 100}};
-  for (const SpriteImage& figure : rig.p.ranking.podium.figures) {
+  for (const SpriteImage& figure : rig.p.leaderboard.podium.figures) {
     int feet = 0;
     for (int x = 0; x < figure.width_px(); ++x) feet += sprite_pixel(figure, x, figure.height() - 1) != 0;
     EXPECT_GT(feet, 0) << "a figure floats above its step";

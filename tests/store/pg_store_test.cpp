@@ -1,4 +1,4 @@
-// The class board in PostgreSQL: its schema, its order (the ranking's own placing is the
+// The class board in PostgreSQL: its schema, its order (the game's own placing is the
 // model), its epochs, imports and exports in the board file's bytes, its journal, a session
 // placed once, and news of every placing heard by another connection.
 #include <gtest/gtest.h>
@@ -222,7 +222,7 @@ TEST_F(StoreTest, TheBoardIsTheOneTheGamesOwnPlacingGives) {
       EXPECT_EQ(got.place, want) << result.name << " " << result.points;
       EXPECT_EQ(got.placing, want ? Placing::OnTheBoard : Placing::OffTheBoard);
     }
-    expect_same_board(s.board(), model.ranking.board);
+    expect_same_board(s.board(), model.leaderboard.records);
     EXPECT_EQ(s.export_board(), model.bytes()) << "the export is the board file the game writes";
   }
 }

@@ -1,4 +1,4 @@
-// A test's own PostgreSQL and a store on a fresh database of it; the ranking's own placing as
+// A test's own PostgreSQL and a store on a fresh database of it; the game's own placing as
 // the model the store's board must agree with.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include "ranking/board_merge.h"
 #include "ranking/leaderboard.h"
 #include "store/pg_store.h"
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 
 namespace morbi::test {
 
@@ -29,13 +29,13 @@ class StoreTest : public ::testing::Test {
 };
 
 /// The board as the game itself keeps it: twenty empty places, each result placed by the
-/// ranking's own place_score.
+/// game's own place_score.
 struct BoardModel {
-  Ranking ranking;
-  BoardModel() { reset_entries(ranking.board); }
-  explicit BoardModel(const std::string& file) { read_board(file, ranking.board); }
-  std::optional<int> place(const std::string& name, float points) { return place_score(ranking, name, points); }
-  std::string bytes() const { return board_bytes(ranking.board); }
+  LeaderboardState leaderboard;
+  BoardModel() { reset_entries(leaderboard.records); }
+  explicit BoardModel(const std::string& file) { read_leaderboard(file, leaderboard.records); }
+  std::optional<int> place(const std::string& name, float points) { return place_score(leaderboard, name, points); }
+  std::string bytes() const { return leaderboard_bytes(leaderboard.records); }
 };
 
 /// A game of one test with these winnings, in its own session.
@@ -50,7 +50,7 @@ inline store::GameRecord game(const std::string& session, const std::string& nam
 }
 
 inline void expect_same_board(const Leaderboard& got, const Leaderboard& want) {
-  for (std::size_t i = 0; i < kBoardPlaces; ++i) {
+  for (std::size_t i = 0; i < kLeaderboardPlaces; ++i) {
     SCOPED_TRACE("place " + std::to_string(i + 1));
     EXPECT_EQ(got.entries[i].name, want.entries[i].name);
     EXPECT_EQ(got.entries[i].points, want.entries[i].points);

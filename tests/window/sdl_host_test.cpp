@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "console/caption.h"
@@ -99,23 +100,35 @@ TEST_F(OffscreenHost, F10TurnsTheSoundOffAndOnAndNeverReachesTheProgram) {
 }
 
 // Enter typed while a moment passes: kept for the next pause by default, dropped under "drop";
-// at a pause it is the pause's key either way.
+// at a pause (and before the program said any moment) it is the pause's key either way. The
+// captions shown, or none at all, change nothing.
 TEST_F(OffscreenHost, KeysTypedWhileAMomentPassesAreKeptOrDroppedAsChosen) {
-  const Caption run{"hidden-run test=1", {"Guarda il carrello"}, {"Watch the cart"}, true};
-  const Caption pause{"key-pause screen=explanation", {"Premi un tasto"}, {"Press any key"}, false};
+  const Caption run{"hidden-run test=1", {"Guarda il carrello"}, {"Watch the cart"}};
+  const Caption pause{"key-pause screen=explanation", {"Premi un tasto"}, {"Press any key"}};
   const struct {
     TypeAhead choice;
-    const Caption& caption;
+    CaptionChoice captions;
+    const Caption* caption;  // none: the program has shown none yet
+    std::optional<TypedKeys> said;
     std::size_t kept;
-  } cases[] = {
-      {TypeAhead::Keep, run, 1}, {TypeAhead::Drop, run, 0}, {TypeAhead::Drop, pause, 1}, {TypeAhead::Keep, pause, 1}};
+  } cases[] = {{TypeAhead::Keep, CaptionChoice::Italian, &run, TypedKeys::Ahead, 1},
+               {TypeAhead::Drop, CaptionChoice::Italian, &run, TypedKeys::Ahead, 0},
+               {TypeAhead::Drop, CaptionChoice::Off, &run, TypedKeys::Ahead, 0},
+               {TypeAhead::Drop, CaptionChoice::Off, nullptr, TypedKeys::Ahead, 0},
+               {TypeAhead::Drop, CaptionChoice::English, &pause, TypedKeys::ForNow, 1},
+               {TypeAhead::Drop, CaptionChoice::Off, &pause, TypedKeys::ForNow, 1},
+               {TypeAhead::Drop, CaptionChoice::Off, nullptr, std::nullopt, 1},
+               {TypeAhead::Keep, CaptionChoice::Italian, &pause, TypedKeys::ForNow, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(type_ahead_name(c.choice)) + " at " + c.caption.kind);
+    SCOPED_TRACE(std::string(type_ahead_name(c.choice)) + " with captions " +
+                 std::string(caption_choice_name(c.captions)) + " at " + (c.caption ? c.caption->kind : "no caption"));
     SdlHostChoices choices;
+    choices.look.captions = c.captions;
     choices.muted = true;
     choices.type_ahead = c.choice;
     SdlHost host(platform::FilePlaces{}, choices);
-    host.show_caption(c.caption);
+    if (c.caption) host.show_caption(*c.caption);
+    if (c.said) host.typed_keys(*c.said);
     KeyBuffer keys;
     SDL_Event press = key_press(SDLK_RETURN, SDL_SCANCODE_RETURN);
     ASSERT_EQ(SDL_PushEvent(&press), 1) << SDL_GetError();

@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::Machine first({"\r"});
   try {
-    load_leaderboard(first.p.con, first.p.ranking);
+    load_leaderboard(first.p.con, first.p.leaderboard);
   } catch (const ConsoleError&) {
     return 0;
   }
-  if (!first.p.ranking.board_writable) {
+  if (!first.p.leaderboard.file_writable) {
     // A board that must not be overwritten: saving leaves the file as it was.
-    save_leaderboard(first.p.con, first.p.ranking);
+    save_leaderboard(first.p.con, first.p.leaderboard);
     if (platform::read_file(fuzz::scratch_dir() / "graduor", nullptr) != bytes) {
       std::fprintf(stderr, "a leaderboard file that could not be read was overwritten\n");
       std::abort();
@@ -58,25 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<int> place;
   if (std::isfinite(winnings) && std::fabs(winnings) <= 40000) {
     first.p.game.player_name = "Fuzz";
-    place = place_score(first.p.ranking, first.p.game.player_name, winnings);
+    place = place_score(first.p.leaderboard, first.p.game.player_name, winnings);
   }
 
   // The table shows whatever the file held, long names included.
   try {
-    show_leaderboard(first.p.con, first.p.ranking, place.value_or(1 + static_cast<int>(size % 20)));
+    show_leaderboard(first.p.con, first.p.leaderboard, place.value_or(1 + static_cast<int>(size % 20)));
   } catch (const ScriptExhausted&) {
   } catch (const ConsoleError&) {}
 
-  save_leaderboard(first.p.con, first.p.ranking);
+  save_leaderboard(first.p.con, first.p.leaderboard);
   fuzz::Machine second;
-  load_leaderboard(second.p.con, second.p.ranking);
-  if (!second.p.ranking.board_writable) {
+  load_leaderboard(second.p.con, second.p.leaderboard);
+  if (!second.p.leaderboard.file_writable) {
     std::fprintf(stderr, "the saved leaderboard cannot be read back\n");
     std::abort();
   }
-  for (std::size_t k = 0; k < first.p.ranking.board.entries.size(); ++k) {
-    const LeaderboardEntry& a = first.p.ranking.board.entries[k];
-    const LeaderboardEntry& b = second.p.ranking.board.entries[k];
+  for (std::size_t k = 0; k < first.p.leaderboard.records.entries.size(); ++k) {
+    const LeaderboardEntry& a = first.p.leaderboard.records.entries[k];
+    const LeaderboardEntry& b = second.p.leaderboard.records.entries[k];
     if (!same_points(a.points, b.points) || (carried_by_file(a.name) && a.name != b.name)) {
       std::fprintf(stderr, "entry %zu changed on the way through the file: \"%s\" %.9g -> \"%s\" %.9g\n", k + 1,
                    a.name.c_str(), static_cast<double>(a.points), b.name.c_str(), static_cast<double>(b.points));

@@ -117,6 +117,13 @@ while read -r target folder depends; do
 done < <(find . -name CMakeLists.txt -not -path './build*' -print0 | sort -z | xargs -0 sed 's/#.*//' | tr '\n' ' ' |
          grep -o 'morbi_layer([^)]*)' | sed -e 's/^morbi_layer(//' -e 's/)$//' -e 's/EXCLUDE "[^"]*"//' \
          -e 's/DEPENDS//')
+# A layer linked to another only when that one is built (the store, with libpq) names it in a
+# target_link_libraries(TARGET PUBLIC ...) of its own.
+while read -r target depends; do
+  [ -z "${layer_folder[$target]+set}" ] || layer_depends[$target]+=" $depends"
+done < <(find . -name CMakeLists.txt -not -path './build*' -print0 | sort -z | xargs -0 sed 's/#.*//' | tr '\n' ' ' |
+         grep -o 'target_link_libraries(morbi_[a-z_]* PUBLIC [^)]*)' |
+         sed -e 's/^target_link_libraries(//' -e 's/)$//' -e 's/ PUBLIC / /' || true)
 reached() {  # the folders the layer `target` links, through every layer it depends on
   local -A seen=()
   local queue=(${layer_depends[$1]}) next

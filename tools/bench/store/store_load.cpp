@@ -24,7 +24,7 @@
 
 #include "store/pg_store.h"
 #include "store/store_target.h"
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

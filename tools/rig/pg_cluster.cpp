@@ -1,6 +1,6 @@
 // The tests' own PostgreSQL: initdb, the postmaster and a socket in a temporary folder, every command
 // bounded in time, the cluster run as an ordinary account.
-#include "tests/store/pg_cluster.h"
+#include "tools/rig/pg_cluster.h"
 
 #include <chrono>
 #include <cstdlib>
