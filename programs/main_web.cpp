@@ -1,9 +1,11 @@
 // morbilantesca in a browser tab (built with emscripten; see web/).
 //
 // The pictures are embedded in the build under /game; the leaderboard lives in /board, which
-// the page keeps in the browser's storage. When the game ends (its closing menu) or meets a
-// fault, the page shows one line saying so.
+// the page keeps in the browser's storage (the class server's page plays on the class's
+// board). When the game ends (its closing menu) or meets a fault, the page shows one line saying
+// so.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "app/program_state.h"
 #include "caption/cues.h"
 #include "hosts/desktop/desktop_main.h"
+#include "hosts/web/page_class.h"
 #include "hosts/web/web_host.h"
 #include "platform/file_places.h"
 #include "ranking/board.h"
@@ -44,7 +47,15 @@ morbi::RunOverrides page_options(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  const morbi::RunOverrides options = page_options(argc, argv);
+  morbi::RunOverrides options = page_options(argc, argv);
+  // The class server's page plays at the clock the class's first game gives, in the class's
+  // palette unless the address chose one.
+  std::optional<morbi::classroom::ClassGame> class_game;
+  if (morbi::page_plays_for_class()) {
+    class_game = morbi::join_page_class();
+    options.clock = class_game->clock;
+    if (class_game->bright_palette && !options.look.palette) options.look.palette = morbi::Palette::Bright;
+  }
   // The captions: ?captions=, else the page's last choice, else ?lang=, else the browser's
   // language; the palette: ?palette=, else the page's last choice.
   morbi::Look remembered;
@@ -53,8 +64,12 @@ int run(int argc, char** argv) {
                                                 morbi::WebHost::page_locale());
   morbi::WebHost host(morbi::platform::game_file_places(page_places()), options.clock, look.palette, look.captions);
   host.set_type_ahead(options.type_ahead.value_or(morbi::TypeAhead::Keep), morbi::cues::typed_ahead_words());
+  std::optional<morbi::PageClassHost> class_host;
+  if (class_game) class_host.emplace(host, *class_game);
   morbi::ProgramRun program;
   program.start = options.start_in_page();
+  // The class board is the teacher's: a student's game never asks to reset it.
+  if (class_host) program.start.ask_board_reset = false;
   // A result the browser's storage refused is kept by the game and saved again (merged with
   // the board as it is stored then) once storage takes it.
   program.on_start = [&host](morbi::Program& p) {
@@ -63,10 +78,12 @@ int run(int argc, char** argv) {
     });
   };
   // The page says the game ended, then goes on storing what the browser has not taken yet.
-  program.on_end = [&host](morbi::Program&, int status) {
+  program.on_end = [&host, &class_host](morbi::Program&, int status) {
     morbi_page_ended(status, "");
+    if (class_host) class_host->keep_sending();
     host.keep_storing();
   };
+  if (class_host) return morbi::run_program(*class_host, program);
   return morbi::run_program(host, program);
 }
 

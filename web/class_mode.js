@@ -1,105 +1,103 @@
 // The page in its class mode, as the class server serves it (morbilantesca-class), loaded after
-// the game's script. The game plays at the clock the server gives it, on the class board as it
-// is; the keys are handed to the game one at each wait for a key, as the replay runner hands
-// them, and recorded so. When the game saves its result, the record goes to the server, which
-// replays it and places what the game really gives; the class board it answers with is shown
-// beneath the picture. A result the server has not answered is kept in this browser, one key
-// for each result, and sent again until it is.
+// the game's script. The game's own class client (hosts/web/page_class.h, on
+// hosts/classplay/class_run.h, as the window's) decides everything: what to send and when, what
+// each answer means, what the player is told. This script only carries its requests (fetch,
+// capped in size and time), keeps the results not answered in this browser (one storage key a
+// result), and shows what the game says beneath the picture and the class board it lists.
 'use strict';
 
-(function () {
-  if (typeof MorbiPage !== 'object' || typeof Module !== 'object') return;
-  const BOARD_DIR = '/board/morbilantesca';
-  const BOARD_FILE = BOARD_DIR + '/graduor';
-  const PENDING = 'morbilantesca-class-pending';
-  const RETRY_MS = 5000;
-  const ANSWER_MS = 10000;  // the longest a request waits for its whole answer
-  // The page's extended keys, by the browser's names, as the key script names them.
-  const NAMED = {
-    ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Home: 'Home', End: 'End',
-    PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
-    F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', F6: 'F6', F7: 'F7', F8: 'F8', F9: 'F9', F10: 'F10',
-  };
-  const CONTROLS = { 13: 'Enter', 8: 'Backspace', 27: 'Esc', 9: 'Tab', 32: 'Space' };
-  // Code page 437 from 0x80: the characters the game's keyboard can type besides ASCII.
-  const UPPER = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+var MorbiClass = (function () {
+  if (typeof MorbiPage !== 'object' || typeof Module !== 'object') return undefined;
+  const UNSENT = 'morbi.class.unsent.';
 
-  // A key of the page (a code point or an extended key's name) as a word of the key script; null for one the game would not take.
-  function word(code) {
-    if (typeof code === 'string') return Object.hasOwn(NAMED, code) ? '<' + NAMED[code] + '>' : null;
-    if (code in CONTROLS) return '<' + CONTROLS[code] + '>';
-    if (code > 0x20 && code < 0x7f) return String.fromCharCode(code);
-    const ch = String.fromCodePoint(code);
-    return UPPER.includes(ch) && ch !== '\u00a0' ? ch : null;
-  }
-
-  // ---- Lines beneath the picture --------------------------------------------------------------
+  // ---- Beneath the picture ------------------------------------------------------------------
   const notes = document.getElementById('notes');
   const line = document.createElement('div');
   line.id = 'note-class';
   notes.appendChild(line);
-  const say = (text) => { line.textContent = text; };
   const table = document.createElement('ol');
   table.id = 'class-board';
   table.setAttribute('aria-label', 'Class leaderboard');
   table.hidden = true;
   document.getElementById('bar').after(table);
   const lang = MorbiClassBoard.language();
-  function showBoard(board, place) {
-    MorbiClassBoard.showBoard(table, board, lang, place, 'mine');
-    table.hidden = false;
-  }
-  // The page's games so far, each as the server answered it, for the line beneath the picture.
-  const games = [];
-  function tell() {
-    const parts = games.map((g) => {
-      const who = 'Game ' + g.number + (g.name ? ' (' + g.name + ')' : '');
-      if (g.state === 'placed') return who + ': on the class board' + (g.place ? ', in place ' + g.place : '');
-      if (g.state === 'taken') return who + ': ' + MorbiClassBoard.format(g.points, lang) + ' lire, counted for the class, not on the board';
-      if (g.state === 'refused') return who + ': not taken (' + g.why + ')';
-      if (g.state === 'kept') return who + ': kept here and sent again (' + g.why + ')';
-      return who + ': sending\u2026';
-    });
-    say(parts.join('. ') + '.');
-  }
   for (const id of ['download', 'upload']) {
     const button = document.getElementById(id);
     if (button) button.hidden = true;  // the class board is the server's
   }
 
-  // ---- Results the server has not answered yet ------------------------------------------------
-  // Each kept under a key of its own (UNSENT + its session), so tabs finishing together never
-  // write over each other's; a tab sends one only while it holds that key's Web Lock, so two tabs
-  // do not send the same one at once. Kept results of earlier games go when the page has joined
-  // and whenever the browser is back online.
-  const UNSENT = 'morbi.class.unsent.';
+  // ---- One request at a time --------------------------------------------------------------------
+  // Its whole answer read within `deadlineMs` and `largest` bytes; the game polls for it, and is
+  // woken when it comes. No whole answer is 'large', 'late' or 'unreachable:' and the browser's word.
+  let answer = null;
+  async function exchange(path, body, deadlineMs, largest) {
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), deadlineMs);
+    try {
+      const res = await fetch(path.replace(/^\//, ''), {
+        method: 'POST', headers: { 'Content-Type': 'application/json' }, body, signal: controller.signal,
+      });
+      const reader = res.body.getReader();
+      const parts = [];
+      let bytes = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        bytes += value.length;
+        if (bytes > largest) {
+          controller.abort();
+          return { status: 0, body: '', failure: 'large' };
+        }
+        parts.push(value);
+      }
+      const whole = new Uint8Array(bytes);
+      let at = 0;
+      for (const p of parts) {
+        whole.set(p, at);
+        at += p.length;
+      }
+      return { status: res.status, body: new TextDecoder().decode(whole), failure: '' };
+    } catch (e) {
+      return { status: 0, body: '', failure: controller.signal.aborted ? 'late' : 'unreachable:' + (e.message || e) };
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  function send(path, body, deadlineMs, largest) {
+    answer = null;
+    exchange(path, body, deadlineMs, largest).then((a) => {
+      answer = a;
+      MorbiPage.wake();
+    });
+  }
+
+  // ---- Results not answered, kept in this browser -------------------------------------------------
+  // Each under a key of its own, so tabs finishing together never write over each other's.
   const inMemory = new Map();  // the same, for a browser that keeps no storage
-  function unsentKeys() {
-    const keys = new Set(inMemory.keys());
+  function keys() {
+    const found = new Set(inMemory.keys());
     try {
       for (let i = 0; i < localStorage.length; i++) {
         const key = localStorage.key(i);
-        if (key && key.startsWith(UNSENT)) keys.add(key);
+        if (key && key.startsWith(UNSENT)) found.add(key);
       }
     } catch (e) {}
-    return [...keys];
+    return [...found];
   }
-  function kept(key) {
+  function read(key) {
     try {
       const text = localStorage.getItem(key);
-      if (text !== null) {
-        const result = JSON.parse(text);
-        if (result && typeof result.session === 'string' && typeof result.keys === 'string') return result;
-      }
+      if (text !== null) return text;
     } catch (e) {}
-    return inMemory.get(key) || null;
+    return inMemory.get(key) || '';
   }
-  function keep(result) {
-    const key = UNSENT + result.session;
-    inMemory.set(key, result);
+  function keep(name, bytes) {
+    const key = UNSENT + name;
+    inMemory.set(key, bytes);
     try {
-      localStorage.setItem(key, JSON.stringify(result));
-    } catch (e) {}  // no storage: the record lasts as long as the page
+      localStorage.setItem(key, bytes);
+    } catch (e) {}  // no storage: the result lasts as long as the page
+    return key;
   }
   function forget(key) {
     inMemory.delete(key);
@@ -107,210 +105,20 @@
       localStorage.removeItem(key);
     } catch (e) {}
   }
-  // The list an earlier page kept all its results in, one key each from now on.
-  try {
-    const list = JSON.parse(localStorage.getItem(PENDING) || '[]');
-    if (Array.isArray(list)) for (const r of list) if (r && typeof r.session === 'string' && typeof r.keys === 'string') keep(r);
-    localStorage.removeItem(PENDING);
-  } catch (e) {}
 
-  function withLock(key, send) {
-    if (navigator.locks && navigator.locks.request) return navigator.locks.request(key, { ifAvailable: true }, (lock) => (lock ? send() : null));
-    return send();
-  }
-  // Sends one kept result; null when it is answered for good (or another tab has it), else why not.
-  async function sendOne(key) {
-    const result = kept(key);
-    if (!result) return null;
-    let status;
-    let answer = {};
-    try {
-      const res = await fetch('api/result', {
-        method: 'POST', headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(typeof result.board === 'string'
-          ? { session: result.session, keys: result.keys, board: result.board }
-          : { session: result.session, keys: result.keys }),
-        signal: AbortSignal.timeout ? AbortSignal.timeout(ANSWER_MS) : undefined,
-      });
-      status = res.status;
-      answer = await res.json().catch(() => ({}));
-    } catch (e) {
-      return e.message || String(e);
-    }
-    if (status >= 500 || status === 429 || status === 408) return answer.error || 'the server answers ' + status;
-    forget(key);
-    const mine = games.find((g) => g.session === result.session);
-    if (status === 200) {
-      if (mine) {
-        Object.assign(mine, { state: answer.placed ? 'placed' : 'taken', place: answer.place, name: answer.name, points: answer.points });
-        tell();
-        if (Array.isArray(answer.board)) showBoard(answer.board, answer.placed ? answer.place : undefined);
-      } else {
-        say('A result an earlier game kept in this browser is ' + (answer.placed ? 'on the class board' : 'counted for the class') + ' now.');
-        if (Array.isArray(answer.board)) showBoard(answer.board);
+  return {
+    send, answer: () => answer, keep, kept: () => keys().map((where) => ({ where, bytes: read(where) })), forget,
+    note: (italian, english) => { line.textContent = lang === 'it' ? italian : english; },
+    board: (json, place) => {
+      let board;
+      try {
+        board = JSON.parse(json);
+      } catch (e) {
+        return;
       }
-    } else if (mine) {
-      Object.assign(mine, { state: 'refused', why: answer.error || 'status ' + status });
-      tell();
-    } else {
-      say('The class board did not take a result an earlier game kept: ' + (answer.error || 'status ' + status) + '.');
-    }
-    return null;
-  }
-  let sending = false;
-  let again = false;  // asked while sending: a result kept meanwhile goes too
-  let retry = null;
-  async function sendAll() {
-    if (sending) {
-      again = true;
-      return;
-    }
-    sending = true;
-    clearTimeout(retry);
-    let failed = null;
-    do {
-      again = false;
-      for (const key of unsentKeys()) {
-        const why = await withLock(key, () => sendOne(key));
-        if (why) failed = why;
-      }
-    } while (again && !failed);
-    sending = false;
-    if (failed) {
-      let told = false;
-      for (const g of games) {
-        if (g.state === 'sending' || g.state === 'kept') {
-          Object.assign(g, { state: 'kept', why: failed });
-          told = true;
-        }
-      }
-      if (told) tell();
-      else say('A result kept in this browser is not on the class board yet (' + failed + '); it is kept here and sent again.');
-      retry = setTimeout(sendAll, RETRY_MS);
-    }
-  }
-  window.addEventListener('online', sendAll);
-  // This tab's result sent by another tab of the same browser.
-  window.addEventListener('storage', (event) => {
-    const mine = games.find((g) => event.key === UNSENT + g.session);
-    if (mine && event.newValue === null && mine.state !== 'placed' && mine.state !== 'taken') {
-      Object.assign(mine, { state: 'taken', points: mine.points });
-      say('A result of this page was sent by another tab of this browser.');
-    }
-  });
-
-  // ---- The keys, one at each wait for a key -----------------------------------------------------
-  const record = [];
-  let session = null;    // the game now under way
-  let gameNumber = 0;    // its number in the page's run
-  let runBoard = null;   // the class board's file the run began on, as the server sent it
-  let sentThis = false;  // the game under way has sent its result
-  let next = null;       // the session of the run's next game, asked for when a game ends
-  let inMenu = false;    // the closing menu's questions are on
-  let armed = false;
-  const page = { sleep: MorbiPage.sleep, nextKey: MorbiPage.nextKey, endUpdate: MorbiPage.endUpdate, caption: MorbiPage.caption };
-  MorbiPage.sleep = function (wakeMs, forInput, wakeUp) {
-    if (forInput) armed = true;
-    return page.sleep(wakeMs, forInput, wakeUp);
+      if (!Array.isArray(board)) return;
+      MorbiClassBoard.showBoard(table, board, lang, place || undefined, 'mine');
+      table.hidden = false;
+    },
   };
-  MorbiPage.nextKey = function (room) {
-    if (!armed) return 0;  // a poll between waits: the replay finds no key there either
-    for (;;) {
-      const code = page.nextKey(room);
-      if (!code) return 0;
-      const w = word(code);
-      if (w === null) continue;  // the game takes no such key
-      armed = false;
-      record.push(w);
-      return code;
-    }
-  };
-  // The game under way sends its result once: the keys so far, for its session.
-  function sendThisGame() {
-    if (sentThis) return;
-    sentThis = true;
-    if (!session) {
-      say('This game is not counted for the class: the server gave it no session in time.');
-      return;
-    }
-    games.push({ number: gameNumber, session, state: 'sending' });
-    keep({ session, keys: record.join(' '), board: runBoard });
-    tell();
-    sendAll();
-  }
-  // The next game of the run follows this one at the run's clock, with a session of its own.
-  function askNext(after) {
-    fetch('api/start', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ after }) })
-      .then((res) => res.json().then((answer) => {
-        if (res.status !== 200) throw new Error(answer.error || 'the server answers ' + res.status);
-        next = answer;
-      }))
-      .catch(() => setTimeout(() => askNext(after), RETRY_MS));
-  }
-  function beginNextGame() {
-    session = next ? next.session : null;
-    gameNumber = next ? next.game : gameNumber + 1;
-    next = null;
-    sentThis = false;
-  }
-  // A save of the game's result sends it (a reset at the closing menu touches only this page's copy).
-  MorbiPage.endUpdate = function (changed, answer) {
-    page.endUpdate(changed, answer);
-    if (changed && !inMenu) sendThisGame();
-  };
-  MorbiPage.caption = function (italian, english, kind) {
-    // The closing menu's questions; its first, "Play again?", ends a game.
-    const menu = typeof kind === 'string' ? kind.startsWith('menu-question ') : /^S or s, then Enter: yes/.test(english);
-    const playAgain = typeof kind === 'string' ? kind.startsWith('menu-question ask=play-again') : /"Play again\?"/.test(english);
-    if (menu && !inMenu && playAgain) {
-      sendThisGame();
-      askNext(session);
-    }
-    // A game begins again after the menu (or the lesson, which sends nothing): its result goes
-    // with the next session.
-    if (inMenu && !menu) beginNextGame();
-    inMenu = menu;
-    if (/Reset the leaderboard\?/.test(english)) {
-      italian += '\nIn classe azzera solo la copia di questa pagina: la classifica della classe resta.';
-      english += '\nIn class this resets only this page\u2019s copy: the class board stays.';
-    }
-    return page.caption(italian, english, kind);
-  };
-
-  // ---- The start: the server's clock and board, before the game reads them -------------------------
-  addRunDependency('class');
-  say('Joining the class\u2026');
-  function join() {
-    fetch('api/start', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' })
-      .then((res) => res.json().then((answer) => {
-        if (res.status !== 200) throw new Error(answer.error || 'the server answers ' + res.status);
-        return answer;
-      }))
-      .then((answer) => {
-        session = answer.session;
-        gameNumber = answer.game || 1;
-        runBoard = answer.file;
-        const args = Module['arguments'];
-        for (let i = args.indexOf('--clock'); i >= 0; i = args.indexOf('--clock')) args.splice(i, 2);
-        args.push('--clock', answer.clock);
-        // The class's palette, unless the address chose one (F12 switches it as ever).
-        if (answer.palette === 'bright' && !args.includes('--palette')) args.push('--palette', 'bright');
-        // The page's own board in the browser's storage stays as it is: this game plays on the class's.
-        const before = [].concat(Module['preRun'] || []);
-        Module['preRun'] = before.filter((f) => f.name !== 'mountBoard').concat([() => {
-          FS.mkdir('/board');
-          FS.mkdir(BOARD_DIR);
-          FS.writeFile(BOARD_FILE, answer.file);
-        }]);
-        showBoard(answer.board);
-        say('Class: ' + answer['class'] + '. Your result goes on the class board below.');
-        removeRunDependency('class');
-        sendAll();
-      })
-      .catch((e) => {
-        say('The class server does not answer (' + (e.message || e) + '); trying again\u2026');
-        setTimeout(join, RETRY_MS);
-      });
-  }
-  join();
 })();

@@ -155,7 +155,7 @@ var MorbiPage = (function () {
   }
 
   return {
-    now: clock.now, show: screen.show, sleep, nextKey: keys.nextKey, tone: sound.tone, blip: sound.blip, ended,
+    now: clock.now, show: screen.show, sleep, wake, nextKey: keys.nextKey, tone: sound.tone, blip: sound.blip, ended,
     log: core.log, beginUpdate: board.beginUpdate, endUpdate: board.endUpdate, updateWhy: board.updateWhy, offerFile: board.offerFile, start,
     captions: screen.setCaptions, caption: screen.caption, captionKind: keys.follow, locale: () => navigator.language || '',
     setting: core.setting, paletteChosen: screen.paletteChosen, bright: screen.bright,

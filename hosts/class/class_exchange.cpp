@@ -53,17 +53,6 @@ struct Easy {
 
 }  // namespace
 
-std::string seconds_text(std::chrono::milliseconds wait) {
-  const long long ms = wait.count();
-  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
-  return std::to_string(ms) + " ms";
-}
-
-std::string bytes_text(std::size_t bytes) {
-  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
 Exchanges::Exchanges(ExchangeLimits limits) : limits_(limits) {
   init_curl_once();
   multi_ = curl_multi_init();

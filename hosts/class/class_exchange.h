@@ -10,21 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "hosts/classplay/class_run.h"
+
 namespace morbi::classroom {
-
-struct ExchangeLimits {
-  std::size_t largest_answer = 64 * 1024;             // bytes of headers and body together
-  std::chrono::milliseconds deadline{10'000};         // the whole exchange, from the first connect
-  std::chrono::milliseconds connect_deadline{5'000};  // within the whole one
-};
-
-struct Answer {
-  long status = 0;       // the HTTP status; 0 when no whole answer came
-  std::string body;      // at most the limit's bytes
-  std::string failure;   // why no whole answer came ("does not answer within 10 s"); "" when one did
-  bool stopped = false;  // ended by stop()
-  bool answered() const { return failure.empty(); }
-};
 
 /// Exchanges with one server, one at a time, on whichever thread calls post().
 class Exchanges {
@@ -46,9 +34,5 @@ class Exchanges {
   std::atomic<bool> stopped_{false};
   void* multi_ = nullptr;  // the CURLM handle, woken by stop()
 };
-
-/// "10 s", "64 KiB": a limit as a message names it.
-std::string seconds_text(std::chrono::milliseconds wait);
-std::string bytes_text(std::size_t bytes);
 
 }  // namespace morbi::classroom

@@ -138,6 +138,7 @@ double WebHost::now_s() { return morbi_page_now_ms() / 1000.0; }
 
 void WebHost::collect_keys(KeyBuffer& keys) {
   for (;;) {
+    if (keys_in_page_ && !keys.empty()) break;  // one at a time: the rest wait in the page's queue
     const int room = static_cast<int>(KeyBuffer::kCapacity - keys.size());
     char name[16] = {};
     const int code = morbi_page_next_key(room, name, sizeof name);
@@ -165,7 +166,7 @@ void WebHost::show(const Adapter& screen, double t) {
 void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) {
   const bool timed = reason == WaitReason::Time;
   for (;;) {
-    collect_keys(keys);
+    if (!timed || !keys_in_page_) collect_keys(keys);
     // The caption says how many keys wait while the program is busy with something else; at a
     // wait for keys none is waiting (the program is about to take them).
     if (const std::size_t waiting = timed ? keys.size() : 0; waiting != waiting_) {
@@ -186,8 +187,11 @@ void WebHost::wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, Wa
     if (frame_.blinks(screen)) wake = std::min(wake, Blink::next(t));
     if (!timed && unstored_) wake = std::min(wake, store_again_s_);
     morbi_page_sleep(std::isfinite(wake) ? wake * 1000.0 : -1.0, timed ? 0 : 1);
+    if (woken_) woken_();
   }
 }
+
+void WebHost::sleep_until(double until_s) { morbi_page_sleep(until_s * 1000.0, 0); }
 
 void WebHost::schedule_tone(const ToneEvent& tone) {
   morbi_page_tone(tone.start_s, tone.frequency_hz, tone.duration_ticks / kTicksPerSecond);

@@ -62,6 +62,16 @@ class WebHost : public DesktopHost {
   /// What is to be done when a file could not be stored: `store_again` (the program's save
   /// once more) is called at the next key pause some seconds after, until storage takes it.
   void on_unstored(std::function<void()> store_again) { store_again_ = std::move(store_again); }
+  /// Keys stay in the page's own queue until a wait for a key takes one (true), as the replay
+  /// runner hands keys over, rather than in the game's buffer while a moment passes.
+  void keep_keys_in_page(bool keep) { keys_in_page_ = keep; }
+  /// What is to be done each time the page wakes the game from a sleep of a wait (an answer of
+  /// the class server came, say), before the wait goes on.
+  void on_wake(std::function<void()> woken) { woken_ = std::move(woken); }
+  /// Sleeps until the page's clock reads `until_s` (never, when it is below 0), or the page
+  /// wakes the game sooner.
+  static void sleep_until(double until_s);
+
   /// After the program's end: tries again until storage takes what was not stored (the page
   /// says so meanwhile), or there is nothing more to try.
   void keep_storing();
@@ -84,6 +94,8 @@ class WebHost : public DesktopHost {
   RgbImage image_;
   FrameChange frame_;
   std::function<void()> store_again_;
+  std::function<void()> woken_;
+  bool keys_in_page_ = false;
   bool unstored_ = false;  // a file the program wrote is not in the browser's storage
   double store_again_s_ = 0;
   Caption caption_;

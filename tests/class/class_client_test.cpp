@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "console/caption.h"
-#include "hosts/class/answer_json.h"
 #include "hosts/class/class_play.h"
+#include "hosts/classplay/answer_json.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
 #include "tests/class/class_play_rig.h"
@@ -422,7 +422,7 @@ TEST(ClassClientSlow, AResultNotTakenIsTriedAgainWhileTheGameRuns) {
   EXPECT_TRUE(kept_class_results(own.path()).empty()) << "the file of the result placed later is still there";
   bool told = false;
   for (const std::string& line : inner.reports())
-    told = told || line.find("the result of this game is on the class board at " + server.url() + " now, in place 2") !=
+    told = told || line.find("the result of game 1 is on the class board at " + server.url() + " now, in place 2") !=
                        std::string::npos;
   EXPECT_TRUE(told) << "stderr does not say the result is placed";
 }

@@ -1,16 +1,19 @@
 // The window game with a class: keys handed over one at each wait and recorded in the key-script
-// form, the result sent at the save and placed by the server; one the server missed kept in the
-// player's folder and placed at the next start.
+// form, each game's result sent at its save (or at its closing menu when it saved none) and
+// placed by the server; one the server missed kept in the player's folder and placed at the next
+// start.
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "class/results_journal.h"
 #include "console/key_names.h"
 #include "hosts/class/class_play.h"
 #include "hosts/script/script_host.h"
 #include "tests/class/class_fixture.h"
 #include "tests/class/class_play_rig.h"
+#include "tests/class/runner_play.h"
 #include "tests/support/rig.h"
 
 namespace morbi::test {
@@ -57,6 +60,98 @@ bool any_report_has(const ScriptHost& host, const std::string& words) {
   for (const std::string& line : host.reports())
     if (line.find(words) != std::string::npos) return true;
   return false;
+}
+
+// The script host, with the class server's clock kept at least as far on as the game's own: the
+// server times each game from its start, and the script plays a game's minutes at once.
+class ServerTimedHost : public ScriptHost {
+ public:
+  ServerTimedHost(ScriptOptions options, ClassServerRun& run) : ScriptHost(std::move(options)), run_(run) {}
+  void wait(const Adapter& screen, KeyBuffer& keys, double deadline_s, WaitReason reason) override {
+    ScriptHost::wait(screen, keys, deadline_s, reason);
+    const auto on = static_cast<std::int64_t>(now_s()) + 1;
+    run_.advance(on - advanced_);
+    advanced_ = on;
+  }
+
+ private:
+  ClassServerRun& run_;
+  std::int64_t advanced_ = 0;
+};
+
+// Both answers of each test right (1), one of them wrong (0) or both wrong (-1), by the truths
+// the replay runner gives for the game the record is at.
+Plan plan_by_truths(const std::string& record, const std::string& board, std::size_t game,
+                    const std::array<int, 4>& rightness, const std::array<int, 4>& stakes) {
+  Plan probe;
+  probe.stakes = {1, 1, 1, 1};
+  const RunnerPlay play = runner_play(record + game_keys(probe), board);
+  EXPECT_EQ(play.verdicts.size(), 4 * (game + 1));
+  Plan plan;
+  for (std::size_t t = 0; t < 4 && 4 * game + t < play.verdicts.size(); ++t) {
+    const std::string& truths = play.verdicts[4 * game + t].truths;  // "0,1"
+    const std::array<int, 2> right{truths[0] - '0', truths[2] - '0'};
+    plan.sides[t] = right;
+    if (rightness[t] <= 0) plan.sides[t][0] = 1 - right[0];
+    if (rightness[t] < 0) plan.sides[t][1] = 1 - right[1];
+    plan.stakes[t] = stakes[t];
+  }
+  return plan;
+}
+
+// A run of three games in the window, the second and third by play again: one won (the golden
+// game), one at exactly 0, one lost. Each is a game of the server's own, posted at its save or,
+// when it saved nothing, at its closing menu; the journal holds the three with the winnings an
+// independent replay of the record gives, and the class board is the one that replay leaves.
+TEST(ClassPlay, EveryGameOfAWindowRunIsPostedAndCounted) {
+  const std::string before = golden("win/board-before");
+  const std::string clock = "09:41:27";
+  // The golden game up to its closing menu, then play again.
+  std::vector<std::string> golden_keys = parse_key_script(golden("win/keys"));
+  golden_keys.resize(golden_keys.size() - 8);  // its menu's four answers
+  std::string record;
+  for (const std::string& key : golden_keys) record += key_script_word(key) + " ";
+  record += "S <Enter> ";
+  record += game_keys(plan_by_truths(record, before, 1, {1, 0, 1, 0}, {4000, 4000, 7, 7}));
+  record += to_the_menu(record, before, clock) + " S <Enter> ";
+  record += game_keys(plan_by_truths(record, before, 2, {-1, -1, -1, -1}, {1000, 1000, 1000, 1000}));
+  record += to_the_menu(record, before, clock) + " N <Enter> N <Enter> N <Enter> N <Enter>";
+  const RunnerPlay expected = runner_play(record, before, clock);
+  ASSERT_EQ(expected.verdicts.size(), 12u);
+  ASSERT_GT(expected.verdicts[3].winnings, 0);
+  ASSERT_EQ(expected.verdicts[7].winnings, 0);
+  ASSERT_LT(expected.verdicts[11].winnings, 0);
+
+  TempFolder dir;
+  TempFolder own;
+  write_text_file(dir.path() / "graduor", before);
+  {
+    ClassServerRun run(dir.path() / "graduor", [&](classroom::ServerConfig& c) { c.fixed_clock = clock; });
+    ScriptOptions options = script_for(record);
+    options.places.own_dir = own.path();
+    ServerTimedHost inner(options, run);
+    {
+      classroom::ClassPlayHost host(inner, classroom::join_class("http://127.0.0.1:" + std::to_string(run.port())));
+      EXPECT_EQ(play_with_class(host), "");
+      EXPECT_EQ(parse_key_script(host.record()), parse_key_script(record));
+    }
+    // Each game's fate told on stderr, once the last one's answer has come.
+    for (const char* told : {"the result of game 1 is on the class board", "the result of game 2 is ",
+                             "the result of game 3 is counted for the class"})
+      EXPECT_TRUE(any_report_has(inner, told)) << told;
+  }
+  EXPECT_TRUE(kept_class_results(own.path()).empty()) << "a result was kept though the server took every one";
+  classroom::ResultsJournal journal(dir.path() / "graduor", 1 << 20);
+  ASSERT_EQ(journal.load(), "");
+  const std::vector<classroom::JournalRow> rows = journal.rows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t g = 0; g < 3; ++g) {
+    SCOPED_TRACE("game " + std::to_string(g + 1));
+    EXPECT_EQ(rows[g].game, static_cast<int>(g + 1));
+    EXPECT_EQ(rows[g].name, "Ada");
+    EXPECT_FLOAT_EQ(rows[g].winnings, static_cast<float>(expected.verdicts[4 * g + 3].winnings));
+  }
+  EXPECT_EQ(read_text(dir.path() / "graduor"), runner_board(record, clock, before));
 }
 
 // A result whose server went away before it: kept, and at the next start with the same server

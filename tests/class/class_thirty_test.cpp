@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include "tests/class/class_fixture.h"
+#include "tests/class/runner_play.h"
 #include "tests/class/server_case.h"
 #ifdef MORBI_TEST_STORE
 #include "store/pg_store.h"
@@ -30,101 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kClock = "09:41:27";
-
-// A verdict as the replay runner's caption of it says ("kind: verdict test=1 … answers=0,1
-// truths=0,1 … stake=10000 winnings=10000").
-struct RunnerVerdict {
-  int test = 0;
-  std::string kinds;  // "p1 p2", as the journal's CSV names them in short
-  std::string answers, truths;
-  double stake = 0, winnings = 0;
-};
-
-std::string field(const std::string& line, const std::string& name) {
-  const std::size_t at = line.find(" " + name + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + name.size() + 2;
-  return line.substr(from, line.find(' ', from) - from);
-}
-
-struct RunnerPlay {
-  std::vector<RunnerVerdict> verdicts;  // the tests with a stake, in order
-  std::string last_kind;                // the caption of the wait the keys ran out at
-};
-
-// The replay runner plays `keys` at kClock from `board_before`; its captions, wait by wait.
-RunnerPlay runner_play(const std::string& keys, const std::string& board_before) {
-  TempFolder dir;
-  write_text_file(dir.path() / "graduor", board_before);
-  write_text_file(dir.path() / "keys", keys);
-  const std::string command = std::string(MORBI_BIN_DIR) + "/morbilantesca-replay --keys " +
-                              (dir.path() / "keys").string() + " --clock " + kClock + " --dir " + dir.path().string() +
-                              " --out " + (dir.path() / "out").string() + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  if (status == -1 || !WIFEXITED(status)) throw std::runtime_error("the replay runner failed: " + command);
-  std::vector<fs::path> captions;
-  for (const auto& e : fs::directory_iterator(dir.path() / "out"))
-    if (e.path().string().ends_with(".caption.txt")) captions.push_back(e.path());
-  std::sort(captions.begin(), captions.end());
-  RunnerPlay play;
-  std::string previous;
-  for (const fs::path& file : captions) {
-    std::istringstream lines(read_text(file));
-    std::string line;
-    std::getline(lines, line);
-    play.last_kind = line;
-    if (!line.starts_with("kind: verdict ") || line == previous) continue;
-    previous = line;
-    RunnerVerdict v;
-    v.test = std::stoi(field(line, "test"));
-    if (v.test == 0) continue;  // the example
-    v.answers = field(line, "answers");
-    v.truths = field(line, "truths");
-    v.stake = std::stod(field(line, "stake"));
-    v.winnings = std::stod(field(line, "winnings"));
-    play.verdicts.push_back(v);
-  }
-  return play;
-}
-
-// The four tests at the game's clock, in order, and the kinds their two questions ask.
-const char* const kTestKinds[4][2] = {{"position S1", "position S2"},
-                                      {"velocity S1", "velocity S2"},
-                                      {"position S1", "velocity S1"},
-                                      {"position S2", "velocity S2"}};
-
-std::string reply(const char* kind, int side) {
-  if (std::string_view(kind).starts_with("position")) return side ? "D" : "S";
-  return side ? "+" : "-";
-}
-
-struct Plan {
-  std::array<std::array<int, 2>, 4> sides{};  // each answer: 0 left or minus, 1 right or plus
-  std::array<int, 4> stakes{};
-};
-
-// One game's keys from the example on: the example's two answers, then the four tests.
-std::string game_keys(const Plan& plan) {
-  std::string keys = "<Enter> D <Enter> S <Enter> <Enter> <Enter> <Enter>";
-  for (int t = 0; t < 4; ++t)
-    keys += " <Enter> " + reply(kTestKinds[t][0], plan.sides[t][0]) + " <Enter> " +
-            reply(kTestKinds[t][1], plan.sides[t][1]) + " <Enter> " + std::to_string(plan.stakes[t]) +
-            " <Enter> <Enter> <Enter>";
-  return keys;
-}
-
-std::string first_keys(const std::string& name) { return "<Enter> <Enter> <Enter> " + name + " <Enter> "; }
-
-// The keys after a game's last verdict up to its closing menu, as the runner finds them: one
-// Enter for the winnings or the loss, more for the table.
-std::string to_the_menu(const std::string& record, const std::string& board_before) {
-  std::string enters;
-  for (int n = 1; n <= 4; ++n) {
-    enters += " <Enter>";
-    if (runner_play(record + enters, board_before).last_kind == "kind: menu-question ask=play-again") return enters;
-  }
-  throw std::runtime_error("the runner finds no closing menu after the game");
-}
 
 struct Student {
   std::string name;

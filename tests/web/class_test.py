@@ -236,7 +236,7 @@ go - <enter> - <enter> 2 5 0 0 . 5 <enter> go go
 go D <enter> - <enter> 1 <enter> go go
 go S <enter> + <enter> 7 0 0 0 <enter> go go""".split()
 TWO_GAMES = ("go go go A d a <enter>".split() + EXAMPLE + TESTS + ["GO", "S", "<enter>"] + EXAMPLE + TESTS
-             + ["GO"] + "N <enter> N <enter> N <enter> N <enter>".split())
+             + ["GO"] + "N <enter> N <enter> N <enter>".split())
 
 
 def play_twice_by_taps(browser, server, board_dir):

@@ -1,4 +1,4 @@
-#include "hosts/class/answer_json.h"
+#include "hosts/classplay/answer_json.h"
 
 #include <cctype>
 
