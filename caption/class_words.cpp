@@ -68,9 +68,32 @@ std::string filled(std::string_view pattern, const std::map<std::string, std::st
 
 }  // namespace
 
+std::string grouped_lire(std::string_view points, bool italian) {
+  const bool negative = points.starts_with('-');
+  const std::string_view number = negative ? points.substr(1) : points;
+  const std::size_t dot = number.find('.');
+  const std::string_view whole = number.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
+  const auto digits = [](std::string_view d) { return d.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (whole.empty() || !digits(whole) || !digits(fraction) || (dot != std::string_view::npos && fraction.empty()))
+    return std::string(points);
+  std::string out = negative ? "-" : "";
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) out += italian ? '.' : ',';
+    out += whole[i];
+  }
+  if (!fraction.empty()) out += (italian ? "," : ".") + std::string(fraction);
+  return out;
+}
+
 ClassLines class_line(ClassLine line, const std::map<std::string, std::string>& values) {
   const Templates& t = kLines[static_cast<std::size_t>(line)];
-  return {filled(t.italian, values), filled(t.english, values)};
+  const auto points = values.find("points");
+  if (points == values.end()) return {filled(t.italian, values), filled(t.english, values)};
+  std::map<std::string, std::string> italian = values, english = values;
+  italian["points"] = grouped_lire(points->second, true);
+  english["points"] = grouped_lire(points->second, false);
+  return {filled(t.italian, italian), filled(t.english, english)};
 }
 
 }  // namespace morbi::cues

@@ -41,7 +41,12 @@ struct ClassLines {
   std::string english;
 };
 
-/// The line in both languages, each "{name}" of `values` filled in.
+/// Lire as the server writes them ("-19501.5") in the language's own form, thousands grouped:
+/// "-19.501,5" in Italian, "-19,501.5" in English; anything but such a number as it stands.
+std::string grouped_lire(std::string_view points, bool italian);
+
+/// The line in both languages, each "{name}" of `values` filled in ({points} in each
+/// language's own form).
 ClassLines class_line(ClassLine line, const std::map<std::string, std::string>& values = {});
 
 }  // namespace morbi::cues

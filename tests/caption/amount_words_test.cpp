@@ -5,6 +5,7 @@
 #include <string>
 
 #include "caption/amounts.h"
+#include "caption/class_words.h"
 #include "caption/cues.h"
 #include "console/caption.h"
 #include "tests/caption/caption_test_util.h"
@@ -137,6 +138,33 @@ TEST(AmountWords, TheTitlePageNamesWhatFollowsIt) {
             "Attendi: tra un attimo comincia la lezione (senza la marcia)");
   EXPECT_EQ(line(caption_of(Passing{Moment::TitlePage, false}).english, 1),
             "Wait: the introduction begins in a moment (the title march is skipped)");
+}
+
+// The server's lire under the page's picture and in the window's class lines: thousands grouped
+// in each language's own way, so "18.000" never stands beside "2000".
+TEST(ClassLire, TheServersFiguresAreGroupedInEachLanguage) {
+  struct Case {
+    const char* raw;
+    const char* italian;
+    const char* english;
+  } cases[] = {
+      {"0", "0", "0"},
+      {"-5", "-5", "-5"},
+      {"999", "999", "999"},
+      {"2000", "2.000", "2,000"},
+      {"19501.5", "19.501,5", "19,501.5"},
+      {"-1234567.25", "-1.234.567,25", "-1,234,567.25"},
+      {"", "", ""},  // no figure: as it stands
+      {"1.2.3", "1.2.3", "1.2.3"},
+      {"12.", "12.", "12."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(grouped_lire(c.raw, true), c.italian) << c.raw;
+    EXPECT_EQ(grouped_lire(c.raw, false), c.english) << c.raw;
+  }
+  const ClassLines line = class_line(ClassLine::GameCounted, {{"game", "1 (Ada)"}, {"points", "2000"}});
+  EXPECT_NE(line.italian.find("2.000 lire"), std::string::npos) << line.italian;
+  EXPECT_NE(line.english.find("2,000 lire"), std::string::npos) << line.english;
 }
 
 }  // namespace
