@@ -6,7 +6,7 @@
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
 cd "$root"
-folders=(console wire platform hosts/kit hosts/desktop hosts/script hosts/sdl hosts/web hosts/class sim scene caption game ranking lesson lab music app store class programs tools tests)
+folders=(console wire platform hosts/kit hosts/desktop hosts/script hosts/sdl hosts/web hosts/classplay hosts/class sim scene caption game ranking lesson lab music app store class programs tools tests)
 folder_of() {
   local file=$1 best="" f
   for f in "${folders[@]}"; do
