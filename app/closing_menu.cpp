@@ -23,9 +23,10 @@ bool taken_as_no(const std::string& answer) {
 class Questions {
  public:
   explicit Questions(Console& con) : con_(con) {}
-  bool ask(int row, int col, std::string_view prompt, cues::MenuAsk what) {
+  bool ask(int row, int col, std::string_view prompt, cues::MenuAsk what, bool program_ends_next = false) {
     con_.locate(row, col);
-    cues::say(con_, cues::MenuQuestion{.ask = what, .taken_as_no = std::move(last_no_)});
+    cues::say(con_, cues::MenuQuestion{
+                        .ask = what, .taken_as_no = std::move(last_no_), .program_ends_next = program_ends_next});
     const std::string answer = con_.input_line(prompt);
     last_no_ = taken_as_no(answer) ? answer : std::string();
     return is_yes(answer);
@@ -65,8 +66,10 @@ NextGame show_closing_menu(Program& p) {
   Questions questions(con);
   if (questions.ask(10, 8, "Giochi ancora     ?(S/N)", cues::MenuAsk::PlayAgain)) return NextGame::SamePlayer;
   if (questions.ask(12, 8, "Un altro giocatore?(S/N)", cues::MenuAsk::AnotherPlayer)) return NextGame::NewPlayer;
-  if (questions.ask(14, 8, "Vedi la lezione   ?(S/N)", cues::MenuAsk::SeeLesson)) {
-    run_lesson(con, p.lesson);
+  // Without the reset question (a class's board, --board-reset never) the program ends after this one.
+  const bool ends_next = !p.start.ask_board_reset;
+  if (questions.ask(14, 8, "Vedi la lezione   ?(S/N)", cues::MenuAsk::SeeLesson, ends_next)) {
+    run_lesson(con, p.lesson, ends_next);
     questions.forget();
   }
   ask_reset(p, questions);

@@ -24,7 +24,7 @@ void program_entry(Program& p) {
   start_up(p);
   if (p.start.lesson_only) {
     // The lesson for a class: it ends as a lesson chosen from the closing menu does.
-    run_lesson(p.con, p.lesson);
+    run_lesson(p.con, p.lesson, !p.start.ask_board_reset);
     ask_reset_question(p);
     end_program(p);
   }

@@ -221,7 +221,9 @@ struct Compose {
   const Words& w;
 
   std::vector<std::string> operator()(const KeyPause& c) const {
-    return compose(w.pause[c.screen], w, {{"detail", file_fault(w, c.detail)}});
+    Lines lines = w.pause[c.screen];
+    if (c.screen == PauseScreen::LessonEnd && c.program_ends_next) lines[2] = w.lesson_end_then_end;
+    return compose(lines, w, {{"detail", file_fault(w, c.detail)}});
   }
   std::vector<std::string> operator()(const Passing& c) const {
     return compose(w.moment[c.moment], w, {{"next", std::string(c.lesson_next ? w.next_lesson : w.next_introduction)}});
@@ -302,11 +304,13 @@ struct Compose {
     return compose(w.leaderboard, w, {{"where", where}, {"saving", saving}});
   }
   std::vector<std::string> operator()(const MenuQuestion& c) const {
-    std::vector<std::string> out = compose(w.menu[c.ask], w, {});
+    Lines lines = w.menu[c.ask];
+    if (c.ask == MenuAsk::SeeLesson && c.program_ends_next) lines[2] = w.see_lesson_then_end;
+    std::vector<std::string> out = compose(lines, w, {});
     if (c.taken_as_no.empty()) return out;
     // How the answer before was taken, then what a no does here when both fit on the line.
     const std::string note = fill(w.menu_taken_as_no, w, {{"typed", shown(c.taken_as_no)}});
-    const std::string joined = note + " " + fill(w.menu[c.ask][2], w, {});
+    const std::string joined = note + " " + fill(lines[2], w, {});
     out.resize(3);
     out[2] = fitted(columns(joined) <= static_cast<std::size_t>(kCaptionColumns) ? joined : note, w);
     return out;

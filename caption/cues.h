@@ -34,6 +34,9 @@ enum class PauseScreen : std::uint8_t {
 struct KeyPause {
   PauseScreen screen = PauseScreen::Invitation;
   std::string detail{};  // ResetFailed: the reason as the screen shows it ("(disco pieno)")
+  // LessonEnd: the reset question is not asked (a class's board, --board-reset never), so the
+  // program ends next.
+  bool program_ends_next = false;
 };
 
 // ---- Moments that pass on the clock ---------------------------------------------------------
@@ -158,6 +161,9 @@ struct MenuQuestion {
   // The answer to the question before, when it was neither yes nor a plain N but was taken as
   // no ("y", "si"), CP437; empty otherwise.
   std::string taken_as_no{};
+  // SeeLesson: the reset question is not asked, so the program ends after this answer (and the
+  // lesson, when it is yes).
+  bool program_ends_next = false;
 };
 
 /// A figure a lesson page shows, by the name its caption knows it ("gains"), as the page

@@ -191,6 +191,8 @@ const Words& english_words() {
            {"{yes_no}", "\"Reset the leaderboard?\" Yes: the file goes back to 20 empty places.",
             "Either way the program ends after this answer."}},
       }}},
+      .see_lesson_then_end = "Either way, the program ends after it.",
+      .lesson_end_then_end = "Next, the program ends.",
 
       .lesson_page = {{
           {"Press any key for the next page",

@@ -189,6 +189,8 @@ const Words& italian_words() {
            {"{yes_no}", "Azzero la classifica? Sì: il file torna a 20 posti vuoti.",
             "Dopo questa risposta il programma finisce."}},
       }}},
+      .see_lesson_then_end = "In ogni caso poi il programma finisce.",
+      .lesson_end_then_end = "Poi il programma finisce.",
 
       .lesson_page = {{
           {"Premi un tasto per la pagina seguente",

@@ -105,6 +105,9 @@ struct Words {
   // Before line 3 of the next question, when an answer was neither yes nor N: {typed}.
   std::string_view menu_taken_as_no;
   Keyed<MenuAsk, Lines> menu;
+  // The last line of the lesson's question and of the lesson's end when no reset question follows.
+  std::string_view see_lesson_then_end;
+  std::string_view lesson_end_then_end;
 
   // Pages 1 to 7; a figure the page prints is filled in from the page ({determinant},
   // {eigenvalues}, {gains}), never written here.

@@ -16,11 +16,11 @@ void pause_steps(Console& con, int n) {
   con.pause(n * kStepSeconds);
 }
 
-void run_lesson(Console& con, const LessonPictures& pictures) {
+void run_lesson(Console& con, const LessonPictures& pictures, bool program_ends_next) {
   show_lesson_cover(con, pictures);
   show_lesson_pages(con);
   run_observer_comparison(con);
-  show_lesson_end(con);
+  show_lesson_end(con, program_ends_next);
 }
 
 }  // namespace morbi

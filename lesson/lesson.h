@@ -17,7 +17,8 @@ struct LessonPictures {
 
 /// COPLEZ and BOCCA, read and checked once at start-up.
 void load_lesson_pictures(Console& con, LessonPictures& pictures);
-void run_lesson(Console& con, const LessonPictures& pictures);
+/// The lesson; `program_ends_next`: no reset question follows it, its last screen says the program ends.
+void run_lesson(Console& con, const LessonPictures& pictures, bool program_ends_next = false);
 void show_lesson_cover(Console& con, const LessonPictures& pictures);
 void show_lesson_pages(Console& con);
 /// The figures page 1 to 7 prints that its caption states, as the page prints them.
@@ -25,6 +26,6 @@ std::vector<cues::PageFigure> lesson_page_figures(int page);
 /// A busy pause of n counting steps (paced on the clock here, so it costs no CPU).
 void pause_steps(Console& con, int n);
 void run_observer_comparison(Console& con);
-void show_lesson_end(Console& con);
+void show_lesson_end(Console& con, bool program_ends_next = false);
 
 }  // namespace morbi

@@ -6,7 +6,7 @@
 
 namespace morbi {
 
-void show_lesson_end(Console& con) {
+void show_lesson_end(Console& con, bool program_ends_next) {
   cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::ComparisonOver});
   con.wait_key();  // the comparison's last frame stays until then
   con.screen_mode(ScreenMode::Graphics);
@@ -18,7 +18,7 @@ void show_lesson_end(Console& con) {
             cues::Passing{.moment = con.sound_heard() ? cues::Moment::LessonFarewell : cues::Moment::FarewellSilence});
   for (int sweep = 0; sweep < 3; ++sweep)
     for (int hz = 2000; hz >= 100; hz -= 25) con.tone(static_cast<float>(hz), 0.1f);
-  cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::LessonEnd});
+  cues::say(con, cues::KeyPause{.screen = cues::PauseScreen::LessonEnd, .program_ends_next = program_ends_next});
   con.wait_key();
   con.screen_mode(ScreenMode::Text);
   con.set_width(40);

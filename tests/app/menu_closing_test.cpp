@@ -115,6 +115,10 @@ TEST(ClosingMenu, ABoardThatIsNeverResetIsNotAskedAbout) {
     EXPECT_EQ(file_bytes(rig.dir() / "graduor"), kPlayedBoard) << "the shared board was reset";
     EXPECT_EQ(rig.row(16), text_row({})) << "the reset question was shown";
     EXPECT_NE(rig.host.caption().kind, "menu-question ask=reset-board");
+    // The lesson's question, the last, says the program ends after it, not that a reset follows.
+    EXPECT_EQ(rig.host.caption().kind, "menu-question ask=see-lesson");
+    EXPECT_EQ(rig.host.caption().english.back(), "Either way, the program ends after it.");
+    EXPECT_EQ(rig.host.caption().italian.back(), "In ogni caso poi il programma finisce.");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/caption.h"
 #include "console/data_lists.h"
 #include "hosts/kit/render.h"
 #include "hosts/script/script_host.h"
@@ -128,6 +129,21 @@ TEST(LessonEnd, SoundsThreeFallingSweepsAndLeavesAClearedFortyColumnTextScreen) 
   EXPECT_EQ(rig.con.adapter().mode, ScreenMode::Text);
   EXPECT_EQ(rig.con.adapter().columns, 40);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(rig.row(r), blank_row()) << "row " << r;
+  EXPECT_EQ(rig.host.caption().english.back(),
+            "Next: the question about resetting the leaderboard, then the program ends.");
+}
+
+// Without the reset question after it, the lesson's last caption says the program ends next.
+TEST(LessonEnd, SaysTheProgramEndsWhenNoResetQuestionFollows) {
+  test::Rig rig({.keys = "a a", .ahead = ""});
+  std::vector<std::string> english, italian;
+  rig.host.on_input_wait = [&](const Adapter&, int wait) {
+    if (wait == 2) english = rig.host.caption().english, italian = rig.host.caption().italian;
+  };
+  show_lesson_end(rig.p.con, true);
+  ASSERT_FALSE(english.empty());
+  EXPECT_EQ(english.back(), "Next, the program ends.");
+  EXPECT_EQ(italian.back(), "Poi il programma finisce.");
 }
 
 TEST(Lesson, ShowsTheSameScreensTheSecondTimeAndReturnsToACleanTextScreen) {

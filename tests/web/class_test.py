@@ -13,6 +13,7 @@ results, each under its own key, and both are placed when the server is back and
 class loads again."""
 
 import argparse
+import base64
 import os
 import shutil
 import signal
@@ -284,6 +285,9 @@ def play_twice_by_taps(browser, server, board_dir):
                  lambda: "Game 1 (Ada)" in note(page) and "Game 2 (Ada)" in note(page) and "sending" not in note(page), 30)
     except AssertionError:
         fail(f"the phone's page does not name both its games: {note(page)!r}")
+    # The phone as its student sees it at the end, for a person to look at.
+    shot = page.send("Page.captureScreenshot", {"format": "png"})["data"]
+    open(os.path.join(os.path.dirname(board_dir), "phone-two-games.png"), "wb").write(base64.b64decode(shot))
     # The journal, as the teacher's page reads it: both games, the second a game of its own.
     secret = open(os.path.join(board_dir, "graduor.class-secret"), encoding="utf-8").read().strip()
     request = urllib.request.Request(f"http://127.0.0.1:{server.port}/api/teacher", method="POST",
