@@ -3,7 +3,6 @@
 #include "class/class_server.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "class/board_json.h"
 #include "class/server_state.h"
 #include "class/standings_page.h"
+#include "platform/files.h"
 #include "wire/json_text.h"
 
 namespace morbi::classroom {
@@ -34,19 +34,15 @@ constexpr std::chrono::seconds kCountsEvery{1};
 constexpr std::size_t kLargestGamePage = std::size_t{1} << 20;
 constexpr std::size_t kLargestSiteFile = std::size_t{64} << 20;
 
-std::optional<std::string> read_whole(const fs::path& path, std::size_t cap) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  // Read a piece at a time: the string holds what the file holds, not the cap (the files are
-  // kept for the whole lesson).
-  std::string bytes;
-  char piece[64 * 1024];
-  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > cap) return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  bytes.shrink_to_fit();
+// A file the teacher named or installed, read whole: opened by the platform's rules (no link of
+// another account's followed, no pipe waited on, a regular file of this account's or root's),
+// at most `cap` bytes. None when it is missing or refused; `why` then says which.
+std::optional<std::string> read_whole(const fs::path& path, std::size_t cap, std::string* why = nullptr) {
+  platform::OpenRules rules;
+  rules.largest = cap;
+  std::error_code ec;
+  std::optional<std::string> bytes = platform::read_checked(path, rules, ec);
+  if (!bytes && why) *why = ec ? ec.message() : "there is no such file";
   return bytes;
 }
 
@@ -98,8 +94,9 @@ ClassServer::ClassServer(ServerConfig config) {
     if (!noted.empty()) throw std::runtime_error("cannot keep the placed games: " + noted);
   }
   if (const std::optional<fs::path>& file = state_->config.import_board) {
-    const std::optional<std::string> bytes = read_whole(*file, kLargestBoardFile);
-    if (!bytes) throw std::runtime_error("cannot read the board file " + file->string() + " (or it is over 16 KB)");
+    std::string why;
+    const std::optional<std::string> bytes = read_whole(*file, kLargestBoardFile, &why);
+    if (!bytes) throw std::runtime_error("cannot import the board file " + file->string() + ": " + why);
     const std::string refused = state_->keeping->import_board(*bytes, file->string());
     if (!refused.empty()) throw std::runtime_error(refused);
   }

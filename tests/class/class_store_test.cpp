@@ -3,6 +3,10 @@
 // start stops the server, one lost mid-game refuses results until it is back, and nothing is lost.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -110,6 +114,52 @@ TEST_F(ClassStoreTest, AGameStartedOnOneServerIsPlacedByAnotherOnceAndEveryServe
   const std::string after = heard_within(b, "\"finished\":0,");
   EXPECT_NE(after.find("\"finished\":0,"), std::string::npos) << after;
   EXPECT_EQ(string_member(after, "file"), golden("lose/board-after")) << "the reset board is twenty empty places";
+}
+
+// A board to import that is not a plain file of the teacher's own stops the start at once,
+// saying why, and nothing is imported: a pipe is not waited on, a huge file not read.
+TEST_F(ClassStoreTest, ABoardToImportThatIsNoPlainFileOfOurOwnIsRefusedAtOnce) {
+  const std::filesystem::path planted = shared_.path() / "planted";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); }},
+      {"a folder", [&] { std::filesystem::create_directory(planted); }},
+      {"a file of 17 KB", [&] { write_text_file(planted, std::string(17 * 1024, 'x')); }},
+      {"another account's file",
+       [&] {
+         write_text_file(planted, golden("win/board-before"));
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+         }
+       }},
+      {"no file", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(planted);
+    c.plant();
+    if (std::string(c.what) == "another account's file" && ::geteuid() != 0) continue;
+    const auto began = std::chrono::steady_clock::now();
+    try {
+      ClassServerRun run(board(), [&](classroom::ServerConfig& config) {
+        server()(config);
+        config.import_board = planted;
+      });
+      ADD_FAILURE() << "the server started on it";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot import the board file " + planted.string() + ": "),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "the start waited on it";
+  }
+  // Nothing was imported: the class's board is still twenty empty places.
+  ClassServerRun run(board(), server());
+  const auto res = run.client().Get("/api/board");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(string_member(res->body, "file"), golden("lose/board-after"));
 }
 
 TEST_F(ClassStoreTest, ADatabaseNotThereStopsTheServerAtItsStart) {
