@@ -102,6 +102,20 @@ std::string class_server_base(std::string url) {
   return url;
 }
 
+namespace {
+
+// The session a server's answer names, when it looks like one: it becomes a file's and a stored
+// result's name, and goes back with every result, so a server's odd or endless one is none.
+std::string session_in(const std::optional<AnswerMembers>& members) {
+  std::string session = members ? answer_string(*members, "session").value_or("") : "";
+  const bool plain = session.size() <= 200 && session.find_first_not_of(
+                                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                  "0123456789._-") == std::string::npos;
+  return plain ? session : "";
+}
+
+}  // namespace
+
 ClassGame game_of_start(const std::string& server_url, const Answer& answer) {
   ClassGame game;
   game.server = server_url;
@@ -115,7 +129,7 @@ ClassGame game_of_start(const std::string& server_url, const Answer& answer) {
         server + " refuses a game: " + (said.empty() ? "it answers " + std::to_string(answer.status) : plain(said)));
   }
   if (!members) throw std::runtime_error(server + " answers with something that is " + error + ", not a game");
-  game.session = answer_string(*members, "session").value_or("");
+  game.session = session_in(members);
   game.clock = answer_string(*members, "clock").value_or("");
   game.board = answer_string(*members, "file").value_or("");
   game.class_name = plain(answer_string(*members, "class").value_or(""));
@@ -353,7 +367,7 @@ void ClassRun::answered(const Exchange& exchange, const Answer& answer, double n
   const std::string server = this->server();
   if (exchange.kind == Exchange::Kind::Follow) {
     RunGame& game = games_[exchange.index];
-    const std::string session = v.members ? answer_string(*v.members, "session").value_or("") : "";
+    const std::string session = session_in(v.members);
     if (v.kind == Fate::Placed && !session.empty()) {
       game.session = session;
       if (const std::string number = member_text(v.members, "game"); is_number(number, 3))

@@ -176,6 +176,25 @@ TEST(ClassRun, AGameTheServerGivesNoSessionIsNotCountedAndNeverSent) {
   EXPECT_NE(update.detail.find("answers 404: no such game to follow"), std::string::npos) << update.detail;
 }
 
+// A server's session that could not be one (endless, or with characters a name of a kept
+// result may not hold) is no game, at the start and for the next game alike.
+TEST(ClassRun, AnOddSessionFromTheServerIsNoGame) {
+  const std::string start = R"({"clock":"09:41:27","file":"","board":[],"session":")";
+  EXPECT_NO_THROW(classroom::game_of_start("http://h:1", answered(200, start + "a1.094127.5.9.1.ff\"}")));
+  for (const std::string& odd : {std::string(300, 'a'), std::string("../../x"), std::string("a b"), std::string("")}) {
+    SCOPED_TRACE(odd);
+    EXPECT_THROW(classroom::game_of_start("http://h:1", answered(200, start + odd + "\"}")), std::runtime_error);
+    ClassRun run(a_game());
+    run.caption(caption_of("title"));
+    run.caption(caption_of("menu-question ask=play-again"));
+    const std::optional<Exchange> follow = run.next_exchange(0);
+    ASSERT_TRUE(follow);
+    run.answered(*follow, answered(200, R"({"clock":"09:41:27","game":2,"session":")" + odd + "\"}"), 0);
+    run.caption(caption_of("example"));
+    EXPECT_EQ(run.games()[1].fate, Fate::NotCounted);
+  }
+}
+
 // The caption bar names the class on the first screen and at the table, says what became of a
 // result not on the class board, and what a reset leaves.
 TEST(ClassRun, TheCaptionBarSpeaksOfTheClass) {
