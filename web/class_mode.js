@@ -117,7 +117,7 @@ var MorbiClass = (function () {
         return;
       }
       if (!Array.isArray(board)) return;
-      MorbiClassBoard.showBoard(table, board, lang, place || undefined, 'mine');
+      MorbiClassBoard.showBoard(table, board, lang, Number(place) || undefined, 'mine');
       table.hidden = false;
     },
   };
