@@ -23,7 +23,7 @@ ClassGame join_class(const std::string& url, const ExchangeLimits& limits) {
 }
 
 ClassPlayHost::ClassPlayHost(Host& inner, ClassGame game, ExchangeLimits limits)
-    : ClassHost(inner, std::move(game)), exchanges_(limits) {
+    : ClassHost(inner, std::move(game), limits), exchanges_(limits) {
   run_.take_kept(inner_.kept_unsaved(kKeptClassResults));
   flush();
   courier_ = std::thread([this] { keep_sending(); });
@@ -117,8 +117,10 @@ void ClassPlayHost::pump() {
 }
 
 void ClassPlayHost::await_save(std::size_t index, std::unique_lock<std::mutex>& lock) {
-  // The window keeps drawing while the sending thread waits for the server.
-  while (!changed_.wait_for(lock, kPumpEvery, [&] { return stopping_ || run_.save_settled(index); })) {
+  // The window keeps drawing while the sending thread waits for the server, as long as a save may.
+  const Clock::time_point until = Clock::now() + longest_save_wait();
+  while (!changed_.wait_for(lock, kPumpEvery, [&] { return stopping_ || run_.save_settled(index); }) &&
+         Clock::now() < until) {
     lock.unlock();
     flush();
     pump();

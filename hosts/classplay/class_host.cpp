@@ -4,7 +4,8 @@
 
 namespace morbi::classroom {
 
-ClassHost::ClassHost(Host& inner, ClassGame game) : inner_(inner), run_(std::move(game)), board_(run_.first().board) {}
+ClassHost::ClassHost(Host& inner, ClassGame game, ExchangeLimits limits)
+    : inner_(inner), limits_(limits), run_(std::move(game)), board_(run_.first().board) {}
 
 // Keys typed during a pause or an animation wait for the next wait for a key, where one is
 // handed over (a key the record has no word for is passed over, as the replay passes it).
@@ -62,6 +63,8 @@ FileUpdate ClassHost::update_data(std::string_view name, const FileChanger& chan
   moved();
   lock.lock();
   await_save(index, lock);
+  // A server that never answers, or keeps asking to try again, does not hold the game.
+  if (!run_.save_settled(index)) run_.save_waited_out(index, seconds_text(longest_save_wait()));
   lock.unlock();
   news();  // a result not taken is kept now
   lock.lock();

@@ -4,6 +4,7 @@
 // carried (a thread of libcurl in the window, the page's fetch) is the host's below it.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace morbi::classroom {
 
 class ClassHost : public Host {
  public:
-  ClassHost(Host& inner, ClassGame game);
+  ClassHost(Host& inner, ClassGame game, ExchangeLimits limits = {});
   ClassHost(const ClassHost&) = delete;
   ClassHost& operator=(const ClassHost&) = delete;
 
@@ -51,14 +52,19 @@ class ClassHost : public Host {
   /// The run's news acted on, on the game's thread: reports, kept files, and the exchanges moved
   /// on where the host carries them on this thread.
   virtual void news() = 0;
-  /// Waits, drawing, until the save of game `index` has its answer (run_.save_settled); called,
-  /// and returning, with `lock` held.
+  /// The longest a save waits for its answer (a game the server has not given a session yet,
+  /// a server that keeps asking to try again): as long as three exchanges may take.
+  std::chrono::milliseconds longest_save_wait() const { return 3 * limits_.deadline; }
+  double longest_save_wait_s() const { return std::chrono::duration<double>(longest_save_wait()).count(); }
+  /// Waits, drawing, until the save of game `index` has its answer (run_.save_settled) or
+  /// longest_save_wait_s() has passed; called, and returning, with `lock` held.
   virtual void await_save(std::size_t index, std::unique_lock<std::mutex>& lock) = 0;
   /// Something the game did may have made an exchange due.
   virtual void moved() {}
 
   Host& inner_;
-  mutable std::mutex mutex_;  // guards run_ where another thread carries the exchanges
+  const ExchangeLimits limits_;  // every exchange's caps, whatever carries it
+  mutable std::mutex mutex_;     // guards run_ where another thread carries the exchanges
   ClassRun run_;
   KeyBuffer held_;                   // typed, not yet handed to the program
   const Adapter* screen_ = nullptr;  // the last one waited on, for drawing while a result is sent

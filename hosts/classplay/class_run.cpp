@@ -187,6 +187,13 @@ bool ClassRun::save_settled(std::size_t index) const {
   return ended_ || (fate != Fate::Due && fate != Fate::Sending);
 }
 
+void ClassRun::save_waited_out(std::size_t index, const std::string& waited) {
+  RunGame& game = games_[index];
+  if (game.fate != Fate::Due && game.fate != Fate::Sending) return;
+  game.fate = Fate::NotTaken;
+  game.why = "gave no answer within " + waited;
+}
+
 FileUpdate ClassRun::save_update(std::size_t index) {
   RunGame& game = games_[index];
   FileUpdate update;

@@ -151,6 +151,9 @@ class ClassRun {
   const std::vector<RunGame>& games() const { return games_; }
   /// Whether the program's save of game `index` has its answer (or the game is ending).
   bool save_settled(std::size_t index) const;
+  /// The save of game `index` waited as long as a save may (`waited` names how long): a result
+  /// still not answered is taken as not taken, kept and sent again while the program runs.
+  void save_waited_out(std::size_t index, const std::string& waited);
   /// What the program's save of game `index` did, once settled: written, once, for a result
   /// the class took; a failure saying what became of it otherwise.
   FileUpdate save_update(std::size_t index);

@@ -157,12 +157,10 @@ void PageClassHost::collect_keys(KeyBuffer& keys) {
   pump();
 }
 
-// As in the window: the save waits for its answer, the page drawing meanwhile. The exchanges
-// have their deadlines; a game the server has not given a session yet is waited for as long as
-// three of them.
+// As in the window: the save waits for its answer, the page drawing meanwhile, as long as a save may.
 void PageClassHost::await_save(std::size_t index, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  const double until = page_now_s() + 3.0 * std::chrono::duration<double>(limits_.deadline).count();
+  const double until = page_now_s() + longest_save_wait_s();
   for (pump(); !run_.save_settled(index) && page_now_s() < until; pump()) {
     if (screen_) inner_.wait(*screen_, held_, page_now_s() + 0.05, WaitReason::Time);
     else WebHost::sleep_until(page_now_s() + 0.05);

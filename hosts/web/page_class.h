@@ -45,7 +45,6 @@ class PageClassHost : public classroom::ClassHost {
   void tell();  // the line beneath the picture and the class board, when they changed
 
   WebHost& web_;
-  classroom::ExchangeLimits limits_;
   std::optional<classroom::Exchange> out_;
   std::string told_;  // the line beneath the picture as last shown
 };

@@ -154,6 +154,44 @@ TEST(ClassPlay, EveryGameOfAWindowRunIsPostedAndCounted) {
   EXPECT_EQ(read_text(dir.path() / "graduor"), runner_board(record, clock, before));
 }
 
+// A server that keeps refusing the next game's start for now (here: one start a minute from
+// this address) does not hold the window's save of that game: it waits as long as a save may,
+// then the game goes on with its result kept and said so.
+TEST(ClassPlay, ASaveWaitsForTheNextGamesStartOnlyAsLongAsASaveMay) {
+  const std::string before = golden("win/board-before");
+  const std::string clock = "09:41:27";
+  std::vector<std::string> golden_keys = parse_key_script(golden("win/keys"));
+  golden_keys.resize(golden_keys.size() - 8);  // its menu's four answers
+  std::string record;
+  for (const std::string& key : golden_keys) record += key_script_word(key) + " ";
+  record += "S <Enter> ";
+  // The second game wins every test, so its save sends a result for the board.
+  record += game_keys(plan_by_truths(record, before, 1, {1, 1, 1, 1}, {1000, 1000, 1000, 1000}));
+  record += to_the_menu(record, before, clock) + " N <Enter> N <Enter> N <Enter> N <Enter>";
+
+  TempFolder dir;
+  TempFolder own;
+  write_text_file(dir.path() / "graduor", before);
+  ClassServerRun run(dir.path() / "graduor", [&](classroom::ServerConfig& c) {
+    c.fixed_clock = clock;
+    c.limits.per_address_per_minute = 1;
+  });
+  ScriptOptions options = script_for(record);
+  options.places.own_dir = own.path();
+  ServerTimedHost inner(options, run);
+  classroom::ExchangeLimits limits;
+  limits.deadline = std::chrono::milliseconds(400);  // a save then waits 1.2 s at most
+  const std::string url = "http://127.0.0.1:" + std::to_string(run.port());
+  const auto began = std::chrono::steady_clock::now();
+  {
+    classroom::ClassPlayHost host(inner, classroom::join_class(url, limits), limits);
+    play_with_class(host);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << "the save was held";
+  EXPECT_TRUE(any_report_has(inner, "gave no answer within 1200 ms")) << "the wait's end is not said";
+  EXPECT_EQ(kept_class_results(own.path()).size(), 1u) << "the second game's result is not kept";
+}
+
 // A result whose server went away before it: kept, and at the next start with the same server
 // placed when its game's time has passed, or refused and said so when its game's lifetime has.
 TEST(ClassPlay, AResultTheServerMissedIsKeptAndSentAtTheNextStart) {
