@@ -140,7 +140,12 @@ class DatabaseKeeping final : public BoardKeeping {
       placing.outcome = outcome.placing == store::Placing::SessionTaken ? Placing::Outcome::AlreadyTaken
                         : outcome.place                                 ? Placing::Outcome::OnTheBoard
                                                                         : Placing::Outcome::OffTheBoard;
-      placing.now = board_state(lease.store().board());
+      // Committed: a board that cannot be read back now does not make the placing undone (sent
+      // again, it would only be refused as taken); the answer then carries no board, the news does.
+      try {
+        placing.now = board_state(lease.store().board());
+      } catch (const store::StoreError&) {
+      }
       // This server's counts have it at once; the news of it, heard like every server's, tells the pages.
       if (placing.outcome != Placing::Outcome::AlreadyTaken) {
         std::lock_guard lock(mutex_);
