@@ -144,8 +144,7 @@ class DatabaseKeeping final : public BoardKeeping {
       // again, it would only be refused as taken); the answer then carries no board, the news does.
       try {
         placing.now = board_state(lease.store().board());
-      } catch (const store::StoreError&) {
-      }
+      } catch (const store::StoreError&) {}
       // This server's counts have it at once; the news of it, heard like every server's, tells the pages.
       if (placing.outcome != Placing::Outcome::AlreadyTaken) {
         std::lock_guard lock(mutex_);
@@ -185,7 +184,11 @@ class DatabaseKeeping final : public BoardKeeping {
 
   std::string import_board(std::string_view bytes, std::string_view source) override {
     try {
-      use([&](store::PgStore& s) { return s.import_board(bytes, source); });
+      bool already = false;
+      use([&](store::PgStore& s) { return s.import_board(bytes, source, &already); });
+      if (already)
+        std::cerr << "morbilantesca-class: the class's board is already the one imported from " << source
+                  << " (its results since stay); it is not imported again\n";
     } catch (const KeepingUnavailable& e) {
       return e.what();
     }

@@ -214,12 +214,29 @@ Leaderboard PgStore::board() {
 
 int PgStore::epoch() { return static_cast<int>(db_.exec("SELECT epoch FROM board_state").integer(0, 0)); }
 
-int PgStore::new_epoch(std::string_view how, std::optional<std::string_view> source, const Leaderboard& records) {
+int PgStore::new_epoch(std::string_view how, std::optional<std::string_view> source, const Leaderboard& records,
+                       bool* already) {
   Transaction tx(db_);
   // Placings hold the board's row shared one after another; a table lock queues the later
   // ones behind the reset, so a steady stream of them cannot keep it waiting for ever.
   db_.exec("LOCK TABLE board_state IN EXCLUSIVE MODE");
-  db_.exec("SELECT epoch FROM board_state FOR UPDATE");
+  const std::string now_on = std::string(db_.exec("SELECT epoch FROM board_state FOR UPDATE").text(0, 0));
+  if (already) {
+    // An import of the records the board on now was imported with changes nothing: the results
+    // placed on it since stay.
+    *already =
+        std::string(db_.exec("SELECT how FROM board_epochs WHERE epoch = $1", {now_on}).text(0, 0)) == how &&
+        db_.exec("SELECT count(*) FROM board_entries WHERE epoch = $1 AND session IS NULL", {now_on}).integer(0, 0) ==
+            static_cast<std::int64_t>(records.entries.size());
+    for (std::size_t i = 0; *already && i < records.entries.size(); ++i)
+      *already = db_.exec(
+                        "SELECT 1 FROM (SELECT name, points, row_number() OVER (ORDER BY id) AS n FROM board_entries "
+                        "WHERE epoch = $1 AND session IS NULL) r WHERE n = $2 AND name = $3 AND points = $4",
+                        {now_on, std::to_string(i + 1), bytea_text(records.entries[i].name),
+                         real_text(records.entries[i].points)})
+                     .count() == 1;
+    if (*already) return std::stoi(now_on);  // the transaction rolls back: nothing was written
+  }
   const std::string epoch = std::string(db_.exec("SELECT max(epoch) + 1 FROM board_epochs").text(0, 0));
   db_.exec("INSERT INTO board_epochs (epoch, how, source) VALUES ($1, $2, $3)",
            {epoch, std::string(how), source ? Param(std::string(*source)) : Param()});
@@ -241,7 +258,7 @@ int PgStore::reset() {
 
 std::string PgStore::export_board() { return leaderboard_bytes(board()); }
 
-int PgStore::import_board(std::string_view bytes, std::string_view source) {
+int PgStore::import_board(std::string_view bytes, std::string_view source, bool* already) {
   Leaderboard records;
   const FileDamage damage = read_leaderboard(bytes, records);
   const std::string refused = "the board file " + std::string(source) + " is not imported: ";
@@ -256,7 +273,10 @@ int PgStore::import_board(std::string_view bytes, std::string_view source) {
       throw StoreError(refused + "place " + std::to_string(i + 1) + " has more points than place " + std::to_string(i) +
                        ", so its records are not in the board's order");
   }
-  return new_epoch("import", source, records);
+  bool same = false;
+  const int epoch = new_epoch("import", source, records, &same);
+  if (already) *already = same;
+  return epoch;
 }
 
 std::vector<JournalRow> PgStore::journal(std::int64_t after_id, int limit, std::optional<int> epoch) {

@@ -109,7 +109,10 @@ class PgStore {
   /// An existing board file as a new epoch, its records in file order. A damaged file, or one
   /// whose records are not in the board's order, is refused (StoreError saying why) and
   /// nothing changes. Returns the new epoch's number.
-  int import_board(std::string_view bytes, std::string_view source);
+  /// When the board on now is already an import of these very records (a server started again
+  /// with the same file, or one of several servers started with it), nothing changes, the
+  /// current epoch is returned and `already` is set.
+  int import_board(std::string_view bytes, std::string_view source, bool* already = nullptr);
 
   /// Journal rows after `after_id`, oldest first, at most `limit`; only those of `epoch` when
   /// one is named.
@@ -120,7 +123,8 @@ class PgStore {
   PgConnection& connection() { return db_; }
 
  private:
-  int new_epoch(std::string_view how, std::optional<std::string_view> source, const Leaderboard& records);
+  int new_epoch(std::string_view how, std::optional<std::string_view> source, const Leaderboard& records,
+                bool* already = nullptr);
   void step(PlaceStep s) {
     if (after_step) after_step(s);
   }

@@ -116,6 +116,31 @@ TEST_F(ClassStoreTest, AGameStartedOnOneServerIsPlacedByAnotherOnceAndEveryServe
   EXPECT_EQ(string_member(after, "file"), golden("lose/board-after")) << "the reset board is twenty empty places";
 }
 
+// A server started again with the same --import-board (after a kill, or the next server of the
+// hall started with the same line) keeps the board and its results; another file is imported.
+TEST_F(ClassStoreTest, TheSameBoardImportedAgainKeepsTheResultsPlacedOnIt) {
+  {
+    ClassServerRun a(board(), server(true));
+    httplib::Client c = a.client();
+    const Started game = start_game(c);
+    a.advance(kAGamesTime);
+    const auto placed = c.Post("/api/result", result_body(game.session, golden("win/keys")), "application/json");
+    ASSERT_TRUE(placed);
+    ASSERT_EQ(placed->status, 200) << placed->body;
+  }
+  const auto board_of = [](ClassServerRun& run) {
+    const auto res = run.client().Get("/api/board");
+    return res ? string_member(res->body, "file") : std::string();
+  };
+  {
+    ClassServerRun again(board(), server(true));
+    EXPECT_EQ(board_of(again), golden("win/board-after")) << "the import undid the result placed on it";
+  }
+  write_text_file(shared_.path() / "board-before", golden("lose/board-after"));  // twenty empty places
+  ClassServerRun other(board(), server(true));
+  EXPECT_EQ(board_of(other), golden("lose/board-after")) << "another board file is not imported";
+}
+
 // A board to import that is not a plain file of the teacher's own stops the start at once,
 // saying why, and nothing is imported: a pipe is not waited on, a huge file not read.
 TEST_F(ClassStoreTest, ABoardToImportThatIsNoPlainFileOfOurOwnIsRefusedAtOnce) {
