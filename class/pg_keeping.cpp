@@ -2,6 +2,7 @@
 // game in one transaction that marks its session, journals it and enters it; a listener of
 // its own hears every server's placings and resets and keeps this server's counts with them.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -230,7 +231,11 @@ class DatabaseKeeping final : public BoardKeeping {
     ++made_;
     lock.unlock();
     try {
-      return std::make_unique<store::PgStore>(conninfo_);
+      // The schema is brought up once, by the server's first connection; the others take it so.
+      auto made = std::make_unique<store::PgStore>(
+          conninfo_, store::Waits{}, schema_up_ ? store::PgStore::Schema::AlreadyUp : store::PgStore::Schema::BringUp);
+      schema_up_ = true;
+      return made;
     } catch (const std::exception& e) {
       lock.lock();
       --made_;
@@ -339,7 +344,9 @@ class DatabaseKeeping final : public BoardKeeping {
       try {
         store::BoardListener listener(conninfo_);
         // The listener's own reads, so news is never kept waiting behind the placings' connections.
-        store::PgStore reader(conninfo_);
+        store::PgStore reader(conninfo_, store::Waits{},
+                              schema_up_ ? store::PgStore::Schema::AlreadyUp : store::PgStore::Schema::BringUp);
+        schema_up_ = true;
         // What was placed while no one listened is read again whole.
         reload(reader);
         if (lost) std::cerr << "morbilantesca-class: hearing the class's database again\n";
@@ -362,6 +369,7 @@ class DatabaseKeeping final : public BoardKeeping {
   }
 
   std::string conninfo_;
+  std::atomic<bool> schema_up_{false};  // a connection of this server brought the schema up
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<std::unique_ptr<store::PgStore>> idle_;

@@ -129,7 +129,8 @@ std::string tests_json(const std::vector<TestRecord>& tests) {
   return json + "]";
 }
 
-PgStore::PgStore(const std::string& conninfo, const Waits& waits) : db_(conninfo, waits), schema_(migrate(db_)) {}
+PgStore::PgStore(const std::string& conninfo, const Waits& waits, Schema schema)
+    : db_(conninfo, waits), schema_(schema == Schema::BringUp ? migrate(db_) : SchemaReport{}) {}
 
 PlaceOutcome PgStore::place(const GameRecord& game) {
   check_game(game);

@@ -85,10 +85,13 @@ inline constexpr std::string_view kBoardChannel = "morbi_board";
 
 class PgStore {
  public:
+  /// Whether a new connection brings the schema up, or takes it as one made earlier in this
+  /// process left it (a server's further connections).
+  enum class Schema : std::uint8_t { BringUp, AlreadyUp };
   /// Connects and brings the schema up to this program's version (in one transaction, under a
   /// lock that other servers starting at the same time wait for). Throws StoreError when the
   /// database cannot be reached or its schema is newer than this program.
-  explicit PgStore(const std::string& conninfo, const Waits& waits = {});
+  explicit PgStore(const std::string& conninfo, const Waits& waits = {}, Schema schema = Schema::BringUp);
 
   const SchemaReport& schema() const { return schema_; }
 
