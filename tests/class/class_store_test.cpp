@@ -32,6 +32,7 @@ class ClassStoreTest : public ClassServerTest {
     ClassServerTest::SetUp();
     cluster_ = std::make_unique<PgCluster>();
     if (!cluster_->skip_reason().empty()) GTEST_SKIP() << cluster_->skip_reason();
+    ASSERT_EQ(cluster_->failure(), "");
     conninfo_ = cluster_->fresh_database("hall");
     write_text_file(shared_.path() / "board-before", golden("win/board-before"));
   }

@@ -315,6 +315,7 @@ TEST_F(ClassServerTest, AClassOfThirtyPlaysTheSameThroughTheDatabase) {
 #else
   PgCluster cluster;
   if (!cluster.skip_reason().empty()) GTEST_SKIP() << cluster.skip_reason();
+  ASSERT_EQ(cluster.failure(), "");
   const std::string conninfo = cluster.fresh_database("thirty");
   const std::string before = read_text(board());
   ThirtyClass k;

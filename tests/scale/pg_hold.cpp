@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     std::cerr << cluster.skip_reason() << "\n";
     return 77;
   }
+  if (!cluster.failure().empty()) {
+    std::cerr << cluster.failure() << "\n";
+    return 1;
+  }
   try {
     std::cout << "conninfo " << cluster.fresh_database(argv[1]) << std::endl;
   } catch (const std::exception& e) {

@@ -30,7 +30,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "tools", "bench"))
-from class_students import (BASE_WINNINGS, PLAY_SECONDS, Balancer, ClassServer, Database,  # noqa: E402
+from class_students import (BASE_WINNINGS, PLAY_SECONDS, Balancer, ClassServer, Database, haproxy_program,  # noqa: E402
                             Listener, exchange, free_port, losing_record, percentile, record, student,
                             prepare_run, student_address)
 
@@ -246,7 +246,7 @@ def main():
     parser.add_argument("--losing-every", type=int, default=5)
     args = parser.parse_args()
     prepare_run()
-    if not shutil.which("haproxy"):
+    if not haproxy_program():
         print("skipped: haproxy is not installed (apt-get install haproxy)")
         return SKIP
     work = tempfile.mkdtemp(prefix="morbi-scale-")

@@ -21,6 +21,7 @@ class StoreTest : public ::testing::Test {
   void SetUp() override {
     cluster_ = std::make_unique<PgCluster>();
     if (!cluster_->skip_reason().empty()) GTEST_SKIP() << cluster_->skip_reason();
+    ASSERT_EQ(cluster_->failure(), "");
     conninfo_ = cluster_->fresh_database("class");
   }
   void TearDown() override { cluster_.reset(); }

@@ -14,6 +14,7 @@ import ctypes
 import json
 import os
 import resource
+import shutil
 import signal
 import socket
 import subprocess
@@ -177,6 +178,12 @@ class ClassServer:
                 self.kill()
 
 
+def haproxy_program():
+    """Debian's haproxy, in /usr/sbin, which an ordinary account's PATH may leave out; None
+    when it is not installed."""
+    return shutil.which("haproxy", path=os.environ.get("PATH", "") + os.pathsep + "/usr/sbin:/sbin")
+
+
 class Balancer:
     """Debian's HAProxy at 127.0.0.1:port in front of `hosts` (the servers' addresses, on the
     same port): round robin, no stickiness, the students' addresses in X-Forwarded-For, a server
@@ -209,10 +216,11 @@ backend servers
   http-check send meth GET uri /api/board ver HTTP/1.1 hdr Host 127.0.0.1:{port}
   default-server inter 500ms fall 2 rise 1 maxconn 256
 {servers}""")
-        check = subprocess.run(["haproxy", "-c", "-q", "-f", self.config], capture_output=True, text=True, timeout=20)
+        program = haproxy_program() or "haproxy"
+        check = subprocess.run([program, "-c", "-q", "-f", self.config], capture_output=True, text=True, timeout=20)
         if check.returncode != 0:
             raise RuntimeError("haproxy refused its configuration: " + check.stderr)
-        self.process = spawn(["haproxy", "-db", "-f", self.config], stdout=subprocess.DEVNULL,
+        self.process = spawn([program, "-db", "-f", self.config], stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         wait_for_port(self.port, self.process)
 

@@ -72,7 +72,7 @@ PgCluster::PgCluster(bool durable) : durable_(durable) {
     }
   }
   if (!make()) {
-    if (skip_reason_.empty()) skip_reason_ = "the test's PostgreSQL did not start";
+    if (failure_.empty()) failure_ = "the test's PostgreSQL did not start";
   }
 }
 
@@ -112,11 +112,11 @@ bool PgCluster::make() {
   if (run({bin_ + "/initdb", "-D", (own_ / "data").string(), "-U", "morbi", "--auth=trust", "-N", "-E", "UTF8",
            "--no-locale"},
           60, &output) != 0) {
-    skip_reason_ = "initdb failed: " + output.substr(0, 2000);
+    failure_ = "initdb failed: " + output.substr(0, 2000);
     return false;
   }
   if (!start()) {
-    skip_reason_ = "the test's PostgreSQL did not start: " + log_tail(2000);
+    failure_ = "the test's PostgreSQL did not start: " + log_tail(2000);
     return false;
   }
   return true;

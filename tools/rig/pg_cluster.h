@@ -23,8 +23,11 @@ class PgCluster {
   PgCluster(const PgCluster&) = delete;
   PgCluster& operator=(const PgCluster&) = delete;
 
-  /// Why there is no cluster ("" when it runs): missing programs, or its start failed.
+  /// Why there can be no cluster on this machine: PostgreSQL's programs, or what runs them as an
+  /// ordinary account, are missing ("" when they are there). A test skips then.
   const std::string& skip_reason() const { return skip_reason_; }
+  /// Why the cluster, with every program there, did not start ("" when it runs). A test fails then.
+  const std::string& failure() const { return failure_; }
   /// A connection string for a database of the cluster ("postgres" is there from the start).
   std::string conninfo(const std::string& database = "postgres") const;
   /// A new empty database; its connection string.
@@ -48,6 +51,7 @@ class PgCluster {
   bool make();
 
   std::string skip_reason_;
+  std::string failure_;
   std::filesystem::path folder_;  // root's (or this account's), 0711
   std::filesystem::path own_;     // the cluster account's, 0700: data/, sock/, log
   std::string bin_;

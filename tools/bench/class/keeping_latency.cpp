@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   if (store.empty()) {
     cluster = std::make_unique<morbi::test::PgCluster>(true);
     if (!cluster->skip_reason().empty()) return std::fprintf(stderr, "%s\n", cluster->skip_reason().c_str()), 77;
+    if (!cluster->failure().empty()) return std::fprintf(stderr, "%s\n", cluster->failure().c_str()), 1;
     store = cluster->fresh_database("latency");
   }
   auto database = room::database_keeping(store);

@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "store-load: %s\n", cluster->skip_reason().c_str());
       return 77;
     }
+    if (!cluster->failure().empty()) {
+      std::fprintf(stderr, "store-load: %s\n", cluster->failure().c_str());
+      return 1;
+    }
     conninfo = cluster->fresh_database("load");
   } else {
     const morbi::store::StoreTarget target = morbi::store::store_target(store_argument);
