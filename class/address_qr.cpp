@@ -1,4 +1,5 @@
 #include "class/address_qr.h"
+#include "class/http_transport.h"
 
 #include <memory>
 
@@ -97,8 +98,7 @@ std::optional<std::string> class_address(std::string_view text) {
   if (rest.front() == '[') {
     const std::size_t close = rest.find(']');
     if (close == std::string::npos || close < 3) return std::nullopt;
-    for (char c : rest.substr(1, close - 1))
-      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':' || c == '.')) return std::nullopt;
+    if (!normal_address(rest.substr(1, close - 1))) return std::nullopt;  // an IPv6 address, whole
     name = rest.substr(0, close + 1);
     const std::string after = rest.substr(close + 1);
     if (!after.empty() && after.front() != ':') return std::nullopt;

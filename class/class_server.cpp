@@ -203,18 +203,28 @@ void ClassServer::State::answer_hosts(int port) {
     return address.find(':') != std::string::npos ? "[" + address + "]" : address;
   };
   hosts.clear();
-  if (!config.student_address.empty()) hosts.push_back(authority_of(config.student_address));
+  https_hosts.clear();
+  https_origin.clear();
+  if (!config.student_address.empty()) {
+    const std::string authority = authority_of(config.student_address);
+    hosts.push_back(authority);
+    if (config.student_address.starts_with("https://")) {
+      // Through a balancer that speaks https: its Host (a browser leaves out the 443 it means),
+      // and the origin its pages post from.
+      https_hosts.push_back(authority);
+      if (authority.ends_with(":443")) https_hosts.push_back(authority.substr(0, authority.size() - 4));
+      hosts.insert(hosts.end(), https_hosts.begin() + 1, https_hosts.end());
+      https_origin = config.student_address.substr(0, config.student_address.size() - 1);
+    }
+  }
   if (!is_every_address(config.bind)) hosts.push_back(lower_case(host(config.bind) + at));
   if (is_every_address(config.bind))
     for (const std::string& a : outside_ipv4_addresses()) hosts.push_back(a + at);
   if (is_every_address(config.bind) || is_loopback(config.bind))
     for (const char* name : {"localhost", "127.0.0.1", "[::1]"}) hosts.push_back(name + at);
-  // A browser leaves out the port 80 it means (443 for the class's https address).
-  for (std::size_t i = 0, n = hosts.size(); i < n; ++i) {
+  // A browser leaves out the port 80 it means.
+  for (std::size_t i = 0, n = hosts.size(); i < n; ++i)
     if (hosts[i].ends_with(":80")) hosts.push_back(hosts[i].substr(0, hosts[i].size() - 3));
-    if (i == 0 && config.student_address.starts_with("https://") && hosts[i].ends_with(":443"))
-      hosts.push_back(hosts[i].substr(0, hosts[i].size() - 4));
-  }
 }
 
 void ClassServer::State::route(const Request& req, Response& res) {
@@ -231,12 +241,10 @@ void ClassServer::State::route(const Request& req, Response& res) {
   if (req.method == "POST") {
     // A post comes from the game's own page (or a program of the class's own, which says no
     // Origin) and says it sends JSON: another site's page cannot send that without asking.
-    // Through a balancer that speaks https, the page's origin is the class's https address.
     const std::string origin = lower_case(req.get_header_value("Origin"));
     const bool own_origin =
-        origin == "http://" + host ||
-        (config.student_address.starts_with("https://") && origin + "/" == config.student_address &&
-         (host == authority_of(config.student_address) || host + ":443" == authority_of(config.student_address)));
+        origin == "http://" + host || (!https_origin.empty() && origin == https_origin &&
+                                       std::find(https_hosts.begin(), https_hosts.end(), host) != https_hosts.end());
     if (req.has_header("Origin") && !own_origin)
       return refuse(res, 403, "posts come from this server's own page, not from " + req.get_header_value("Origin"));
     const std::string type = req.get_header_value("Content-Type");

@@ -71,6 +71,8 @@ struct ClassServer::State {
   std::atomic<bool> counts_changed{false};  // a start since the counts were last sent
   std::unique_ptr<HttpTransport> transport;
   std::vector<std::string> hosts;        // the Host headers answered: the addresses printed, with their port
+  std::vector<std::string> https_hosts;  // those of the class's https address (--address https://…)
+  std::string https_origin;              // its pages' Origin, "https://NAME[:PORT]"; "" without one
   std::optional<std::string> game_page;  // the built page, in its class mode
   // The game's script, WebAssembly and class mode, read once: every student's copy is the same bytes.
   std::map<std::string, std::shared_ptr<const std::string>> site_files;

@@ -154,6 +154,7 @@ TEST(ClassAddress, TheClassAddressIsTakenOnlyInItsPlainForm) {
       {"http://-classe.example.org/", std::nullopt},
       {"http://", std::nullopt},
       {"http://[2001:db8::zz]/", std::nullopt},
+      {"http://[::::]/", std::nullopt},
       {"http://classe example/", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(classroom::class_address(c.given), c.taken) << c.given;
