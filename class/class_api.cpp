@@ -141,14 +141,10 @@ void ClassServer::State::result(const Request& req, Response& res) {
                     "the result is on the class board, but its game could not be noted as placed: " + unrecorded);
     if (!placing.unjournaled.empty())
       return refuse(res, 503, "the game is taken, but the class's journal could not note it: " + placing.unjournaled);
-    const std::string place = row.place ? std::to_string(*row.place) : "null";
-    const std::string board_text = board_json(placing.now.board);
     if (!keeping->tells_news()) tell({KeptNews::What::Placed, row});
     answer(res, 200,
-           "{\"placed\":" + std::string(row.place ? "true" : "false") + ",\"place\":" + place +
-               ",\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
-               ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
-               ",\"file\":" + json_string(placing.now.bytes) + "}");
+           "{\"placed\":" + std::string(row.place ? "true" : "false") + "," + result_members(row) +
+               ",\"board\":" + board_json(placing.now.board) + ",\"file\":" + json_string(placing.now.bytes) + "}");
   } catch (...) {
     if (!given_back) give_back(false);
     throw;
@@ -172,14 +168,10 @@ void ClassServer::State::reset(const Request& req, Response& res) {
 void ClassServer::State::tell(const KeptNews& news) {
   switch (news.what) {
     case KeptNews::What::Placed: {
-      const JournalRow& row = news.row;
-      const std::string place = row.place ? std::to_string(*row.place) : "null";
       const std::string board_text = board_json(keeping->board().board);
       const std::string counts = counts_json();
       counts_changed = false;
-      feed.publish("{\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
-                   ",\"place\":" + place + ",\"game\":" + std::to_string(row.game) + ",\"board\":" + board_text +
-                   ",\"counts\":" + counts + "}");
+      feed.publish("{" + result_members(news.row) + ",\"board\":" + board_text + ",\"counts\":" + counts + "}");
       return;
     }
     case KeptNews::What::Reset:

@@ -34,6 +34,11 @@ std::string place_json(const std::optional<int>& place) { return place ? std::to
 
 }  // namespace
 
+std::string result_members(const JournalRow& row) {
+  return "\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
+         ",\"place\":" + place_json(row.place) + ",\"game\":" + std::to_string(row.game);
+}
+
 void ClassPresence::begun(const std::string& id, std::int64_t now, bool joined) {
   std::lock_guard lock(mutex_);
   if (joined) ++joined_;
@@ -82,8 +87,7 @@ std::string ClassServer::State::newest_json() {
   std::string out = "[";
   for (const JournalRow& row : keeping->newest(kNewestShown)) {
     if (out.size() > 1) out += ",";
-    out += "{\"name\":" + json_string(row.name) + ",\"points\":" + points_json(row.winnings) +
-           ",\"place\":" + place_json(row.place) + ",\"game\":" + std::to_string(row.game) + "}";
+    out += "{" + result_members(row) + "}";
   }
   return out + "]";
 }

@@ -34,6 +34,9 @@ inline std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(null
 void answer(Response& res, int status, const std::string& json);
 /// A refusal: {"error": why} with its status.
 void refuse(Response& res, int status, const std::string& why);
+/// A game's result as the pages read it: "name", "points", "place" (null off the board),
+/// "game", as members of an object the caller writes round them.
+std::string result_members(const JournalRow& row);
 
 /// Who is in the class now: the pages that joined, the games begun and not yet sent.
 class ClassPresence {
