@@ -295,10 +295,19 @@ Caption ClassRun::caption(const Caption& caption) {
   return told;
 }
 
+namespace {
+
+// A result as the server takes it: its session, the run's keys up to it, and the board the run
+// began on (the server's replay plays the whole record on it, as the game did), when known.
+std::string result_json(const std::string& session, const std::string& keys, const std::optional<std::string>& board) {
+  return "{\"session\":" + json_string(session) + ",\"keys\":" + json_string(keys) +
+         (board ? ",\"board\":" + json_string(*board) : std::string()) + "}";
+}
+
+}  // namespace
+
 std::string ClassRun::result_body(const RunGame& game) const {
-  // The board the run began on: the server's replay plays the whole record on it, as the game did.
-  return "{\"session\":" + json_string(game.session) + ",\"keys\":" + json_string(game.keys) +
-         ",\"board\":" + json_string(first_.board) + "}";
+  return result_json(game.session, game.keys, first_.board);
 }
 
 std::string ClassRun::game_words(const RunGame& game) const {
@@ -329,10 +338,7 @@ void ClassRun::take_kept(const std::vector<KeptResults>& kept) {
       ++later;
     } else {
       const std::optional<std::string> board = member("board");
-      kept_.push_back({one.where,
-                       "{\"session\":" + json_string(*session) + ",\"keys\":" + json_string(*keys) +
-                           (board ? ",\"board\":" + json_string(*board) : std::string()) + "}",
-                       member("clock").value_or("?")});
+      kept_.push_back({one.where, result_json(*session, *keys, board), member("clock").value_or("?")});
     }
   }
   if (!kept_.empty())
