@@ -124,25 +124,33 @@ void PageClassHost::pump() {
     if (const std::optional<Answer> answer = answer_come(limits_)) {
       run_.answered(*out_, *answer, page_now_s());
       out_.reset();
+      retell_ = true;
     }
   }
   if (!out_) {
     out_ = run_.next_exchange(page_now_s());
     if (out_) start(out_->path, out_->body, limits_);
+    retell_ = retell_ || out_;
   }
   for (const classroom::ToKeep& one : run_.to_keep(false)) {
+    retell_ = true;
     char where[256] = {};
     morbi_class_keep(run_.games()[one.index].session.c_str(), one.bytes.c_str(), where, sizeof where);
     run_.kept_in(one.index, where, where[0] ? "" : "the browser keeps nothing");
   }
   for (const classroom::Effect& effect : run_.take_effects()) {
+    retell_ = true;
     if (!effect.forget.empty()) morbi_class_forget(effect.forget.c_str());
     if (!effect.report.empty()) inner_.report(effect.report);
   }
   tell();
 }
 
+// The line beneath the picture, written again only after something that may change it: pump()
+// runs at every wait, and most waits change nothing of the class.
 void PageClassHost::tell() {
+  if (!retell_) return;
+  retell_ = false;
   const std::string italian = run_.note(true), english = run_.note(false);
   if (italian + '\n' + english != told_) {
     told_ = italian + '\n' + english;

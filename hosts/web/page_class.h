@@ -40,13 +40,17 @@ class PageClassHost : public classroom::ClassHost {
  private:
   void news() override { pump(); }
   void await_save(std::size_t index, std::unique_lock<std::mutex>& lock) override;
-  void moved() override { pump(); }
+  void moved() override {
+    retell_ = true;  // a caption or a save: a game's result may be due, or a game begun
+    pump();
+  }
   void pump();  // takes an answer that came, starts the exchange due, keeps, tells
   void tell();  // the line beneath the picture and the class board, when they changed
 
   WebHost& web_;
   std::optional<classroom::Exchange> out_;
-  std::string told_;  // the line beneath the picture as last shown
+  std::string told_;    // the line beneath the picture as last shown
+  bool retell_ = true;  // something happened since it was last worked out
 };
 
 }  // namespace morbi
