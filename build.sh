@@ -35,11 +35,11 @@ test_packages+=(clang-format)
 test_packages+=(libpq-dev postgresql-15 libnss-wrapper)
 # The scale test: three class servers on one PostgreSQL behind a balancer it starts itself.
 test_packages+=(haproxy)
+# The class server keeps a class in PostgreSQL with --store when libpq is there to build with.
+class_packages=(libpq-dev)
 # The browser game is built with emscripten; the tests play it in headless Chromium and check
 # its pages with axe-core, which npm installs from the tests' lockfile (Debian's npm, unless a
 # node that brings its own npm is installed: such a node conflicts with Debian's).
-# The class server keeps a class in PostgreSQL with --store when libpq is there to build with.
-class_packages=(libpq-dev)
 web_packages=(emscripten)
 browser_test_packages=(chromium python3)
 command -v npm >/dev/null 2>&1 || browser_test_packages+=(npm)
