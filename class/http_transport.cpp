@@ -71,9 +71,8 @@ std::string address_share(const std::string& address) {
   error_code ec;
   const asio::ip::address a = asio::ip::make_address(address, ec);
   if (ec) return address;
-  if (a.is_v4()) return a.to_string();
+  if (a.is_v4() || a.to_v6().is_v4_mapped()) return normal_address(address).value_or(address);
   const asio::ip::address_v6 v6 = a.to_v6();
-  if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
   asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
   for (std::size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
   return asio::ip::address_v6(bytes).to_string() + "/64";
@@ -437,8 +436,7 @@ void HttpTransport::Inside::accept() {
     socket.set_option(tcp::no_delay(true), ignored);
     const tcp::endpoint peer = socket.remote_endpoint(ignored);
     std::string address = peer.address().to_string();
-    if (peer.address().is_v6() && peer.address().to_v6().is_v4_mapped())
-      address = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.address().to_v6()).to_string();
+    address = normal_address(address).value_or(address);  // an IPv4 client of an IPv6 socket as IPv4
     const std::vector<std::string>& balancers = self->limits.trusted_proxies;
     // A balancer's connections are every client's behind it: only the count in all caps them.
     std::string share = std::find(balancers.begin(), balancers.end(), address) != balancers.end()
