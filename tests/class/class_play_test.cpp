@@ -99,6 +99,15 @@ Plan plan_by_truths(const std::string& record, const std::string& board, std::si
   return plan;
 }
 
+// The golden game up to its closing menu, then play again (S), in the key script's words.
+std::string golden_game_then_play_again() {
+  std::vector<std::string> golden_keys = parse_key_script(golden("win/keys"));
+  golden_keys.resize(golden_keys.size() - 8);  // its menu's four answers
+  std::string record;
+  for (const std::string& key : golden_keys) record += key_script_word(key) + " ";
+  return record + "S <Enter> ";
+}
+
 // A run of three games in the window, the second and third by play again: one won (the golden
 // game), one at exactly 0, one lost. Each is a game of the server's own, posted at its save or,
 // when it saved nothing, at its closing menu; the journal holds the three with the winnings an
@@ -106,12 +115,7 @@ Plan plan_by_truths(const std::string& record, const std::string& board, std::si
 TEST(ClassPlay, EveryGameOfAWindowRunIsPostedAndCounted) {
   const std::string before = golden("win/board-before");
   const std::string clock = "09:41:27";
-  // The golden game up to its closing menu, then play again.
-  std::vector<std::string> golden_keys = parse_key_script(golden("win/keys"));
-  golden_keys.resize(golden_keys.size() - 8);  // its menu's four answers
-  std::string record;
-  for (const std::string& key : golden_keys) record += key_script_word(key) + " ";
-  record += "S <Enter> ";
+  std::string record = golden_game_then_play_again();
   record += game_keys(plan_by_truths(record, before, 1, {1, 0, 1, 0}, {4000, 4000, 7, 7}));
   record += to_the_menu(record, before, clock) + " S <Enter> ";
   record += game_keys(plan_by_truths(record, before, 2, {-1, -1, -1, -1}, {1000, 1000, 1000, 1000}));
@@ -160,11 +164,7 @@ TEST(ClassPlay, EveryGameOfAWindowRunIsPostedAndCounted) {
 TEST(ClassPlay, ASaveWaitsForTheNextGamesStartOnlyAsLongAsASaveMay) {
   const std::string before = golden("win/board-before");
   const std::string clock = "09:41:27";
-  std::vector<std::string> golden_keys = parse_key_script(golden("win/keys"));
-  golden_keys.resize(golden_keys.size() - 8);  // its menu's four answers
-  std::string record;
-  for (const std::string& key : golden_keys) record += key_script_word(key) + " ";
-  record += "S <Enter> ";
+  std::string record = golden_game_then_play_again();
   // The second game wins every test, so its save sends a result for the board.
   record += game_keys(plan_by_truths(record, before, 1, {1, 1, 1, 1}, {1000, 1000, 1000, 1000}));
   record += to_the_menu(record, before, clock) + " N <Enter> N <Enter> N <Enter> N <Enter>";
